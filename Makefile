@@ -1,0 +1,36 @@
+# The two commands of the README, and the benchmarks.
+JOBS ?= $(shell nproc)
+RELEASE := build/release
+TESTS := build/test
+
+.PHONY: all deps play test bench clean format
+
+all: $(RELEASE)/quinta
+
+deps:
+	@scripts/install-deps.sh
+
+$(RELEASE)/Makefile:
+	cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release -DQUINTA_TESTS=OFF -DQUINTA_BENCH=OFF
+
+$(RELEASE)/quinta: deps $(RELEASE)/Makefile
+	cmake --build $(RELEASE) -j $(JOBS) --target quinta
+
+play: $(RELEASE)/quinta
+	$(RELEASE)/quinta --drive data
+
+test: deps
+	cmake -S . -B $(TESTS) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(TESTS) -j $(JOBS)
+	cd $(TESTS) && ctest --output-on-failure -j $(JOBS)
+
+bench: deps
+	cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DQUINTA_TESTS=OFF
+	cmake --build build/bench -j $(JOBS)
+	@for b in build/bench/bench/*/bench_*; do [ -x "$$b" ] && "$$b"; done
+
+format:
+	clang-format -i $$(git ls-files '*.cpp' '*.h')
+
+clean:
+	rm -rf build

@@ -1,0 +1,29 @@
+// PC BIOS services: video (INT 10h), keyboard (INT 16h) and memory access.
+#pragma once
+
+#include <cstdint>
+
+namespace quinta::bios {
+
+// Registers of a BIOS call. `table` stands for ES:DX where a service takes a
+// table (1002h: 17 bytes, 1012h: 3 * CX bytes). `zeroFlag` is the ZF result.
+struct Regs {
+  uint16_t ax = 0, bx = 0, cx = 0, dx = 0;
+  const uint8_t* table = nullptr;
+  bool zeroFlag = false;
+};
+
+// Video services used: 00h set mode, 01h cursor shape, 02h/03h cursor
+// position, 0Bh mode-4 palette/background, 0Eh teletype, 1002h palette
+// registers, 1012h DAC block, 1103h character block specifier,
+// 1111h/1114h load 8x14 / 8x16 text font.
+void Int10(Regs& r);
+// Keyboard services: 00h read (waits), 01h check (ZF set: none), 02h shift state.
+void Int16(Regs& r);
+
+uint8_t* Memory(uint16_t seg, uint16_t off);
+uint8_t Peek(uint16_t seg, uint16_t off);
+uint16_t PeekW(uint16_t seg, uint16_t off);
+void Poke(uint16_t seg, uint16_t off, uint8_t v);
+
+}  // namespace quinta::bios

@@ -1,0 +1,86 @@
+// The run time: the chain of exit handlers, program end from anywhere, the
+// I/O-error stop, and the language's typed and text files over DOS.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace quinta::rt {
+
+// Head of the exit chain. A handler saves the head it replaces when it
+// installs itself, and puts it back before it ends, so that it runs next.
+// Before a handler runs it is taken off the chain (ExitProc = nullptr).
+using ExitProcedure = void (*)();
+extern ExitProcedure ExitProc;
+extern int16_t ExitCode;
+extern bool ErrorPending;  // a run-time stop; any later Halt clears it
+
+// Thrown by Halt and RunError to unwind to RunProgram; never caught by the
+// program.
+struct ProgramEnd {
+  int16_t code;
+};
+
+[[noreturn]] void Halt(int16_t code = 0);
+[[noreturn]] void RunError(int16_t code);
+// Ends through RunError when result is not 0 (an I/O result the program does
+// not test).
+void IOCheck(int16_t result);
+
+// Runs the program body, then every exit handler, newest first, each once.
+// Returns the process's exit status (ExitCode & 0xFF). A run-time stop that
+// no handler cleared writes "Runtime error N" on the text screen.
+int RunProgram(void (*body)());
+// Back to the state before any program ran (tests run several programs).
+void ResetRuntime();
+
+// --- files -------------------------------------------------------------------
+// Results are the platform's I/O results: 0 or a DOS error number, or
+// 100 read error, 101 write error, 102 not assigned, 103 not open,
+// 104 not open for input, 105 not open for output.
+
+enum class FileState : uint8_t { Closed, Input, Output, InOut };
+
+struct DataFile {  // unstructured, records of 1 byte
+  std::string name;
+  uint16_t handle = 0;
+  FileState state = FileState::Closed;
+};
+
+struct TextFile {  // buffered, line oriented
+  std::string name;  // empty: the text console; "PRN": the printer
+  uint16_t handle = 0;
+  FileState state = FileState::Closed;
+  bool console = false;
+  std::string buffer;
+  size_t pos = 0;
+  bool eofSeen = false;
+};
+
+// Access mode used by Reset on data files: 0 read, 1 write, 2 both (default).
+extern uint8_t FileMode;
+
+void Assign(DataFile& f, std::string_view name);
+int16_t Reset(DataFile& f);    // opens an existing file with FileMode
+int16_t Rewrite(DataFile& f);  // creates or empties, opens for reading and writing
+int16_t Close(DataFile& f);
+int16_t BlockRead(DataFile& f, std::span<uint8_t> buffer, uint16_t& got);
+int16_t BlockWrite(DataFile& f, std::span<const uint8_t> data, uint16_t& put);
+int16_t Seek(DataFile& f, uint32_t pos);
+int16_t FileSize(DataFile& f, uint32_t& size);
+
+void Assign(TextFile& f, std::string_view name);
+int16_t Reset(TextFile& f);    // for input
+int16_t Rewrite(TextFile& f);  // for output
+int16_t Close(TextFile& f);
+// End of file: at the physical end or at a byte 26.
+int16_t Eof(TextFile& f, bool& atEnd);
+// Reads up to maxLength characters of one line (CR ends it, LF after CR is
+// skipped, the rest of a longer line is skipped).
+int16_t ReadLn(TextFile& f, std::string& line, size_t maxLength);
+int16_t Write(TextFile& f, std::string_view text);
+int16_t WriteLn(TextFile& f, std::string_view text = {});
+
+}  // namespace quinta::rt
