@@ -1,0 +1,41 @@
+// The host's options (everything on the command line that starts with --)
+// and the program arguments that pass through to the program.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/host.h"
+#include "machine/machine.h"
+
+namespace quinta::host {
+
+struct Options {
+  bool headless = false;
+  std::optional<std::filesystem::path> script;
+  std::filesystem::path shots = ".";
+  std::optional<std::filesystem::path> soundLog;
+  std::optional<std::filesystem::path> screenDump;
+  std::optional<std::filesystem::path> finalShot;
+  std::optional<std::filesystem::path> record;
+  machine::Adapter adapter = machine::Adapter::Vga;
+  bool mouse = true;
+  std::filesystem::path drive = ".";
+  bool driveGiven = false;
+  std::string cwd = "\\";
+  long idleLimitMs = 10000;
+  long inputGapMs = 100;
+  double speed = 1.0;
+  bool fullscreen = false;
+  int scale = 0;  // 0: the host chooses
+  bool mute = false;
+  std::vector<std::string> programArgs;  // "/VGA", "/S"...
+};
+
+// The windowed host: runs the program in an SDL window. Returns the exit
+// status; 69 when no display can be opened.
+int RunWindowed(const Options& options, ProgramBody program);
+
+}  // namespace quinta::host
