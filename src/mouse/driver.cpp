@@ -1,0 +1,40 @@
+#include "mouse/driver.h"
+
+#include "platform/mousedrv/mousedrv.h"
+
+namespace quinta::mouse {
+
+bool MousePresent = false;
+
+void ResetMouse(bool& present, uint16_t& buttons) {
+  mousedrv::Regs r;
+  r.ax = 0;
+  mousedrv::Int33(r);
+  present = r.ax != 0;
+  buttons = present ? r.bx : 0;
+}
+
+void ShowDriverCursor(bool show) {
+  mousedrv::Regs r;
+  r.ax = show ? 1 : 2;
+  mousedrv::Int33(r);
+}
+
+void GetMouseState(uint16_t& buttons, uint16_t& x, uint16_t& y) {
+  mousedrv::Regs r;
+  r.ax = 3;
+  mousedrv::Int33(r);
+  buttons = r.bx;
+  x = r.cx;
+  y = r.dx;
+}
+
+void SetMousePosition(uint16_t x, uint16_t y) {
+  mousedrv::Regs r;
+  r.ax = 4;
+  r.cx = x;
+  r.dx = y;
+  mousedrv::Int33(r);
+}
+
+}  // namespace quinta::mouse
