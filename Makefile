@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 RELEASE := build/release
 TESTS := build/test
 
-.PHONY: all deps play test bench clean format
+.PHONY: all deps play test bench package clean format
 
 all: $(RELEASE)/quinta
 
@@ -28,6 +28,9 @@ bench: deps
 	cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DQUINTA_TESTS=OFF
 	cmake --build build/bench -j $(JOBS)
 	@for b in build/bench/bench/*/bench_*; do [ -x "$$b" ] && "$$b"; done
+
+package: $(RELEASE)/quinta
+	cd $(RELEASE) && cpack -G DEB
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

@@ -253,13 +253,13 @@ def encode_pcx(pic, pal):
 
 # --- previews -------------------------------------------------------------------
 
-def write_png(path, w, h, rgb_rows):
+def write_png(path, w, h, rgb_rows, alpha=False):
     raw = b"".join(b"\x00" + bytes(row) for row in rgb_rows)
 
     def chunk(t, d):
         return struct.pack(">I", len(d)) + t + d + struct.pack(">I", zlib.crc32(t + d) & 0xFFFFFFFF)
 
-    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0))
+    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6 if alpha else 2, 0, 0, 0))
     png += chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
     with open(path, "wb") as f:
         f.write(png)
