@@ -14,11 +14,13 @@ class FixedText {
  public:
   static constexpr size_t kCapacity = Capacity;
   FixedText() = default;
-  FixedText(std::string_view s) { Assign(s); }        // NOLINT: texts convert freely
-  FixedText(const char* s) { Assign(s); }             // NOLINT
-  FixedText(const std::string& s) { Assign(s); }      // NOLINT
+  FixedText(std::string_view s) { Assign(s); }    // NOLINT: texts convert freely
+  FixedText(const char* s) { Assign(s); }         // NOLINT
+  FixedText(const std::string& s) { Assign(s); }  // NOLINT
   template <size_t N>
-  FixedText(const FixedText<N>& o) { Assign(o.view()); }  // NOLINT
+  FixedText(const FixedText<N>& o) {
+    Assign(o.view());
+  }  // NOLINT
 
   void Assign(std::string_view s) {
     len_ = std::min(s.size(), Capacity);
