@@ -1,1 +1,402 @@
-// Built in the next steps.
+#include "machine/machine.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <ctime>
+
+#include "machine/textfont.h"
+
+namespace quinta::machine {
+
+namespace {
+
+constexpr uint32_t kRamSize = 1u << 20;
+
+// BIOS data area (linear addresses).
+constexpr uint32_t kBdaMode = 0x449;
+constexpr uint32_t kBdaColumns = 0x44A;
+constexpr uint32_t kBdaRows = 0x484;  // rows - 1
+constexpr uint32_t kBdaCharHeight = 0x485;
+constexpr uint32_t kBdaCursorPos = 0x450;
+constexpr uint32_t kBdaKbdHead = 0x41A;  // offsets relative to segment 0040h
+constexpr uint32_t kBdaKbdTail = 0x41C;
+constexpr uint16_t kKbdStart = 0x1E;
+constexpr uint16_t kKbdEnd = 0x3E;  // one past the 16th slot
+constexpr uint32_t kBdaKbdStartPtr = 0x480;
+constexpr uint32_t kBdaKbdEndPtr = 0x482;
+constexpr uint32_t kBdaEquipment = 0x410;
+
+constexpr uint32_t kTextMem = 0xB8000;
+constexpr uint32_t kVga256Mem = 0xA0000;
+
+uint16_t NextSlot(uint16_t off) {
+  off += 2;
+  return off >= kKbdEnd ? kKbdStart : off;
+}
+
+uint32_t LocalTimeOfDay() {
+  using namespace std::chrono;
+  const auto now = system_clock::now();
+  const std::time_t t = system_clock::to_time_t(now);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  const auto ms = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
+  return static_cast<uint32_t>(((tm.tm_hour * 60 + tm.tm_min) * 60 + tm.tm_sec) * 100 + ms / 10);
+}
+
+void Put(std::vector<uint8_t>& rgb, size_t pixel, const std::array<uint8_t, 3>& c) {
+  std::memcpy(&rgb[pixel * 3], c.data(), 3);
+}
+
+}  // namespace
+
+const std::array<std::array<uint8_t, 3>, 16> kStandardColours = {{
+    {0x00, 0x00, 0x00},
+    {0x00, 0x00, 0xAA},
+    {0x00, 0xAA, 0x00},
+    {0x00, 0xAA, 0xAA},
+    {0xAA, 0x00, 0x00},
+    {0xAA, 0x00, 0xAA},
+    {0xAA, 0x55, 0x00},
+    {0xAA, 0xAA, 0xAA},
+    {0x55, 0x55, 0x55},
+    {0x55, 0x55, 0xFF},
+    {0x55, 0xFF, 0x55},
+    {0x55, 0xFF, 0xFF},
+    {0xFF, 0x55, 0x55},
+    {0xFF, 0x55, 0xFF},
+    {0xFF, 0xFF, 0x55},
+    {0xFF, 0xFF, 0xFF},
+}};
+
+const std::array<uint8_t, 16> kDefaultPaletteRegs = {0,  1,  2,  3,  4,  5,  20, 7,
+                                                     56, 57, 58, 59, 60, 61, 62, 63};
+
+std::array<uint8_t, 3> EgaColour(uint8_t v) {
+  auto comp = [v](int primary, int secondary) -> uint8_t {
+    return static_cast<uint8_t>(((v >> primary) & 1) * 0xAA + ((v >> secondary) & 1) * 0x55);
+  };
+  return {comp(2, 5), comp(1, 4), comp(0, 3)};
+}
+
+std::array<std::array<uint8_t, 3>, 256> DefaultDac() {
+  std::array<std::array<uint8_t, 3>, 256> dac{};
+  for (int i = 0; i < 16; ++i) {
+    for (int c = 0; c < 3; ++c) dac[i][c] = kStandardColours[i][c] >> 2;
+  }
+  static constexpr uint8_t kGreys[16] = {0,  5,  8,  11, 14, 17, 20, 24,
+                                         28, 32, 36, 40, 45, 50, 56, 63};
+  for (int i = 0; i < 16; ++i) dac[16 + i] = {kGreys[i], kGreys[i], kGreys[i]};
+  // Three intensities, each with three saturations of a 24-step hue circle
+  // (blue, magenta, red, yellow, green, cyan, back to blue).
+  static constexpr uint8_t kLevels[9][5] = {
+      {0, 16, 31, 47, 63}, {31, 39, 47, 55, 63}, {45, 49, 54, 58, 63},
+      {0, 7, 14, 21, 28},  {14, 17, 21, 24, 28}, {20, 22, 24, 26, 28},
+      {0, 4, 8, 12, 16},   {8, 10, 12, 14, 16},  {11, 12, 13, 15, 16},
+  };
+  int n = 32;
+  for (const auto& v : kLevels) {
+    for (int i = 0; i < 24; ++i) {
+      uint8_t r, g, b;
+      if (i < 5) {
+        r = v[i], g = v[0], b = v[4];
+      } else if (i < 8) {
+        r = v[4], g = v[0], b = v[8 - i];
+      } else if (i < 13) {
+        r = v[4], g = v[i - 8], b = v[0];
+      } else if (i < 16) {
+        r = v[16 - i], g = v[4], b = v[0];
+      } else if (i < 21) {
+        r = v[0], g = v[4], b = v[i - 16];
+      } else {
+        r = v[0], g = v[24 - i], b = v[4];
+      }
+      dac[n++] = {r, g, b};
+    }
+  }
+  return dac;  // 248-255 stay black
+}
+
+Costs Costs::Period486() {
+  Costs c;
+  auto set = [&c](Cost what, double us) { c.us[static_cast<size_t>(what)] = us; };
+  set(Cost::BiosCall, 10.0);  // INT 10h / 16h entry, dispatch and return through the ROM
+  set(Cost::DosCall, 50.0);   // INT 21h: a mode switch into the kernel and its checks
+  set(Cost::DosByte, 0.5);    // cached disk data, about 2 MB/s
+  set(Cost::MouseCall, 20.0);
+  set(Cost::GraphCall, 1.5);  // far call, viewport clipping and colour set-up
+  set(Cost::Pixel, 0.2);      // one local-bus video memory access with plane set-up
+  set(Cost::TextCell, 1.0);   // a cell through direct video writes
+  return c;
+}
+
+Machine::Machine(Config config)
+    : config_(std::move(config)), costs_(Costs::Period486()), ram_(kRamSize, 0) {
+  if (config_.speed > 0 && config_.speed != 1.0) {
+    for (auto& us : costs_.us) us /= config_.speed;
+  }
+  startTimeOfDay_ = config_.realClock ? LocalTimeOfDay() : 12u * 60 * 60 * 100;
+  ram_[kBdaKbdHead] = ram_[kBdaKbdTail] = kKbdStart;
+  ram_[kBdaKbdStartPtr] = kKbdStart;
+  ram_[kBdaKbdEndPtr] = kKbdEnd;
+  // Equipment word: 80-column colour, or monochrome for the Hercules card.
+  ram_[kBdaEquipment] = config_.adapter == Adapter::Hercules ? 0x30 : 0x20;
+  SetVideoMode(kModeText);
+}
+
+Machine::~Machine() = default;
+
+void Machine::Charge(Cost what, uint32_t count) {
+  carry_ += costs_.us[static_cast<size_t>(what)] * count;
+  const double whole = std::floor(carry_);
+  now_ += static_cast<uint64_t>(whole);
+  carry_ -= whole;
+}
+
+void Machine::LookAt(Look look) {
+  if (host_ != nullptr) host_->OnLook(*this, look);
+  if (breakPending_) {
+    breakPending_ = false;
+    // The BIOS stores Ctrl-Break as the 0000h word before it calls 1Bh.
+    PushKey(0, 0);
+    if (Vector v = vectors_[0x1B]) v();
+  }
+}
+
+// --- video -------------------------------------------------------------------
+
+bool Machine::HasMode(uint8_t mode) const {
+  switch (config_.adapter) {
+    case Adapter::Vga:
+      return mode == kModeText || mode == kModeCga4 || mode == kModeEga16 || mode == kModeVga16 ||
+             mode == kModeVga256;
+    case Adapter::Ega:
+      return mode == kModeText || mode == kModeCga4 || mode == kModeEga16;
+    case Adapter::Cga:
+      return mode == kModeText || mode == kModeCga4;
+    case Adapter::Mcga:
+      return mode == kModeText || mode == kModeCga4 || mode == kModeVga256;
+    case Adapter::Hercules:
+    case Adapter::None:
+      return mode == kModeText;
+  }
+  return false;
+}
+
+bool Machine::SetVideoMode(uint8_t mode) {
+  if (!HasMode(mode)) return false;
+  mode_ = mode;
+  paletteRegs = kDefaultPaletteRegs;
+  border = 0;
+  cgaPalette = 1;
+  cgaBackground = 0;
+  if (config_.adapter == Adapter::Vga || config_.adapter == Adapter::Mcga) dac = DefaultDac();
+  planes.clear();
+  cursorCol = cursorRow = 0;
+  std::memset(&ram_[kBdaCursorPos], 0, 16);
+  blink = true;
+  ram_[kBdaMode] = mode;
+  ram_[kBdaColumns] = mode == kModeText ? 80 : mode == kModeCga4 || mode == kModeVga256 ? 40 : 80;
+  ram_[kBdaColumns + 1] = 0;
+
+  switch (mode) {
+    case kModeText: {
+      for (uint32_t i = 0; i < 0x8000; i += 2) {
+        ram_[kTextMem + i] = ' ';
+        ram_[kTextMem + i + 1] = 0x07;
+      }
+      const bool ega = config_.adapter == Adapter::Ega || config_.adapter == Adapter::Hercules;
+      const bool cga = config_.adapter == Adapter::Cga;
+      const uint8_t height = cga ? 8 : ega ? 14 : 16;
+      charGenHeight = ega ? 14 : 16;
+      cursorStart = static_cast<uint8_t>(height - 3);
+      cursorEnd = static_cast<uint8_t>(height - 2);
+      SetCharHeight(height);
+      ram_[kBdaRows] = 24;
+      break;
+    }
+    case kModeCga4:
+      std::memset(&ram_[kTextMem], 0, 0x4000);
+      SetCharHeight(8);
+      break;
+    case kModeEga16:
+    case kModeVga16:
+      planes.assign(static_cast<size_t>(ScreenWidth()) * ScreenHeight(), 0);
+      SetCharHeight(mode == kModeEga16 ? 14 : 16);
+      ram_[kBdaRows] = mode == kModeEga16 ? 24 : 29;
+      break;
+    case kModeVga256:
+      std::memset(&ram_[kVga256Mem], 0, 320 * 200);
+      SetCharHeight(8);
+      break;
+    default:
+      break;
+  }
+  Touch();
+  return true;
+}
+
+int Machine::ScreenWidth() const {
+  switch (mode_) {
+    case kModeCga4:
+    case kModeVga256:
+      return 320;
+    case kModeEga16:
+    case kModeVga16:
+      return 640;
+    default:
+      return 720;
+  }
+}
+
+int Machine::ScreenHeight() const {
+  switch (mode_) {
+    case kModeCga4:
+    case kModeVga256:
+      return 200;
+    case kModeEga16:
+      return 350;
+    case kModeVga16:
+      return 480;
+    default:
+      return 400;
+  }
+}
+
+Picture Machine::Frame() const {
+  Picture p;
+  p.width = ScreenWidth();
+  p.height = ScreenHeight();
+  p.rgb.assign(static_cast<size_t>(p.width) * p.height * 3, 0);
+
+  switch (mode_) {
+    case kModeCga4: {
+      static constexpr uint8_t kPalettes[2][3] = {{2, 4, 6}, {3, 5, 7}};
+      const auto& pal = kPalettes[cgaPalette & 1];
+      for (int y = 0; y < 200; ++y) {
+        const uint32_t row = kTextMem + (y & 1) * 0x2000 + (y >> 1) * 80;
+        for (int x = 0; x < 320; ++x) {
+          const int v = (ram_[row + x / 4] >> (6 - 2 * (x & 3))) & 3;
+          const uint8_t colour = v == 0 ? (cgaBackground & 15) : pal[v - 1];
+          Put(p.rgb, static_cast<size_t>(y) * 320 + x, kStandardColours[colour]);
+        }
+      }
+      return p;
+    }
+    case kModeEga16:
+    case kModeVga16: {
+      std::array<std::array<uint8_t, 3>, 16> colours;
+      for (int i = 0; i < 16; ++i) colours[i] = EgaColour(paletteRegs[i] & 63);
+      const size_t n = std::min(planes.size(), static_cast<size_t>(p.width) * p.height);
+      for (size_t i = 0; i < n; ++i) Put(p.rgb, i, colours[planes[i] & 15]);
+      return p;
+    }
+    case kModeVga256: {
+      std::array<std::array<uint8_t, 3>, 256> colours;
+      for (int i = 0; i < 256; ++i) {
+        for (int c = 0; c < 3; ++c) {
+          const uint8_t v = dac[i][c] & 63;
+          colours[i][c] = static_cast<uint8_t>((v << 2) | (v >> 4));
+        }
+      }
+      for (size_t i = 0; i < 320 * 200; ++i) Put(p.rgb, i, colours[ram_[kVga256Mem + i]]);
+      return p;
+    }
+    default:
+      break;
+  }
+
+  // Text mode: 80 x 25 cells of 9 x 16 pixels, colours through the palette
+  // registers as a VGA does.
+  std::array<std::array<uint8_t, 3>, 16> colours;
+  for (int i = 0; i < 16; ++i) colours[i] = EgaColour(paletteRegs[i] & 63);
+  const bool blinkOff = blink && (now_ / kTextBlinkUs) % 2 == 1;
+  const bool cursorShown = (cursorStart & 0x20) == 0 && (now_ / kCursorBlinkUs) % 2 == 0;
+  for (int row = 0; row < 25; ++row) {
+    for (int col = 0; col < 80; ++col) {
+      const uint32_t cell = kTextMem + (row * 80 + col) * 2;
+      const uint8_t ch = ram_[cell];
+      const uint8_t attr = ram_[cell + 1];
+      const uint8_t fg = attr & 15;
+      const uint8_t bg = blink ? (attr >> 4) & 7 : attr >> 4;
+      const bool hidden = blinkOff && (attr & 0x80);
+      const bool lineGraphics = ch >= 0xC0 && ch <= 0xDF;
+      const bool cursorHere = cursorShown && row == cursorRow && col == cursorCol;
+      for (int y = 0; y < 16; ++y) {
+        const uint8_t bits = hidden ? 0 : kTextFont8x16[ch][y];
+        const bool cursorLine = cursorHere && y >= (cursorStart & 0x1F) && y <= (cursorEnd & 0x1F);
+        size_t pixel = static_cast<size_t>(row * 16 + y) * 720 + col * 9;
+        for (int x = 0; x < 9; ++x) {
+          const int bit = x < 8 ? x : (lineGraphics ? 7 : -1);
+          const bool on = cursorLine || (bit >= 0 && (bits & (0x80 >> bit)));
+          Put(p.rgb, pixel++, colours[on ? fg : bg]);
+        }
+      }
+    }
+  }
+  return p;
+}
+
+std::array<std::string, 25> Machine::TextRows() const {
+  std::array<std::string, 25> rows;
+  for (int r = 0; r < 25; ++r) {
+    rows[r].resize(80);
+    for (int c = 0; c < 80; ++c) rows[r][c] = static_cast<char>(ram_[kTextMem + (r * 80 + c) * 2]);
+  }
+  return rows;
+}
+
+// --- keyboard ----------------------------------------------------------------
+
+bool Machine::PushKey(uint8_t scan, uint8_t ch) {
+  const uint16_t tail = ram_[kBdaKbdTail];
+  const uint16_t next = NextSlot(tail);
+  if (next == ram_[kBdaKbdHead]) return false;  // full: the key is lost
+  ram_[0x400 + tail] = ch;
+  ram_[0x400 + tail + 1] = scan;
+  ram_[kBdaKbdTail] = static_cast<uint8_t>(next);
+  return true;
+}
+
+bool Machine::KeyWaiting() const {
+  return ram_[kBdaKbdHead] != ram_[kBdaKbdTail];
+}
+
+uint16_t Machine::PeekKey() const {
+  if (!KeyWaiting()) return 0;
+  const uint32_t at = 0x400 + ram_[kBdaKbdHead];
+  return static_cast<uint16_t>(ram_[at] | (ram_[at + 1] << 8));
+}
+
+uint16_t Machine::PopKey() {
+  if (!KeyWaiting()) return 0;
+  const uint16_t key = PeekKey();
+  ram_[kBdaKbdHead] = static_cast<uint8_t>(NextSlot(ram_[kBdaKbdHead]));
+  lastKeyTaken = now_;
+  return key;
+}
+
+void Machine::FlushKeys() {
+  ram_[kBdaKbdHead] = ram_[kBdaKbdTail];
+}
+
+int Machine::KeysWaiting() const {
+  const int head = ram_[kBdaKbdHead], tail = ram_[kBdaKbdTail];
+  return ((tail - head + (kKbdEnd - kKbdStart)) % (kKbdEnd - kKbdStart)) / 2;
+}
+
+// --- speaker -----------------------------------------------------------------
+
+void Machine::Speaker(bool on, uint32_t hz) {
+  if (on) {
+    if (!speakerOn_ || hz != speakerHz_) speakerLog_.push_back({now_, true, hz});
+    speakerHz_ = hz;
+  } else if (speakerOn_) {
+    speakerLog_.push_back({now_, false, speakerHz_});
+  }
+  speakerOn_ = on;
+}
+
+}  // namespace quinta::machine

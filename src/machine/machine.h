@@ -16,11 +16,11 @@ namespace quinta::machine {
 enum class Adapter : uint8_t { Vga, Ega, Cga, Hercules, Mcga, None };
 
 // BIOS video mode numbers the machine knows.
-inline constexpr uint8_t kModeText = 0x03;   // 80 x 25 colour text
-inline constexpr uint8_t kModeCga4 = 0x04;   // 320 x 200, 4 colours, B800h
-inline constexpr uint8_t kModeEga16 = 0x10;  // 640 x 350, 16 colours
-inline constexpr uint8_t kModeVga16 = 0x12;  // 640 x 480, 16 colours
-inline constexpr uint8_t kModeVga256 = 0x13; // 320 x 200, 256 colours, A000h
+inline constexpr uint8_t kModeText = 0x03;    // 80 x 25 colour text
+inline constexpr uint8_t kModeCga4 = 0x04;    // 320 x 200, 4 colours, B800h
+inline constexpr uint8_t kModeEga16 = 0x10;   // 640 x 350, 16 colours
+inline constexpr uint8_t kModeVga16 = 0x12;   // 640 x 480, 16 colours
+inline constexpr uint8_t kModeVga256 = 0x13;  // 320 x 200, 256 colours, A000h
 
 // An RGB picture, rows top to bottom, 3 bytes a pixel.
 struct Picture {
@@ -34,13 +34,13 @@ enum class Look : uint8_t { Keyboard, Mouse, Clock, Screen };
 
 // Operations of the period PC that cost machine time (see Costs).
 enum class Cost : uint8_t {
-  BiosCall,    // one INT 10h / INT 16h service
-  DosCall,     // one INT 21h service
-  DosByte,     // one byte moved by a DOS read or write
-  MouseCall,   // one INT 33h service
-  GraphCall,   // the fixed part of one graphics library call
-  Pixel,       // one pixel written or read by the graphics library
-  TextCell,    // one character cell written by the text console
+  BiosCall,   // one INT 10h / INT 16h service
+  DosCall,    // one INT 21h service
+  DosByte,    // one byte moved by a DOS read or write
+  MouseCall,  // one INT 33h service
+  GraphCall,  // the fixed part of one graphics library call
+  Pixel,      // one pixel written or read by the graphics library
+  TextCell,   // one character cell written by the text console
   Count_
 };
 
@@ -96,9 +96,9 @@ class Machine {
   const Config& config() const { return config_; }
 
   // --- time -------------------------------------------------------------
-  uint64_t Now() const { return now_; }       // microseconds since start
-  void Advance(uint64_t us) { now_ += us; }   // delays and sleeps
-  void Charge(Cost what, uint32_t count = 1); // a service's period cost
+  uint64_t Now() const { return now_; }        // microseconds since start
+  void Advance(uint64_t us) { now_ += us; }    // delays and sleeps
+  void Charge(Cost what, uint32_t count = 1);  // a service's period cost
   // Time of day at machine start, in hundredths of a second after midnight.
   uint32_t StartTimeOfDay() const { return startTimeOfDay_; }
 
@@ -130,9 +130,9 @@ class Machine {
   int ScreenHeight() const;  // (text: 400)
 
   // Text mode: cell (col, row), 0-based, is at B800:(row*80+col)*2.
-  int cursorCol = 0, cursorRow = 0;             // 0-based
-  uint8_t cursorStart = 13, cursorEnd = 14;     // scan lines; bit 5 of start hides it
-  bool blink = true;                            // attribute bit 7 blinks (else bright bg)
+  int cursorCol = 0, cursorRow = 0;          // 0-based
+  uint8_t cursorStart = 13, cursorEnd = 14;  // scan lines; bit 5 of start hides it
+  bool blink = true;                         // attribute bit 7 blinks (else bright bg)
   // Character generator loaded by 1103h/1111h-style services: 16 or 14 lines.
   int charGenHeight = 16;
   // Character height byte kept at 0040:0085 (read by programs).
@@ -219,5 +219,18 @@ class Machine {
 
 // The usual 16 colours of the 16-colour modes, as RGB.
 extern const std::array<std::array<uint8_t, 3>, 16> kStandardColours;
+
+// An EGA colour value (bits rgbRGB: primary RGB in bits 2-0, secondary in
+// bits 5-3) as the RGB the monitor shows.
+std::array<uint8_t, 3> EgaColour(uint8_t value);
+// The palette registers after a mode set: 0 1 2 3 4 5 20 7 56 .. 63.
+extern const std::array<uint8_t, 16> kDefaultPaletteRegs;
+// The DAC after a mode set to 13h (6-bit components).
+std::array<std::array<uint8_t, 3>, 256> DefaultDac();
+
+// Blink phases of the VGA text mode at 70 Hz: characters 16 frames on and 16
+// off, the cursor 8 and 8.
+inline constexpr uint64_t kTextBlinkUs = 228571;
+inline constexpr uint64_t kCursorBlinkUs = 114286;
 
 }  // namespace quinta::machine

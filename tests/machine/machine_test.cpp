@@ -1,0 +1,235 @@
+#include "machine/machine.h"
+
+#include <gtest/gtest.h>
+
+namespace quinta::machine {
+namespace {
+
+TEST(KeyBuffer, HoldsFifteenKeysAndDropsTheSixteenth) {
+  Machine m;
+  for (int i = 0; i < 15; ++i) EXPECT_TRUE(m.PushKey(0x10, static_cast<uint8_t>('a' + i))) << i;
+  EXPECT_FALSE(m.PushKey(0x11, 'z'));
+  EXPECT_EQ(m.KeysWaiting(), 15);
+  for (int i = 0; i < 15; ++i) EXPECT_EQ(m.PopKey(), 0x1000 | ('a' + i)) << i;
+  EXPECT_FALSE(m.KeyWaiting());
+  EXPECT_EQ(m.PopKey(), 0);
+}
+
+TEST(KeyBuffer, WrapsAroundItsSlotsInOrder) {
+  Machine m;
+  // Walk head and tail around the ring several times.
+  for (int i = 0; i < 40; ++i) {
+    ASSERT_TRUE(m.PushKey(1, static_cast<uint8_t>(i)));
+    ASSERT_TRUE(m.PushKey(2, static_cast<uint8_t>(i + 100)));
+    EXPECT_EQ(m.KeysWaiting(), 2);
+    EXPECT_EQ(m.PeekKey(), 0x0100 | i);
+    EXPECT_EQ(m.PopKey(), 0x0100 | i);
+    EXPECT_EQ(m.PopKey(), 0x0200 | (i + 100));
+  }
+  EXPECT_EQ(m.KeysWaiting(), 0);
+}
+
+TEST(KeyBuffer, KeptInTheBiosDataArea) {
+  Machine m;
+  m.PushKey(0x1C, 0x0D);
+  const uint16_t head = m.Peek(0x40, 0x1A);
+  EXPECT_EQ(head, 0x1E);
+  EXPECT_EQ(m.Peek(0x40, 0x1C), 0x20);
+  EXPECT_EQ(m.Peek(0x40, head), 0x0D);
+  EXPECT_EQ(m.Peek(0x40, head + 1), 0x1C);
+  m.FlushKeys();
+  EXPECT_FALSE(m.KeyWaiting());
+}
+
+TEST(KeyBuffer, PopRecordsWhenTheKeyWasTaken) {
+  Machine m;
+  m.PushKey(0x1E, 'a');
+  m.Advance(1234);
+  m.PopKey();
+  EXPECT_EQ(m.lastKeyTaken, 1234u);
+}
+
+TEST(ShiftState, LivesAt0040_0017) {
+  Machine m;
+  struct Case {
+    uint8_t bits;
+    const char* what;
+  } cases[] = {{0x04, "ctrl"}, {0x08, "alt"}, {0x01 | 0x02, "both shifts"}, {0x80, "insert"}};
+  for (const auto& c : cases) {
+    m.SetShiftState(c.bits);
+    EXPECT_EQ(m.Peek(0x40, 0x17), c.bits) << c.what;
+    m.Poke(0x40, 0x17, 0);
+    EXPECT_EQ(m.ShiftState(), 0) << c.what;
+  }
+}
+
+TEST(Time, ChargesAccumulateFractionsAndScaleWithSpeed) {
+  Machine m;
+  const double pixel = Costs::Period486().us[static_cast<size_t>(Cost::Pixel)];
+  for (int i = 0; i < 1000; ++i) m.Charge(Cost::Pixel);
+  EXPECT_EQ(m.Now(), static_cast<uint64_t>(pixel * 1000 + 1e-6));
+
+  Config fast;
+  fast.speed = 2.0;
+  Machine f(fast);
+  f.Charge(Cost::DosCall, 10);
+  m.Advance(0);
+  Machine slow;
+  slow.Charge(Cost::DosCall, 10);
+  EXPECT_EQ(f.Now() * 2, slow.Now());
+}
+
+TEST(Time, AboutScreenLapOfEighteenPicturesTakesATenthToAFifthOfASecond) {
+  Machine m;
+  // Each pixel drawn by its own graphics call.
+  const uint32_t pixels = 18 * 92 * 53;
+  m.Charge(Cost::GraphCall, pixels);
+  m.Charge(Cost::Pixel, pixels);
+  EXPECT_GE(m.Now(), 100000u);
+  EXPECT_LE(m.Now(), 200000u);
+}
+
+TEST(Time, TimeOfDayStartsAtNoonHeadless) {
+  Machine m;
+  EXPECT_EQ(m.StartTimeOfDay(), 12u * 3600 * 100);
+  Config real;
+  real.realClock = true;
+  EXPECT_LT(Machine(real).StartTimeOfDay(), 24u * 3600 * 100);
+}
+
+struct BreakProbe {
+  static inline int calls = 0;
+  static void Handler() { ++calls; }
+  static void Thrower() { throw 42; }
+};
+
+class CountingHost : public Host {
+ public:
+  int looks = 0;
+  bool breakOnLook = false;
+  void OnLook(Machine& m, Look) override {
+    ++looks;
+    if (breakOnLook) m.PressBreak();
+  }
+};
+
+TEST(CtrlBreak, DeliveredAtTheNextLookThroughVector1B) {
+  Machine m;
+  CountingHost host;
+  m.SetHost(&host);
+  BreakProbe::calls = 0;
+  m.LookAt(Look::Keyboard);
+  EXPECT_EQ(BreakProbe::calls, 0);
+
+  // Without a handler the BIOS still stores the 0000h word.
+  m.PressBreak();
+  m.LookAt(Look::Keyboard);
+  EXPECT_FALSE(m.BreakPending());
+  EXPECT_EQ(m.KeysWaiting(), 1);
+  EXPECT_EQ(m.PopKey(), 0);
+
+  m.SetVector(0x1B, &BreakProbe::Handler);
+  host.breakOnLook = true;  // pressed while the host runs: delivered at the same look
+  m.LookAt(Look::Mouse);
+  EXPECT_EQ(BreakProbe::calls, 1);
+  EXPECT_EQ(host.looks, 3);
+}
+
+TEST(CtrlBreak, AThrowingHandlerUnwindsThroughLookAt) {
+  Machine m;
+  m.SetVector(0x1B, &BreakProbe::Thrower);
+  m.PressBreak();
+  EXPECT_THROW(m.LookAt(Look::Clock), int);
+  EXPECT_FALSE(m.BreakPending());
+}
+
+TEST(Speaker, LogsStartsFrequencyChangesAndStops) {
+  Machine m;
+  m.Speaker(false, 0);  // already silent: nothing
+  m.Advance(1000);
+  m.Speaker(true, 500);
+  m.Speaker(true, 500);  // no change
+  m.Advance(1000);
+  m.Speaker(true, 800);
+  m.Advance(1000);
+  m.Speaker(false, 0);
+  const auto& log = m.SpeakerLog();
+  ASSERT_EQ(log.size(), 3u);
+  EXPECT_TRUE(log[0].on && log[0].hz == 500 && log[0].us == 1000);
+  EXPECT_TRUE(log[1].on && log[1].hz == 800 && log[1].us == 2000);
+  EXPECT_TRUE(!log[2].on && log[2].us == 3000);
+  EXPECT_FALSE(m.speakerOn());
+}
+
+TEST(VideoModes, DependOnTheAdapter) {
+  struct Case {
+    Adapter adapter;
+    bool cga4, ega16, vga16, vga256;
+  } cases[] = {
+      {Adapter::Vga, true, true, true, true},          {Adapter::Ega, true, true, false, false},
+      {Adapter::Cga, true, false, false, false},       {Adapter::Mcga, true, false, false, true},
+      {Adapter::Hercules, false, false, false, false}, {Adapter::None, false, false, false, false},
+  };
+  for (const auto& c : cases) {
+    Config cfg;
+    cfg.adapter = c.adapter;
+    Machine m(cfg);
+    const int a = static_cast<int>(c.adapter);
+    EXPECT_TRUE(m.HasMode(kModeText)) << a;
+    EXPECT_EQ(m.HasMode(kModeCga4), c.cga4) << a;
+    EXPECT_EQ(m.HasMode(kModeEga16), c.ega16) << a;
+    EXPECT_EQ(m.HasMode(kModeVga16), c.vga16) << a;
+    EXPECT_EQ(m.HasMode(kModeVga256), c.vga256) << a;
+    EXPECT_EQ(m.SetVideoMode(kModeVga16), c.vga16) << a;
+    EXPECT_EQ(m.VideoMode(), c.vga16 ? kModeVga16 : kModeText) << a;
+  }
+}
+
+TEST(VideoModes, ModeSetResetsWhatTheBiosResets) {
+  Machine m;
+  m.SetVideoMode(kModeVga16);
+  m.paletteRegs[6] = 6;
+  m.border = 3;
+  m.planes[100] = 9;
+  m.SetVideoMode(kModeVga16);
+  EXPECT_EQ(m.paletteRegs[6], 20);
+  EXPECT_EQ(m.paletteRegs[8], 56);
+  EXPECT_EQ(m.border, 0);
+  EXPECT_EQ(m.planes.size(), 640u * 480);
+  EXPECT_EQ(m.planes[100], 0);
+
+  m.SetVideoMode(kModeVga256);
+  m.dac[1] = {1, 2, 3};
+  m.Poke(0xA000, 5, 7);
+  m.SetVideoMode(kModeVga256);
+  EXPECT_EQ(m.Peek(0xA000, 5), 0);
+  EXPECT_EQ(m.dac[1], (std::array<uint8_t, 3>{0, 0, 42}));
+  EXPECT_EQ(m.dac[20], (std::array<uint8_t, 3>{14, 14, 14}));
+  EXPECT_EQ(m.dac[32], (std::array<uint8_t, 3>{0, 0, 63}));
+  EXPECT_EQ(m.dac[40], (std::array<uint8_t, 3>{63, 0, 0}));
+  EXPECT_EQ(m.dac[104], (std::array<uint8_t, 3>{0, 0, 28}));
+  EXPECT_EQ(m.dac[247], (std::array<uint8_t, 3>{11, 12, 16}));
+  EXPECT_EQ(m.dac[255], (std::array<uint8_t, 3>{0, 0, 0}));
+
+  m.SetVideoMode(kModeCga4);
+  m.cgaPalette = 0;
+  m.cgaBackground = 4;
+  m.SetVideoMode(kModeText);
+  EXPECT_EQ(m.cgaPalette, 1);
+  EXPECT_EQ(m.cgaBackground, 0);
+  EXPECT_EQ(m.Peek(0xB800, 0), ' ');
+  EXPECT_EQ(m.Peek(0xB800, 1), 0x07);
+  EXPECT_EQ(m.cursorStart, 13);
+  EXPECT_EQ(m.cursorEnd, 14);
+  EXPECT_EQ(m.CharHeight(), 16);
+  EXPECT_EQ(m.charGenHeight, 16);
+
+  Config ega;
+  ega.adapter = Adapter::Ega;
+  Machine e(ega);
+  EXPECT_EQ(e.CharHeight(), 14);
+  EXPECT_EQ(e.charGenHeight, 14);
+}
+
+}  // namespace
+}  // namespace quinta::machine
