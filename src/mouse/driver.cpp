@@ -37,4 +37,19 @@ void SetMousePosition(uint16_t x, uint16_t y) {
   mousedrv::Int33(r);
 }
 
+void SetMouseLimits(uint16_t xMin, uint16_t yMin, uint16_t xMax, uint16_t yMax) {
+  ShowDriverCursor(true);
+  mousedrv::Regs r;
+  r.ax = 7;
+  r.cx = xMin;
+  r.dx = xMax;
+  mousedrv::Int33(r);
+  r = {};
+  r.ax = 8;
+  r.cx = yMin;
+  r.dx = yMax;
+  mousedrv::Int33(r);
+  ShowDriverCursor(false);
+}
+
 }  // namespace quinta::mouse
