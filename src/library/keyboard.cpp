@@ -22,18 +22,27 @@ constexpr uint8_t kScanCtrlEnd = 117, kScanCtrlHome = 119;
 constexpr int32_t kLongestStep = 16384;
 constexpr KeyCode kNoAnswer = 127;
 
+// The BIOS leaves an empty key word (0000h) in the buffer for Ctrl-Break;
+// it is no key the player typed, so the readers drop it.
 bool KeyWaiting() {
-  bios::Regs r;
-  r.ax = 0x0100;
-  bios::Int16(r);
-  return !r.zeroFlag;
+  for (;;) {
+    bios::Regs r;
+    r.ax = 0x0100;
+    bios::Int16(r);
+    if (r.zeroFlag) return false;
+    if (r.ax != 0) return true;
+    r.ax = 0x0000;
+    bios::Int16(r);
+  }
 }
 
 uint16_t ReadBiosKey() {
-  bios::Regs r;
-  r.ax = 0x0000;
-  bios::Int16(r);
-  return r.ax;
+  for (;;) {
+    bios::Regs r;
+    r.ax = 0x0000;
+    bios::Int16(r);
+    if (r.ax != 0) return r.ax;
+  }
 }
 
 bool InsertToggle() {

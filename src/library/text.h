@@ -33,7 +33,7 @@ class FixedText {
   bool empty() const { return len_ == 0; }
   // 1-based, as the program counts; out of range reads give 0.
   uint8_t at(size_t pos) const {
-    return pos >= 1 && pos <= len_ ? static_cast<uint8_t>(data_[pos - 1]) : 0;
+    return pos >= 1 && pos <= len_ && pos <= Capacity ? static_cast<uint8_t>(data_[pos - 1]) : 0;
   }
   uint8_t operator[](size_t i) const { return static_cast<uint8_t>(data_[i]); }
   FixedText& operator+=(std::string_view s) {
