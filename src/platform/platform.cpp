@@ -3,15 +3,33 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/bios/bios.h"
+#include "platform/crt/crt.h"
+#include "platform/dos/dos.h"
+#include "platform/mousedrv/mousedrv.h"
+#include "platform/runtime/runtime.h"
+
 namespace quinta::platform {
 
 namespace {
 machine::Machine* bound = nullptr;
 }
 
-void Bind(machine::Machine* m) { bound = m; }
+// A new machine is a freshly started PC: every service starts over on it.
+void Bind(machine::Machine* m) {
+  if (bound != nullptr && m != bound) dos::CloseAll();
+  bound = m;
+  if (m == nullptr) return;
+  bios::ResetState();
+  dos::ResetState();
+  mousedrv::ResetState();
+  crt::ResetState();
+  rt::ResetRuntime();
+}
 
-bool Bound() { return bound != nullptr; }
+bool Bound() {
+  return bound != nullptr;
+}
 
 machine::Machine& M() {
   if (bound == nullptr) {

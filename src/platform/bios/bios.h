@@ -26,4 +26,18 @@ uint8_t Peek(uint16_t seg, uint16_t off);
 uint16_t PeekW(uint16_t seg, uint16_t off);
 void Poke(uint16_t seg, uint16_t off, uint8_t v);
 
+inline constexpr int kColumns = 80, kRows = 25;
+// The BIOS beep of the teletype's BEL.
+inline constexpr uint32_t kBeepHz = 896, kBeepMs = 125;
+// Machine time that passes between two looks while service 00h waits.
+inline constexpr uint64_t kKeyWaitStepUs = 1000;
+
+void Beep();
+// Service 0Eh without the call's cost: CR, LF, BS, BEL, wrapping and scrolling.
+void Teletype(uint8_t ch);
+// The block specifier last set by 1103h (0 after a mode set).
+uint8_t BlockSpecifier();
+// Back to the state of a freshly booted machine (done by platform::Bind).
+void ResetState();
+
 }  // namespace quinta::bios

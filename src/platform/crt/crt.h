@@ -18,20 +18,25 @@ void Window(int x1, int y1, int x2, int y2);  // 1-based screen corners
 void GotoXY(int x, int y);                    // 1-based, inside the window
 int WhereX();
 int WhereY();
-void TextColor(uint8_t colour);        // 0-15, + 128 blinks
-void TextBackground(uint8_t colour);   // 0-7
+void TextColor(uint8_t colour);       // 0-15, + 128 blinks
+void TextBackground(uint8_t colour);  // 0-7
 void ClrScr();
 void ClrEol();
-void Write(std::string_view text);     // code page 437 bytes; CR, LF, BS, BEL handled
+void Write(std::string_view text);  // code page 437 bytes; CR, LF, BS, BEL handled
 void WriteLn(std::string_view text = {});
-void Flush();                          // writes out what is still buffered
+void Flush();  // writes out what is still buffered
 bool KeyPressed();
-uint8_t ReadKey();                     // waits; an extended key gives 0 then its scan code
+uint8_t ReadKey();  // waits; an extended key gives 0 then its scan code
 void Sound(uint16_t hz);
 void NoSound();
 void Delay(uint16_t ms);
-void Randomize();                      // seeds from the time of day
-uint16_t Random(uint16_t range);       // 0 .. range - 1
+void Randomize();                 // seeds from the time of day
+uint16_t Random(uint16_t range);  // 0 .. range - 1
 extern uint32_t RandSeed;
+
+// The attribute found under the cursor when the console started (blink off).
+uint8_t StartAttr();
+// Start state from the bound machine's screen (done by platform::Bind).
+void ResetState();
 
 }  // namespace quinta::crt

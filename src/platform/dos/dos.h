@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "machine/machine.h"
+
 namespace quinta::dos {
 
 inline constexpr uint8_t kAccessRead = 0, kAccessWrite = 1, kAccessReadWrite = 2;
@@ -16,32 +18,49 @@ inline constexpr uint8_t kSeekSet = 0, kSeekCur = 1, kSeekEnd = 2;
 // Handles that are open at start: 0 standard input, 1 standard output
 // (the text screen, through the BIOS teletype), 2 standard error, 4 PRN.
 inline constexpr uint16_t kStdOut = 1;
+inline constexpr uint16_t kFirstFileHandle = 5, kMaxHandles = 20;
+inline constexpr uint16_t kErrorSeek = 25;          // a position before the start of a file
+inline constexpr uint32_t kTicksPerDay = 0x1800B0;  // clock ticks from midnight to midnight
+inline constexpr uint8_t kDrives = 5;               // A: to E:, as SetCurrentDrive reports
+inline constexpr size_t kMaxTail = 126;             // command tail without its CR
 
 uint16_t Create(std::string_view path, uint16_t attributes, uint16_t& handle);  // 3Ch
 uint16_t Open(std::string_view path, uint8_t access, uint16_t& handle);         // 3Dh
-uint16_t Close(uint16_t handle);                                                  // 3Eh
-uint16_t Read(uint16_t handle, std::span<uint8_t> buffer, uint16_t& got);         // 3Fh
-uint16_t Write(uint16_t handle, std::span<const uint8_t> data, uint16_t& put);    // 40h
-uint16_t Seek(uint16_t handle, int32_t offset, uint8_t whence, uint32_t& pos);    // 42h
-uint16_t Delete(std::string_view path);                                           // 41h
+uint16_t Close(uint16_t handle);                                                // 3Eh
+uint16_t Read(uint16_t handle, std::span<uint8_t> buffer, uint16_t& got);       // 3Fh
+uint16_t Write(uint16_t handle, std::span<const uint8_t> data, uint16_t& put);  // 40h
+uint16_t Seek(uint16_t handle, int32_t offset, uint8_t whence, uint32_t& pos);  // 42h
+uint16_t Delete(std::string_view path);                                         // 41h
 // 56h, but an existing target is replaced in one step (the host's rename).
 uint16_t Rename(std::string_view from, std::string_view to);
-uint16_t GetAttributes(std::string_view path, uint16_t& attributes);              // 4300h
-uint16_t SetAttributes(std::string_view path, uint16_t attributes);               // 4301h
-uint16_t MakeDir(std::string_view path);                                          // 39h
-uint16_t ChangeDir(std::string_view path);                                        // 3Bh
+uint16_t GetAttributes(std::string_view path, uint16_t& attributes);  // 4300h
+uint16_t SetAttributes(std::string_view path, uint16_t attributes);   // 4301h
+uint16_t MakeDir(std::string_view path);                              // 39h
+uint16_t ChangeDir(std::string_view path);                            // 3Bh
 // 47h: drive 0 = current, 1 = A:...; the path without drive and leading "\".
 uint16_t GetCurrentDir(uint8_t drive, std::string& path);
 uint8_t GetCurrentDrive();  // 19h: 0 = A:, 2 = C:
 // 0Eh: returns the number of drives; a drive that does not exist is ignored.
 uint8_t SetCurrentDrive(uint8_t drive);
-void FlushKeyboard();  // 0C00h
+void FlushKeyboard();                                                                // 0C00h
 void GetTime(uint8_t& hour, uint8_t& minute, uint8_t& second, uint8_t& hundredths);  // 2Ch
 void WriteStdOut(std::string_view text);  // 40h on handle 1
+
+// 35h / 25h.
+machine::Vector GetVector(uint8_t n);
+void SetVector(uint8_t n, machine::Vector v);
+// Clock ticks since midnight: the time of day at machine start plus machine time.
+uint32_t TicksNow();
 
 // The program's command line as DOS gives it (the PSP tail), and split.
 std::string CommandTail();
 int ParamCount();
 std::string ParamStr(int i);  // 1-based; 0 is the program's path
+
+// Closes every file handle (the end of a program).
+void CloseAll();
+// Standard handles only, the current directory back to the start one (done
+// by platform::Bind).
+void ResetState();
 
 }  // namespace quinta::dos

@@ -12,4 +12,16 @@ struct Regs {
 
 void Int33(Regs& r);
 
+struct Range {
+  int minX, maxX, minY, maxY;
+};
+// The range the driver takes after a mode set or a reset.
+Range DefaultRange(uint8_t mode);
+// Show count of the driver's own cursor (shown at 0; starts at -1).
+int ShowCount();
+// Called by the BIOS mode set: the ranges go back to the mode's defaults.
+void VideoModeSet();
+// Start state for the bound machine (done by platform::Bind).
+void ResetState();
+
 }  // namespace quinta::mousedrv

@@ -41,6 +41,11 @@ void ResetRuntime();
 // 100 read error, 101 write error, 102 not assigned, 103 not open,
 // 104 not open for input, 105 not open for output.
 
+inline constexpr int16_t kReadError = 100, kWriteError = 101, kNotAssigned = 102, kNotOpen = 103,
+                         kNotInput = 104, kNotOutput = 105;
+// Bytes a text file moves to or from DOS at a time.
+inline constexpr size_t kTextBufferSize = 128;
+
 enum class FileState : uint8_t { Closed, Input, Output, InOut };
 
 struct DataFile {  // unstructured, records of 1 byte
@@ -49,7 +54,7 @@ struct DataFile {  // unstructured, records of 1 byte
   FileState state = FileState::Closed;
 };
 
-struct TextFile {  // buffered, line oriented
+struct TextFile {    // buffered, line oriented
   std::string name;  // empty: the text console; "PRN": the printer
   uint16_t handle = 0;
   FileState state = FileState::Closed;

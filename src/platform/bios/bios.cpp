@@ -1,0 +1,211 @@
+#include "platform/bios/bios.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/mousedrv/mousedrv.h"
+#include "platform/platform.h"
+
+namespace quinta::bios {
+
+using machine::Cost;
+using machine::Look;
+using platform::M;
+
+namespace {
+
+uint8_t blockSpecifier = 0;
+
+uint8_t Hi(uint16_t v) {
+  return static_cast<uint8_t>(v >> 8);
+}
+uint8_t Lo(uint16_t v) {
+  return static_cast<uint8_t>(v & 0xFF);
+}
+void SetLo(uint16_t& r, uint8_t v) {
+  r = static_cast<uint16_t>((r & 0xFF00) | v);
+}
+
+bool TextMode() {
+  return M().VideoMode() == machine::kModeText;
+}
+
+// Moves rows 1..24 of the text screen up one row; the new bottom row takes
+// `attr`, as the BIOS scroll does.
+void ScrollTextUp(uint8_t attr) {
+  uint8_t* mem = M().Mem(0xB800, 0);
+  std::memmove(mem, mem + kColumns * 2, kColumns * 2 * (kRows - 1));
+  uint8_t* last = mem + kColumns * 2 * (kRows - 1);
+  for (int c = 0; c < kColumns; ++c) {
+    last[c * 2] = ' ';
+    last[c * 2 + 1] = attr;
+  }
+  M().Charge(Cost::TextCell, kColumns);
+}
+
+}  // namespace
+
+void Beep() {
+  auto& m = M();
+  m.Speaker(true, kBeepHz);
+  m.Advance(kBeepMs * 1000);
+  m.Speaker(false, 0);
+}
+
+void Teletype(uint8_t ch) {
+  auto& m = M();
+  int col = m.cursorCol;
+  int row = m.cursorRow;
+  switch (ch) {
+    case '\r':
+      col = 0;
+      break;
+    case '\n':
+      ++row;
+      break;
+    case '\b':
+      if (col > 0) --col;
+      break;
+    case 7:
+      Beep();
+      return;
+    default:
+      if (TextMode()) {
+        m.Poke(0xB800, static_cast<uint16_t>((row * kColumns + col) * 2), ch);
+        m.Charge(Cost::TextCell);
+      }
+      if (++col >= kColumns) {
+        col = 0;
+        ++row;
+      }
+      break;
+  }
+  if (row >= kRows) {
+    row = kRows - 1;
+    if (TextMode()) {
+      // The new line takes the attribute under the cursor.
+      ScrollTextUp(m.Peek(0xB800, static_cast<uint16_t>((row * kColumns + col) * 2 + 1)));
+    }
+  }
+  m.cursorCol = col;
+  m.cursorRow = row;
+  m.Touch();
+}
+
+uint8_t BlockSpecifier() {
+  return blockSpecifier;
+}
+
+void ResetState() {
+  blockSpecifier = 0;
+}
+
+void Int10(Regs& r) {
+  auto& m = M();
+  m.Charge(Cost::BiosCall);
+  const uint8_t ah = Hi(r.ax);
+  const uint8_t al = Lo(r.ax);
+  switch (ah) {
+    case 0x00:
+      if (m.SetVideoMode(al & 0x7F)) {
+        blockSpecifier = 0;
+        mousedrv::VideoModeSet();
+      }
+      break;
+    case 0x01:
+      m.cursorStart = Hi(r.cx);
+      m.cursorEnd = Lo(r.cx);
+      m.Touch();
+      break;
+    case 0x02:
+      m.cursorRow = std::min<int>(Hi(r.dx), kRows - 1);
+      m.cursorCol = std::min<int>(Lo(r.dx), kColumns - 1);
+      m.Poke(0x40, 0x50, static_cast<uint8_t>(m.cursorCol));
+      m.Poke(0x40, 0x51, static_cast<uint8_t>(m.cursorRow));
+      m.Touch();
+      break;
+    case 0x03:
+      r.dx = static_cast<uint16_t>((m.cursorRow << 8) | m.cursorCol);
+      r.cx = static_cast<uint16_t>((m.cursorStart << 8) | m.cursorEnd);
+      break;
+    case 0x0B:
+      if (Hi(r.bx) == 1) {
+        m.cgaPalette = Lo(r.bx) & 1;
+      } else if (Hi(r.bx) == 0) {
+        m.cgaBackground = Lo(r.bx) & 0x0F;
+      }
+      m.Touch();
+      break;
+    case 0x0E:
+      Teletype(al);
+      break;
+    case 0x10:
+      if (al == 0x02 && r.table != nullptr) {
+        std::copy_n(r.table, 16, m.paletteRegs.begin());
+        for (auto& p : m.paletteRegs) p &= 0x3F;
+        m.border = r.table[16] & 0x3F;
+        m.Touch();
+      } else if (al == 0x12 && r.table != nullptr) {
+        const int first = r.bx;
+        const int count = std::min<int>(r.cx, 256 - std::min(first, 256));
+        for (int i = 0; i < count; ++i) {
+          for (int c = 0; c < 3; ++c) m.dac[first + i][c] = r.table[i * 3 + c] & 0x3F;
+        }
+        m.Touch();
+      }
+      break;
+    case 0x11:
+      if (al == 0x03) {
+        blockSpecifier = Lo(r.bx);
+      } else if (al == 0x01 || al == 0x11 || al == 0x04 || al == 0x14) {
+        const int h = (al & 0x0F) == 0x01 ? 14 : 16;
+        m.charGenHeight = h;
+        m.SetCharHeight(static_cast<uint8_t>(h));
+        m.Touch();
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void Int16(Regs& r) {
+  auto& m = M();
+  m.Charge(Cost::BiosCall);
+  switch (Hi(r.ax) & 0xEF) {  // 10h-12h: the extended variants, same answers
+    case 0x00:
+      for (;;) {
+        m.LookAt(Look::Keyboard);
+        if (m.KeyWaiting()) break;
+        m.Advance(kKeyWaitStepUs);
+      }
+      r.ax = m.PopKey();
+      m.lastKeyTaken = m.Now();
+      break;
+    case 0x01:
+      m.LookAt(Look::Keyboard);
+      r.zeroFlag = !m.KeyWaiting();
+      if (!r.zeroFlag) r.ax = m.PeekKey();
+      break;
+    case 0x02:
+      SetLo(r.ax, m.ShiftState());
+      break;
+    default:
+      break;
+  }
+}
+
+uint8_t* Memory(uint16_t seg, uint16_t off) {
+  return M().Mem(seg, off);
+}
+uint8_t Peek(uint16_t seg, uint16_t off) {
+  return M().Peek(seg, off);
+}
+uint16_t PeekW(uint16_t seg, uint16_t off) {
+  return static_cast<uint16_t>(Peek(seg, off) | (Peek(seg, static_cast<uint16_t>(off + 1)) << 8));
+}
+void Poke(uint16_t seg, uint16_t off, uint8_t v) {
+  M().Poke(seg, off, v);
+}
+
+}  // namespace quinta::bios

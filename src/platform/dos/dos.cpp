@@ -1,0 +1,645 @@
+#include "platform/dos/dos.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <optional>
+#include <system_error>
+#include <vector>
+
+#include "platform/bios/bios.h"
+#include "platform/platform.h"
+
+namespace quinta::dos {
+
+namespace fs = std::filesystem;
+using machine::Cost;
+using platform::M;
+
+namespace {
+
+enum class Device : uint8_t { None, Console, Printer, Null };
+
+struct Handle {
+  bool open = false;
+  int fd = -1;
+  Device device = Device::None;
+  bool canRead = false;
+  bool canWrite = false;
+};
+
+std::array<Handle, kMaxHandles> handles;
+std::vector<std::string> cwd;  // components as the host spells them
+std::string programPath;
+
+char Upper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (Upper(a[i]) != Upper(b[i])) return false;
+  }
+  return true;
+}
+
+void Charge(size_t bytes = 0) {
+  auto& m = M();
+  m.Charge(Cost::DosCall);
+  if (bytes > 0) m.Charge(Cost::DosByte, static_cast<uint32_t>(bytes));
+}
+
+// The device a name stands for, in any folder and with any extension.
+Device DeviceOf(std::string_view name) {
+  const std::string_view base = name.substr(0, name.find('.'));
+  if (SameName(base, "CON")) return Device::Console;
+  if (SameName(base, "PRN") || SameName(base, "LPT1")) return Device::Printer;
+  if (SameName(base, "NUL") || SameName(base, "AUX")) return Device::Null;
+  return Device::None;
+}
+
+bool ValidName(std::string_view name) {
+  if (name.empty() || name.size() > 255) return false;
+  for (char c : name) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 32 || c == '*' || c == '?' || c == ':' || c == '<' || c == '>' || c == '|' ||
+        c == '"' || c == '/') {
+      return false;
+    }
+  }
+  return name.find_first_not_of('.') != std::string_view::npos;
+}
+
+// The entry of `dir` whose name matches `name` without regard to case; an
+// exact match wins.
+std::optional<std::string> FindEntry(const fs::path& dir, std::string_view name) {
+  std::error_code ec;
+  std::optional<std::string> found;
+  for (const auto& e : fs::directory_iterator(dir, ec)) {
+    std::string n = e.path().filename().string();
+    if (n == name) return n;
+    // Several host spellings of one name: a stable choice.
+    if (SameName(n, name) && (!found || n < *found)) found = std::move(n);
+  }
+  return found;
+}
+
+struct Resolved {
+  uint16_t error = 0;
+  fs::path host;  // host path of the target (may not exist)
+  bool exists = false;
+  std::vector<std::string> parts;  // components from the root, host spelling
+  Device device = Device::None;
+};
+
+// Maps a DOS path on drive C: to the host. Names after the last existing
+// folder keep the spelling given; `..` never climbs above the root.
+Resolved Resolve(std::string_view path) {
+  Resolved r;
+  if (path.size() >= 2 && path[1] == ':') {
+    if (Upper(path[0]) != 'C') {
+      r.error = 3;
+      return r;
+    }
+    path.remove_prefix(2);
+  }
+  std::vector<std::string_view> names;
+  bool absolute = !path.empty() && (path[0] == '\\' || path[0] == '/');
+  size_t start = 0;
+  for (size_t i = 0; i <= path.size(); ++i) {
+    if (i == path.size() || path[i] == '\\' || path[i] == '/') {
+      if (i > start) names.push_back(path.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  std::vector<std::string> parts = absolute ? std::vector<std::string>{} : cwd;
+  const fs::path root = M().config().drive;
+  for (size_t i = 0; i < names.size(); ++i) {
+    const std::string_view n = names[i];
+    const bool last = i + 1 == names.size();
+    if (n == ".") continue;
+    if (n == "..") {
+      if (!parts.empty()) parts.pop_back();
+      continue;
+    }
+    if (!ValidName(n)) {
+      r.error = last ? 2 : 3;
+      return r;
+    }
+    if (last && DeviceOf(n) != Device::None) {
+      r.device = DeviceOf(n);
+      return r;
+    }
+    fs::path dir = root;
+    for (const auto& p : parts) dir /= p;
+    std::error_code ec;
+    if (!fs::is_directory(dir, ec)) {
+      r.error = 3;
+      return r;
+    }
+    auto found = FindEntry(dir, n);
+    if (!found) {
+      if (!last) {
+        r.error = 3;
+        return r;
+      }
+      parts.emplace_back(n);
+      r.parts = parts;
+      r.host = dir / std::string(n);
+      r.exists = false;
+      return r;
+    }
+    parts.push_back(*found);
+  }
+  r.parts = parts;
+  r.host = root;
+  for (const auto& p : parts) r.host /= p;
+  std::error_code ec;
+  r.exists = fs::exists(r.host, ec);
+  if (!r.exists && !fs::is_directory(r.host.parent_path(), ec)) r.error = 3;
+  return r;
+}
+
+bool IsDir(const fs::path& p) {
+  std::error_code ec;
+  return fs::is_directory(p, ec);
+}
+
+// A host file the user may not write counts as read-only. Root writes
+// everything, so for root the write bits alone decide.
+bool HostReadOnly(const fs::path& p) {
+  struct stat st {};
+  if (::stat(p.c_str(), &st) != 0) return false;
+  if (S_ISDIR(st.st_mode)) return false;
+  if (::geteuid() == 0) return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+  return ::access(p.c_str(), W_OK) != 0;
+}
+
+uint16_t FromErrno(int e) {
+  switch (e) {
+    case ENOENT:
+      return 2;
+    case ENOTDIR:
+      return 3;
+    case EMFILE:
+    case ENFILE:
+      return 4;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EROFS:
+    case EEXIST:
+    case ENOTEMPTY:
+      return 5;
+    default:
+      return 5;
+  }
+}
+
+std::optional<uint16_t> FreeHandle() {
+  for (uint16_t h = kFirstFileHandle; h < kMaxHandles; ++h) {
+    if (!handles[h].open) return h;
+  }
+  return std::nullopt;
+}
+
+Handle* Get(uint16_t h) {
+  if (h >= kMaxHandles || !handles[h].open) return nullptr;
+  return &handles[h];
+}
+
+uint16_t OpenDevice(Device d, uint8_t access, uint16_t& handle) {
+  auto h = FreeHandle();
+  if (!h) return 4;
+  handles[*h] = Handle{true, -1, d, access != kAccessWrite, access != kAccessRead};
+  handle = *h;
+  return 0;
+}
+
+// Cooked input from the keyboard, as DOS reads the console: echoed, BS
+// edits, Enter ends the line with CR LF.
+std::string pendingConsole;
+
+uint16_t ReadConsole(std::span<uint8_t> buffer, uint16_t& got) {
+  if (pendingConsole.empty()) {
+    std::string line;
+    for (;;) {
+      bios::Regs r;
+      r.ax = 0x0000;
+      bios::Int16(r);
+      const auto ch = static_cast<uint8_t>(r.ax & 0xFF);
+      if (ch == '\r') break;
+      if (ch == '\b') {
+        if (!line.empty()) {
+          line.pop_back();
+          for (uint8_t c : {uint8_t{'\b'}, uint8_t{' '}, uint8_t{'\b'}}) bios::Teletype(c);
+        }
+        continue;
+      }
+      if (ch == 0) continue;  // extended keys are not text
+      if (line.size() < 126) {
+        line.push_back(static_cast<char>(ch));
+        bios::Teletype(ch);
+      }
+    }
+    bios::Teletype('\r');
+    bios::Teletype('\n');
+    pendingConsole = line + "\r\n";
+  }
+  const size_t n = std::min(buffer.size(), pendingConsole.size());
+  std::copy_n(pendingConsole.begin(), n, buffer.begin());
+  pendingConsole.erase(0, n);
+  got = static_cast<uint16_t>(n);
+  return 0;
+}
+
+void CloseHost(Handle& h) {
+  if (h.fd >= 0) ::close(h.fd);
+  h = Handle{};
+}
+
+}  // namespace
+
+void ResetState() {
+  for (auto& h : handles) CloseHost(h);
+  handles[0] = Handle{true, -1, Device::Console, true, false};
+  handles[1] = Handle{true, -1, Device::Console, false, true};
+  handles[2] = Handle{true, -1, Device::Console, false, true};
+  handles[3] = Handle{true, -1, Device::Null, true, true};
+  handles[4] = Handle{true, -1, Device::Printer, false, true};
+  pendingConsole.clear();
+  cwd.clear();
+  const Resolved r = Resolve(M().config().cwd);
+  if (r.error == 0 && r.exists && IsDir(r.host)) cwd = r.parts;
+  programPath = "C:\\";
+  for (const auto& p : cwd) programPath += p + "\\";
+  programPath += "QUINTA.EXE";
+}
+
+void CloseAll() {
+  for (uint16_t h = kFirstFileHandle; h < kMaxHandles; ++h) CloseHost(handles[h]);
+}
+
+uint16_t Create(std::string_view path, uint16_t attributes, uint16_t& handle) {
+  Charge();
+  const Resolved r = Resolve(path);
+  if (r.error != 0) return r.error;
+  if (r.device != Device::None) return OpenDevice(r.device, kAccessReadWrite, handle);
+  if (r.exists && (IsDir(r.host) || HostReadOnly(r.host))) return 5;
+  if (attributes & kAttrDirectory) return 5;
+  auto h = FreeHandle();
+  if (!h) return 4;
+  const int fd = ::open(r.host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return FromErrno(errno);
+  // The handle stays writable even when the new file is made read-only.
+  if (attributes & kAttrReadOnly) ::fchmod(fd, 0444);
+  handles[*h] = Handle{true, fd, Device::None, true, true};
+  handle = *h;
+  return 0;
+}
+
+uint16_t Open(std::string_view path, uint8_t access, uint16_t& handle) {
+  Charge();
+  access &= 0x07;  // sharing bits are not modelled
+  if (access > kAccessReadWrite) return 12;
+  const Resolved r = Resolve(path);
+  if (r.error != 0) return r.error;
+  if (r.device != Device::None) return OpenDevice(r.device, access, handle);
+  if (!r.exists) return 2;
+  if (IsDir(r.host)) return 5;
+  const bool readOnly = HostReadOnly(r.host);
+  if (readOnly && access == kAccessWrite) return 5;
+  auto h = FreeHandle();
+  if (!h) return 4;
+  int flags = O_CLOEXEC;
+  if (readOnly || access == kAccessRead) {
+    flags |= O_RDONLY;
+  } else {
+    flags |= access == kAccessWrite ? O_WRONLY : O_RDWR;
+  }
+  const int fd = ::open(r.host.c_str(), flags);
+  if (fd < 0) return FromErrno(errno);
+  handles[*h] =
+      Handle{true, fd, Device::None, access != kAccessWrite, !readOnly && access != kAccessRead};
+  handle = *h;
+  return 0;
+}
+
+uint16_t Close(uint16_t handle) {
+  Charge();
+  Handle* h = Get(handle);
+  if (h == nullptr) return 6;
+  CloseHost(*h);
+  return 0;
+}
+
+uint16_t Read(uint16_t handle, std::span<uint8_t> buffer, uint16_t& got) {
+  got = 0;
+  Handle* h = Get(handle);
+  if (h == nullptr) {
+    Charge();
+    return 6;
+  }
+  if (!h->canRead) {
+    Charge();
+    return 5;
+  }
+  if (buffer.size() > 0xFFFF) buffer = buffer.first(0xFFFF);
+  switch (h->device) {
+    case Device::Console: {
+      const uint16_t e = ReadConsole(buffer, got);
+      Charge(got);
+      return e;
+    }
+    case Device::Printer:
+    case Device::Null:
+      Charge();
+      return 0;
+    case Device::None:
+      break;
+  }
+  size_t total = 0;
+  while (total < buffer.size()) {
+    const ssize_t n = ::read(h->fd, buffer.data() + total, buffer.size() - total);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      Charge(total);
+      got = static_cast<uint16_t>(total);
+      return 5;
+    }
+    if (n == 0) break;
+    total += static_cast<size_t>(n);
+  }
+  got = static_cast<uint16_t>(total);
+  Charge(total);
+  return 0;
+}
+
+uint16_t Write(uint16_t handle, std::span<const uint8_t> data, uint16_t& put) {
+  put = 0;
+  Handle* h = Get(handle);
+  if (h == nullptr) {
+    Charge();
+    return 6;
+  }
+  if (!h->canWrite) {
+    Charge();
+    return 5;
+  }
+  if (data.size() > 0xFFFF) data = data.first(0xFFFF);
+  switch (h->device) {
+    case Device::Console:
+      for (uint8_t c : data) {
+        bios::Regs r;
+        r.ax = static_cast<uint16_t>(0x0E00 | c);
+        bios::Int10(r);
+      }
+      [[fallthrough]];
+    case Device::Printer:  // the printer is not attached: its output goes nowhere
+    case Device::Null:
+      put = static_cast<uint16_t>(data.size());
+      Charge(data.size());
+      return 0;
+    case Device::None:
+      break;
+  }
+  if (data.empty()) {
+    // A write of nothing cuts or extends the file at the current position.
+    const off_t pos = ::lseek(h->fd, 0, SEEK_CUR);
+    Charge();
+    if (pos < 0 || ::ftruncate(h->fd, pos) != 0) return 5;
+    return 0;
+  }
+  size_t total = 0;
+  while (total < data.size()) {
+    const ssize_t n = ::write(h->fd, data.data() + total, data.size() - total);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      break;  // disk full or the like: a short count, as DOS reports it
+    }
+    total += static_cast<size_t>(n);
+  }
+  put = static_cast<uint16_t>(total);
+  Charge(total);
+  return 0;
+}
+
+uint16_t Seek(uint16_t handle, int32_t offset, uint8_t whence, uint32_t& pos) {
+  Charge();
+  Handle* h = Get(handle);
+  if (h == nullptr) return 6;
+  if (whence > kSeekEnd) return 1;
+  if (h->device != Device::None) {
+    pos = 0;
+    return 0;
+  }
+  const off_t base = whence == kSeekSet   ? 0
+                     : whence == kSeekCur ? ::lseek(h->fd, 0, SEEK_CUR)
+                                          : ::lseek(h->fd, 0, SEEK_END);
+  if (base < 0) return 5;
+  const int64_t target = static_cast<int64_t>(base) + offset;
+  // DOS pointers are 32 bits; a position before the start is refused.
+  if (target < 0 || target > 0xFFFFFFFFLL) return kErrorSeek;
+  if (::lseek(h->fd, static_cast<off_t>(target), SEEK_SET) < 0) return kErrorSeek;
+  pos = static_cast<uint32_t>(target);
+  return 0;
+}
+
+uint16_t Delete(std::string_view path) {
+  Charge();
+  const Resolved r = Resolve(path);
+  if (r.error != 0) return r.error;
+  if (r.device != Device::None) return 5;
+  if (!r.exists) return 2;
+  if (IsDir(r.host) || HostReadOnly(r.host)) return 5;
+  if (::unlink(r.host.c_str()) != 0) return FromErrno(errno);
+  return 0;
+}
+
+uint16_t Rename(std::string_view from, std::string_view to) {
+  Charge();
+  const Resolved a = Resolve(from);
+  if (a.error != 0) return a.error;
+  if (a.device != Device::None) return 5;
+  if (!a.exists) return 2;
+  const Resolved b = Resolve(to);
+  if (b.error != 0) return b.error;
+  if (b.device != Device::None) return 5;
+  fs::path target = b.host;
+  if (b.exists) {
+    std::error_code ec;
+    if (fs::equivalent(a.host, b.host, ec)) {
+      // Same file under another case: take the spelling given.
+      target = b.host.parent_path() / std::string(to.substr(to.find_last_of("\\/:") + 1));
+    } else if (IsDir(b.host) || IsDir(a.host) || HostReadOnly(b.host)) {
+      return 5;
+    }
+  }
+  if (::rename(a.host.c_str(), target.c_str()) != 0) return FromErrno(errno);
+  return 0;
+}
+
+uint16_t GetAttributes(std::string_view path, uint16_t& attributes) {
+  Charge();
+  const Resolved r = Resolve(path);
+  if (r.error != 0) return r.error;
+  if (r.device != Device::None) {
+    attributes = 0;
+    return 0;
+  }
+  if (!r.exists) return 2;
+  if (IsDir(r.host)) {
+    attributes = kAttrDirectory;
+    return 0;
+  }
+  attributes = kAttrArchive;
+  if (HostReadOnly(r.host)) attributes |= kAttrReadOnly;
+  return 0;
+}
+
+uint16_t SetAttributes(std::string_view path, uint16_t attributes) {
+  Charge();
+  const Resolved r = Resolve(path);
+  if (r.error != 0) return r.error;
+  if (r.device != Device::None) return 5;
+  if (!r.exists) return 2;
+  if (IsDir(r.host) || (attributes & (kAttrDirectory | 0x08))) return 5;
+  struct stat st {};
+  if (::stat(r.host.c_str(), &st) != 0) return FromErrno(errno);
+  mode_t mode = st.st_mode & 07777;
+  if (attributes & kAttrReadOnly) {
+    mode &= ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH);
+  } else if (HostReadOnly(r.host) || (mode & S_IWUSR) == 0) {
+    mode |= S_IWUSR;
+  }
+  if (::chmod(r.host.c_str(), mode) != 0) return FromErrno(errno);
+  return 0;
+}
+
+uint16_t MakeDir(std::string_view path) {
+  Charge();
+  const Resolved r = Resolve(path);
+  if (r.error != 0) return r.error;
+  if (r.device != Device::None || r.exists || r.parts.empty()) return 5;
+  if (::mkdir(r.host.c_str(), 0777) != 0) return FromErrno(errno);
+  return 0;
+}
+
+uint16_t ChangeDir(std::string_view path) {
+  Charge();
+  if (path.empty()) return 3;
+  const Resolved r = Resolve(path);
+  if (r.error != 0 || r.device != Device::None || !r.exists || !IsDir(r.host)) return 3;
+  cwd = r.parts;
+  return 0;
+}
+
+uint16_t GetCurrentDir(uint8_t drive, std::string& path) {
+  Charge();
+  if (drive != 0 && drive != 3) return 15;
+  path.clear();
+  for (size_t i = 0; i < cwd.size(); ++i) {
+    if (i > 0) path += '\\';
+    path += cwd[i];
+  }
+  return 0;
+}
+
+uint8_t GetCurrentDrive() {
+  Charge();
+  return 2;
+}
+
+uint8_t SetCurrentDrive(uint8_t) {
+  Charge();
+  return kDrives;
+}
+
+void FlushKeyboard() {
+  Charge();
+  M().FlushKeys();
+  pendingConsole.clear();
+}
+
+namespace {
+// Whole clock ticks (1193180 / 65536 a second) since the machine started.
+uint64_t TicksElapsed() {
+  const uint64_t us = M().Now();
+  constexpr uint64_t kDen = 65536ULL * 1000000ULL;
+  return us / kDen * 1193180 + us % kDen * 1193180 / kDen;
+}
+constexpr uint64_t kHundredthsPerDay = 24ULL * 60 * 60 * 100;
+}  // namespace
+
+uint32_t TicksNow() {
+  const uint64_t start = (uint64_t{M().StartTimeOfDay()} * 1193180 + 3276800) / 6553600;
+  return static_cast<uint32_t>((start + TicksElapsed()) % kTicksPerDay);
+}
+
+void GetTime(uint8_t& hour, uint8_t& minute, uint8_t& second, uint8_t& hundredths) {
+  Charge();
+  M().LookAt(machine::Look::Clock);
+  // The clock moves only at whole ticks, about 5.5 hundredths apart.
+  const uint64_t h100 =
+      (M().StartTimeOfDay() + TicksElapsed() * 6553600 / 1193180) % kHundredthsPerDay;
+  hour = static_cast<uint8_t>(h100 / 360000);
+  minute = static_cast<uint8_t>(h100 / 6000 % 60);
+  second = static_cast<uint8_t>(h100 / 100 % 60);
+  hundredths = static_cast<uint8_t>(h100 % 100);
+}
+
+machine::Vector GetVector(uint8_t n) {
+  Charge();
+  return M().GetVector(n);
+}
+
+void SetVector(uint8_t n, machine::Vector v) {
+  Charge();
+  M().SetVector(n, v);
+}
+
+void WriteStdOut(std::string_view text) {
+  uint16_t put = 0;
+  Write(kStdOut, {reinterpret_cast<const uint8_t*>(text.data()), text.size()}, put);
+}
+
+std::string CommandTail() {
+  std::string tail = M().config().commandLine;
+  if (!tail.empty() && tail[0] != ' ') tail.insert(tail.begin(), ' ');
+  if (tail.size() > kMaxTail) tail.resize(kMaxTail);
+  return tail;
+}
+
+namespace {
+std::vector<std::string> Params() {
+  std::vector<std::string> out;
+  const std::string tail = CommandTail();
+  size_t i = 0;
+  while (i < tail.size()) {
+    while (i < tail.size() && static_cast<unsigned char>(tail[i]) <= ' ') ++i;
+    const size_t start = i;
+    while (i < tail.size() && static_cast<unsigned char>(tail[i]) > ' ') ++i;
+    if (i > start) out.push_back(tail.substr(start, i - start));
+  }
+  return out;
+}
+}  // namespace
+
+int ParamCount() {
+  return static_cast<int>(Params().size());
+}
+
+std::string ParamStr(int i) {
+  if (i == 0) return programPath;
+  const auto p = Params();
+  if (i < 0 || i > static_cast<int>(p.size())) return {};
+  return p[static_cast<size_t>(i - 1)];
+}
+
+}  // namespace quinta::dos

@@ -1,0 +1,299 @@
+#include "platform/runtime/runtime.h"
+
+#include <algorithm>
+#include <string>
+
+#include "platform/crt/crt.h"
+#include "platform/dos/dos.h"
+#include "platform/platform.h"
+
+namespace quinta::rt {
+
+ExitProcedure ExitProc = nullptr;
+int16_t ExitCode = 0;
+bool ErrorPending = false;
+uint8_t FileMode = dos::kAccessReadWrite;
+
+void Halt(int16_t code) {
+  ExitCode = code;
+  ErrorPending = false;
+  throw ProgramEnd{code};
+}
+
+void RunError(int16_t code) {
+  ExitCode = code;
+  ErrorPending = true;
+  throw ProgramEnd{code};
+}
+
+void IOCheck(int16_t result) {
+  if (result != 0) RunError(result);
+}
+
+int RunProgram(void (*body)()) {
+  try {
+    body();
+    ExitCode = 0;
+    ErrorPending = false;
+  } catch (const ProgramEnd&) {
+    // ExitCode and ErrorPending were set by Halt or RunError.
+  }
+  // Each handler is taken off the chain before it runs, so one that ends the
+  // program again never runs twice; the chain goes on with the head it left.
+  while (ExitProc != nullptr) {
+    const ExitProcedure handler = ExitProc;
+    ExitProc = nullptr;
+    try {
+      handler();
+    } catch (const ProgramEnd&) {
+    }
+  }
+  crt::Flush();
+  if (ErrorPending) {
+    dos::WriteStdOut("Runtime error " + std::to_string(ExitCode) + "\r\n");
+  }
+  dos::CloseAll();
+  return ExitCode & 0xFF;
+}
+
+void ResetRuntime() {
+  ExitProc = nullptr;
+  ExitCode = 0;
+  ErrorPending = false;
+  FileMode = dos::kAccessReadWrite;
+}
+
+// --- data files ------------------------------------------------------------------
+
+namespace {
+
+int16_t Result(uint16_t dosError) {
+  return static_cast<int16_t>(dosError);
+}
+
+std::span<const uint8_t> Bytes(std::string_view s) {
+  return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
+}
+
+}  // namespace
+
+void Assign(DataFile& f, std::string_view name) {
+  f = DataFile{};
+  f.name = std::string(name);
+}
+
+int16_t Reset(DataFile& f) {
+  if (f.state != FileState::Closed) Close(f);
+  const uint8_t access = FileMode & 0x07;
+  uint16_t h = 0;
+  const uint16_t e = dos::Open(f.name, access, h);
+  if (e != 0) return Result(e);
+  f.handle = h;
+  f.state = access == dos::kAccessRead    ? FileState::Input
+            : access == dos::kAccessWrite ? FileState::Output
+                                          : FileState::InOut;
+  return 0;
+}
+
+int16_t Rewrite(DataFile& f) {
+  if (f.state != FileState::Closed) Close(f);
+  uint16_t h = 0;
+  const uint16_t e = dos::Create(f.name, 0, h);
+  if (e != 0) return Result(e);
+  f.handle = h;
+  f.state = FileState::InOut;
+  return 0;
+}
+
+int16_t Close(DataFile& f) {
+  if (f.state == FileState::Closed) return kNotOpen;
+  f.state = FileState::Closed;
+  return Result(dos::Close(f.handle));
+}
+
+int16_t BlockRead(DataFile& f, std::span<uint8_t> buffer, uint16_t& got) {
+  got = 0;
+  if (f.state == FileState::Closed) return kNotOpen;
+  return Result(dos::Read(f.handle, buffer, got));
+}
+
+int16_t BlockWrite(DataFile& f, std::span<const uint8_t> data, uint16_t& put) {
+  put = 0;
+  if (f.state == FileState::Closed) return kNotOpen;
+  // An empty block writes nothing (a DOS write of 0 bytes would cut the file).
+  if (data.empty()) return 0;
+  return Result(dos::Write(f.handle, data, put));
+}
+
+int16_t Seek(DataFile& f, uint32_t pos) {
+  if (f.state == FileState::Closed) return kNotOpen;
+  if (pos > 0x7FFFFFFF) return Result(dos::kErrorSeek);
+  uint32_t at = 0;
+  return Result(dos::Seek(f.handle, static_cast<int32_t>(pos), dos::kSeekSet, at));
+}
+
+int16_t FileSize(DataFile& f, uint32_t& size) {
+  size = 0;
+  if (f.state == FileState::Closed) return kNotOpen;
+  uint32_t here = 0, end = 0, back = 0;
+  if (uint16_t e = dos::Seek(f.handle, 0, dos::kSeekCur, here)) return Result(e);
+  if (uint16_t e = dos::Seek(f.handle, 0, dos::kSeekEnd, end)) return Result(e);
+  if (uint16_t e = dos::Seek(f.handle, static_cast<int32_t>(here), dos::kSeekSet, back)) {
+    return Result(e);
+  }
+  size = end;
+  return 0;
+}
+
+// --- text files --------------------------------------------------------------------
+
+namespace {
+
+constexpr uint8_t kEofByte = 26;
+
+// Writes out what an output file holds in its buffer.
+int16_t FlushText(TextFile& f) {
+  if (f.buffer.empty()) return 0;
+  std::string out;
+  out.swap(f.buffer);
+  if (f.console) {
+    crt::Write(out);
+    return 0;
+  }
+  uint16_t put = 0;
+  if (uint16_t e = dos::Write(f.handle, Bytes(out), put)) return Result(e);
+  return put == out.size() ? 0 : kWriteError;
+}
+
+// Makes sure a character is there to look at, unless the file has ended.
+int16_t Fill(TextFile& f) {
+  if (f.pos < f.buffer.size() || f.eofSeen) return 0;
+  f.buffer.assign(kTextBufferSize, '\0');
+  uint16_t got = 0;
+  const uint16_t e =
+      dos::Read(f.handle, {reinterpret_cast<uint8_t*>(f.buffer.data()), f.buffer.size()}, got);
+  f.buffer.resize(got);
+  f.pos = 0;
+  if (e != 0) return Result(e);
+  if (got == 0) f.eofSeen = true;
+  return 0;
+}
+
+// The next character, or none at the end (the physical end or a byte 26).
+int16_t PeekChar(TextFile& f, int& ch) {
+  ch = -1;
+  if (int16_t e = Fill(f)) return e;
+  if (f.pos >= f.buffer.size()) return 0;
+  const auto c = static_cast<uint8_t>(f.buffer[f.pos]);
+  if (c != kEofByte) ch = c;
+  return 0;
+}
+
+int16_t CheckInput(const TextFile& f) {
+  if (f.state == FileState::Closed) return kNotOpen;
+  if (f.state != FileState::Input) return kNotInput;
+  return 0;
+}
+
+int16_t CheckOutput(const TextFile& f) {
+  if (f.state == FileState::Closed) return kNotOpen;
+  if (f.state != FileState::Output) return kNotOutput;
+  return 0;
+}
+
+}  // namespace
+
+void Assign(TextFile& f, std::string_view name) {
+  f = TextFile{};
+  f.name = std::string(name);
+  f.console = name.empty();
+}
+
+int16_t Reset(TextFile& f) {
+  if (f.state != FileState::Closed) Close(f);
+  f.buffer.clear();
+  f.pos = 0;
+  f.eofSeen = false;
+  if (f.console) {
+    f.handle = 0;
+  } else {
+    uint16_t h = 0;
+    if (uint16_t e = dos::Open(f.name, dos::kAccessRead, h)) return Result(e);
+    f.handle = h;
+  }
+  f.state = FileState::Input;
+  return 0;
+}
+
+int16_t Rewrite(TextFile& f) {
+  if (f.state != FileState::Closed) Close(f);
+  f.buffer.clear();
+  f.pos = 0;
+  f.eofSeen = false;
+  if (f.console) {
+    f.handle = dos::kStdOut;
+  } else {
+    uint16_t h = 0;
+    if (uint16_t e = dos::Create(f.name, 0, h)) return Result(e);
+    f.handle = h;
+  }
+  f.state = FileState::Output;
+  return 0;
+}
+
+int16_t Close(TextFile& f) {
+  if (f.state == FileState::Closed) return kNotOpen;
+  int16_t result = 0;
+  if (f.state == FileState::Output) result = FlushText(f);
+  f.state = FileState::Closed;
+  f.buffer.clear();
+  f.pos = 0;
+  if (!f.console) {
+    const uint16_t e = dos::Close(f.handle);
+    if (result == 0) result = Result(e);
+  }
+  return result;
+}
+
+int16_t Eof(TextFile& f, bool& atEnd) {
+  atEnd = true;
+  if (int16_t e = CheckInput(f)) return e;
+  int ch = 0;
+  if (int16_t e = PeekChar(f, ch)) return e;
+  atEnd = ch < 0;
+  return 0;
+}
+
+int16_t ReadLn(TextFile& f, std::string& line, size_t maxLength) {
+  line.clear();
+  if (int16_t e = CheckInput(f)) return e;
+  for (;;) {
+    int ch = 0;
+    if (int16_t e = PeekChar(f, ch)) return e;
+    if (ch < 0) return 0;  // a last line without CR
+    ++f.pos;
+    if (ch == '\r') break;
+    if (line.size() < maxLength) line.push_back(static_cast<char>(ch));
+  }
+  int ch = 0;
+  if (int16_t e = PeekChar(f, ch)) return e;
+  if (ch == '\n') ++f.pos;
+  return 0;
+}
+
+int16_t Write(TextFile& f, std::string_view text) {
+  if (int16_t e = CheckOutput(f)) return e;
+  f.buffer.append(text);
+  if (f.console || f.buffer.size() >= kTextBufferSize) return FlushText(f);
+  return 0;
+}
+
+int16_t WriteLn(TextFile& f, std::string_view text) {
+  if (int16_t e = CheckOutput(f)) return e;
+  f.buffer.append(text);
+  f.buffer.append("\r\n");
+  if (f.console || f.buffer.size() >= kTextBufferSize) return FlushText(f);
+  return 0;
+}
+
+}  // namespace quinta::rt

@@ -1,0 +1,157 @@
+#include "platform/runtime/runtime.h"
+
+#include <string>
+#include <vector>
+
+#include "fixture.h"
+
+namespace quinta::testing {
+namespace {
+
+using namespace quinta::rt;
+
+std::vector<std::string> ran;
+ExitProcedure savedA, savedB, savedC;
+int haltInB = -1;  // B halts with this code when set
+
+void HandlerA() {
+  ran.push_back("A" + std::to_string(ExitCode));
+  ExitProc = savedA;
+}
+void HandlerB() {
+  ran.push_back("B" + std::to_string(ExitCode));
+  ExitProc = savedB;
+  if (haltInB >= 0) Halt(static_cast<int16_t>(haltInB));
+  ran.push_back("B-end");
+}
+void HandlerC() {
+  ran.push_back("C" + std::to_string(ExitCode));
+  ExitProc = savedC;
+}
+
+void InstallThree() {
+  savedA = ExitProc;
+  ExitProc = HandlerA;
+  savedB = ExitProc;
+  ExitProc = HandlerB;
+  savedC = ExitProc;
+  ExitProc = HandlerC;
+}
+
+class RuntimeTest : public PlatformTest {
+ protected:
+  void SetUp() override {
+    PlatformTest::SetUp();
+    ran.clear();
+    haltInB = -1;
+  }
+};
+
+void Deep(int n) {
+  if (n == 0) Halt(5);
+  if (n > 0) Deep(n - 1);
+  ran.push_back("not reached");
+}
+
+TEST_F(RuntimeTest, ExitChainRunsNewestFirstEachOnce) {
+  struct Case {
+    const char* name;
+    void (*body)();
+    int haltInB;
+    std::vector<std::string> ran;
+    int status;
+  };
+  const Case cases[] = {
+      {"normal end", [] { InstallThree(); }, -1, {"C0", "B0", "B-end", "A0"}, 0},
+      {"halt deep in the stack",
+       [] { InstallThree(), Deep(20); },
+       -1,
+       {"C5", "B5", "B-end", "A5"},
+       5},
+      {"halt inside a handler", [] { InstallThree(), Halt(1); }, 9, {"C1", "B1", "A9"}, 9},
+      {"status is the low byte",
+       [] { InstallThree(), Halt(300); },
+       -1,
+       {"C300", "B300", "B-end", "A300"},
+       44},
+  };
+  for (const auto& c : cases) {
+    ran.clear();
+    ResetRuntime();
+    haltInB = c.haltInB;
+    EXPECT_EQ(RunProgram(c.body), c.status) << c.name;
+    EXPECT_EQ(ran, c.ran) << c.name;
+    EXPECT_EQ(ExitProc, nullptr);
+  }
+}
+
+TEST_F(RuntimeTest, HandlerThatEndsWithoutPuttingTheChainBackEndsIt) {
+  RunProgram([] {
+    InstallThree();
+    ExitProc = [] {
+      ran.push_back("D");
+      Halt(3);  // savedD never restored: C, B and A are skipped
+    };
+  });
+  EXPECT_EQ(ran, std::vector<std::string>{"D"});
+}
+
+TEST_F(RuntimeTest, RunErrorReportsUnlessAHandlerHalts) {
+  // Uncleared: reported on the text screen and returned.
+  EXPECT_EQ(RunProgram([] { IOCheck(0), IOCheck(2); }), 2);
+  EXPECT_TRUE(ErrorPending);
+  EXPECT_EQ(Row(0), "Runtime error 2");
+
+  // A handler's Halt clears it: no report, the handler's status.
+  Boot();
+  EXPECT_EQ(RunProgram([] {
+              InstallThree();
+              haltInB = 0;
+              RunError(106);
+            }),
+            0);
+  EXPECT_FALSE(ErrorPending);
+  EXPECT_EQ(ran, (std::vector<std::string>{"C106", "B106", "A0"}));
+  EXPECT_EQ(Row(0), "");
+}
+
+TEST_F(RuntimeTest, HostStopPassesThrough) {
+  EXPECT_THROW(RunProgram([] {
+                 InstallThree();
+                 throw machine::HostStop{124};
+               }),
+               machine::HostStop);
+  EXPECT_TRUE(ran.empty()) << "no exit handler runs when the host stops the run";
+}
+
+TEST_F(RuntimeTest, DataFiles) {
+  DataFile f;
+  Assign(f, "SCORES.HSC");
+  EXPECT_EQ(Reset(f), 2);
+  EXPECT_EQ(Close(f), kNotOpen);
+  ASSERT_EQ(Rewrite(f), 0);
+  const std::string data = "0123456789";
+  uint16_t n = 0;
+  ASSERT_EQ(BlockWrite(f, {reinterpret_cast<const uint8_t*>(data.data()), data.size()}, n), 0);
+  EXPECT_EQ(n, 10);
+  uint32_t size = 0;
+  ASSERT_EQ(Seek(f, 4), 0);
+  ASSERT_EQ(FileSize(f, size), 0);
+  EXPECT_EQ(size, 10u);
+  std::array<uint8_t, 20> buf{};
+  ASSERT_EQ(BlockRead(f, buf, n), 0);  // the size did not move the position
+  EXPECT_EQ(n, 6);
+  EXPECT_EQ(buf[0], '4');
+  ASSERT_EQ(Close(f), 0);
+
+  FileMode = 0;
+  ASSERT_EQ(Reset(f), 0);
+  EXPECT_EQ(f.state, FileState::Input);
+  EXPECT_EQ(BlockWrite(f, std::span<const uint8_t>(buf).first(1), n), 5);
+  Close(f);
+  FileMode = 2;
+  EXPECT_EQ(Get("SCORES.HSC"), data);
+}
+
+}  // namespace
+}  // namespace quinta::testing
