@@ -41,7 +41,8 @@ class LibraryTest : public ::testing::Test {
   }
 
   // A new machine; cwd is the DOS directory it starts in (created on disk).
-  void Boot(const std::string& cwd = "\\", bool mouse = true) {
+  // startAttr is the attribute under the cursor when the program starts.
+  void Boot(const std::string& cwd = "\\", bool mouse = true, uint8_t startAttr = 0x07) {
     if (drive_.empty()) {
       const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
       drive_ = std::filesystem::temp_directory_path() /
@@ -62,6 +63,8 @@ class LibraryTest : public ::testing::Test {
     platform::Bind(nullptr);
     m_ = std::make_unique<machine::Machine>(config);
     m_->SetHost(&host_);
+    m_->Poke(0xB800, static_cast<uint16_t>((m_->cursorRow * 80 + m_->cursorCol) * 2 + 1),
+             startAttr);
     platform::Bind(m_.get());
     rt::ResetRuntime();
     mouse::MousePresent = mouse;
