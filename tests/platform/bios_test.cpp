@@ -41,6 +41,15 @@ TEST_F(BiosTest, ReadKeyWaitsLettingMachineTimePass) {
   m().SetHost(nullptr);
 }
 
+TEST_F(BiosTest, WaitingWithNoHostEndsTheRun) {
+  try {
+    Call16(0x0000);
+    FAIL() << "returned without a key";
+  } catch (const machine::HostStop& stop) {
+    EXPECT_EQ(stop.status, bios::kNoInputStatus);
+  }
+}
+
 TEST_F(BiosTest, KeyCheckAndShiftState) {
   Regs r = Call16(0x0100);
   EXPECT_TRUE(r.zeroFlag);

@@ -177,6 +177,8 @@ void Int16(Regs& r) {
       for (;;) {
         m.LookAt(Look::Keyboard);
         if (m.KeyWaiting()) break;
+        // With no host nobody can ever type: end the run instead of hanging.
+        if (m.host() == nullptr) throw machine::HostStop{kNoInputStatus};
         m.Advance(kKeyWaitStepUs);
       }
       r.ax = m.PopKey();

@@ -31,6 +31,8 @@ inline constexpr int kColumns = 80, kRows = 25;
 inline constexpr uint32_t kBeepHz = 896, kBeepMs = 125;
 // Machine time that passes between two looks while service 00h waits.
 inline constexpr uint64_t kKeyWaitStepUs = 1000;
+// Status of the run that waits for a key on a machine without a host.
+inline constexpr int kNoInputStatus = 124;
 
 void Beep();
 // Service 0Eh without the call's cost: CR, LF, BS, BEL, wrapping and scrolling.
