@@ -81,8 +81,9 @@ bool ValidName(std::string_view name) {
 std::optional<std::string> FindEntry(const fs::path& dir, std::string_view name) {
   std::error_code ec;
   std::optional<std::string> found;
-  for (const auto& e : fs::directory_iterator(dir, ec)) {
-    std::string n = e.path().filename().string();
+  // Stepped with an error code: a folder that cannot be listed is no crash.
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    std::string n = it->path().filename().string();
     if (n == name) return n;
     // Several host spellings of one name: a stable choice.
     if (SameName(n, name) && (!found || n < *found)) found = std::move(n);
