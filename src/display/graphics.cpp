@@ -18,6 +18,9 @@ int16_t CurrentMode = -1;
 int16_t FontSansSerif = 0, FontSmall = 0, FontTriplex = 0, FontScript = 0;
 int16_t GameFont = 0;
 
+LinkedImages LinkedGraphics = {graph::CgaDriver, graph::EgaVgaDriver, graph::SansFont,
+                               graph::LittFont,  graph::TriplexFont,  graph::ScriptFont};
+
 void ReportRegistrationFailure(const ShortText& what) {
   std::string line(what.view());
   line += ": ";
@@ -28,14 +31,15 @@ void ReportRegistrationFailure(const ShortText& what) {
 }
 
 void RegisterLinkedGraphics() {
-  if (graph::registerbgidriver(graph::CgaDriver) < 0) ReportRegistrationFailure("Driver CGA");
-  if (graph::registerbgidriver(graph::EgaVgaDriver) < 0)
+  if (graph::registerbgidriver(LinkedGraphics.cgaDriver) < 0)
+    ReportRegistrationFailure("Driver CGA");
+  if (graph::registerbgidriver(LinkedGraphics.egaVgaDriver) < 0)
     ReportRegistrationFailure("Driver EGA/VGA");
   // All four first: a failure is reported once they have all been tried.
-  FontSansSerif = graph::registerbgifont(graph::SansFont);
-  FontSmall = graph::registerbgifont(graph::LittFont);
-  FontTriplex = graph::registerbgifont(graph::TriplexFont);
-  FontScript = graph::registerbgifont(graph::ScriptFont);
+  FontSansSerif = graph::registerbgifont(LinkedGraphics.sans);
+  FontSmall = graph::registerbgifont(LinkedGraphics.small);
+  FontTriplex = graph::registerbgifont(LinkedGraphics.triplex);
+  FontScript = graph::registerbgifont(LinkedGraphics.script);
   if (FontSansSerif < 0) ReportRegistrationFailure("SansSerifFont");
   if (FontSmall < 0) ReportRegistrationFailure("SmallFont");
   if (FontTriplex < 0) ReportRegistrationFailure("TriplexFont");

@@ -13,6 +13,18 @@ extern int16_t CurrentMode;    // -1 when closed
 extern int16_t FontSansSerif, FontSmall, FontTriplex, FontScript;
 extern int16_t GameFont;  // the stroked font of the game's screens
 
+// What RegisterLinkedGraphics registers: the graphics library's images,
+// linked into the program.
+struct LinkedImages {
+  const void* cgaDriver;
+  const void* egaVgaDriver;
+  const void* sans;
+  const void* small;
+  const void* triplex;
+  const void* script;
+};
+extern LinkedImages LinkedGraphics;
+
 // Start-up steps, in this order.
 void RegisterLinkedGraphics();
 void InitGraphicsState();
