@@ -62,6 +62,7 @@ class LibraryTest : public ::testing::Test {
     config.mouse = mouse;
     platform::Bind(nullptr);
     m_ = std::make_unique<machine::Machine>(config);
+    host_.onLook = nullptr;
     m_->SetHost(&host_);
     m_->Poke(0xB800, static_cast<uint16_t>((m_->cursorRow * 80 + m_->cursorCol) * 2 + 1),
              startAttr);
