@@ -34,6 +34,21 @@ struct Options {
   std::vector<std::string> programArgs;  // "/VGA", "/S"...
 };
 
+// Parses the command line. Returns -1 when the run goes on, else the exit
+// status (0 after --help or --version, 64 after a message on standard error).
+int ParseOptions(int argc, char** argv, Options& options);
+
+// The machine that the options describe (realClock: time of day from the host).
+machine::Config MachineConfig(const Options& options, bool realClock);
+
+// What every host writes when the run is over: the sound log, the screen
+// dump, the final shot, and the text screen's rows on standard output.
+// False when a file could not be written (a message is on standard error).
+bool WriteRunOutputs(const Options& options, const machine::Machine& m);
+
+// The headless host: runs the program under the script. Returns the exit status.
+int RunHeadless(const Options& options, ProgramBody program);
+
 // The windowed host: runs the program in an SDL window. Returns the exit
 // status; 69 when no display can be opened.
 int RunWindowed(const Options& options, ProgramBody program);

@@ -1,0 +1,46 @@
+// The headless host: feeds a script into the machine at the program's looks
+// at the keyboard and the mouse, and takes its pictures and dumps.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "host/headless/script.h"
+#include "machine/machine.h"
+
+namespace quinta::host::headless {
+
+struct Pacing {
+  uint64_t inputGapUs = 100'000;
+  uint64_t idleLimitUs = 10'000'000;
+  std::filesystem::path shots = ".";
+};
+
+class HeadlessHost : public machine::Host {
+ public:
+  HeadlessHost(std::vector<Command> script, Pacing pacing);
+  void OnLook(machine::Machine& m, machine::Look look) override;
+
+  // The script lines fed so far, for --record.
+  const std::vector<std::string>& Recorded() const { return recorded_; }
+  bool ScriptOver() const { return next_ >= script_.size() && !held_; }
+
+ private:
+  bool AllTaken(const machine::Machine& m) const;
+  uint64_t LastProgress(const machine::Machine& m) const;
+  void Feed(machine::Machine& m, const Command& c);
+  [[noreturn]] void Stop(int status, const std::string& message);
+
+  std::vector<Command> script_;
+  Pacing pacing_;
+  size_t next_ = 0;
+  uint64_t takenAt_ = 0;    // when the earlier input was all taken (or fed)
+  uint64_t waitUntil_ = 0;  // end of the last `wait`
+  bool held_ = false;       // buttons of a press or click not read yet
+  bool releaseOnRead_ = false;
+  uint64_t readsAtPress_ = 0;
+  std::vector<std::string> recorded_;
+};
+
+}  // namespace quinta::host::headless

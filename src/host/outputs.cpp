@@ -1,0 +1,61 @@
+#include "host/outputs.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+
+#include "host/cp437.h"
+
+namespace quinta::host {
+
+std::string TextDump(const machine::Machine& m) {
+  std::string out;
+  for (const auto& row : m.TextRows()) {
+    out += Cp437ToUtf8(row);
+    out += '\n';
+  }
+  return out;
+}
+
+std::string FinalRows(const machine::Machine& m) {
+  if (m.VideoMode() != machine::kModeText) return {};
+  auto rows = m.TextRows();
+  auto blank = [](char c) { return c == ' ' || c == '\0'; };
+  std::string out;
+  int last = -1;
+  for (int r = 0; r < 25; ++r) {
+    for (char c : rows[r]) {
+      if (!blank(c)) last = r;
+    }
+  }
+  for (int r = 0; r <= last; ++r) {
+    std::string& row = rows[r];
+    while (!row.empty() && blank(row.back())) row.pop_back();
+    out += Cp437ToUtf8(row);
+    out += '\n';
+  }
+  return out;
+}
+
+std::string SoundLog(const std::vector<machine::SpeakerEvent>& log) {
+  std::string out;
+  for (const auto& e : log) {
+    out += std::to_string(e.us / 1000);
+    out += e.on ? " on " + std::to_string(e.hz) + "\n" : std::string(" off\n");
+  }
+  return out;
+}
+
+bool WriteTextFile(const std::filesystem::path& path, std::string_view content,
+                   std::string* error) {
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  if (f) f.write(content.data(), static_cast<std::streamsize>(content.size()));
+  if (f) f.close();
+  if (!f) {
+    if (error) *error = path.string() + ": " + std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace quinta::host

@@ -1,0 +1,24 @@
+// What every host writes about a run: text dumps, the sound log, files.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "machine/machine.h"
+
+namespace quinta::host {
+
+// 25 lines of 80 characters, code page 437 as UTF-8, each ending in '\n'.
+std::string TextDump(const machine::Machine& m);
+// The rows up to the last one that is not blank, trailing blanks cut; empty
+// when the screen is not in text mode.
+std::string FinalRows(const machine::Machine& m);
+// "MS on HZ" / "MS off", a line a change.
+std::string SoundLog(const std::vector<machine::SpeakerEvent>& log);
+// False (and a message) when the file cannot be written.
+bool WriteTextFile(const std::filesystem::path& path, std::string_view content,
+                   std::string* error = nullptr);
+
+}  // namespace quinta::host

@@ -1,0 +1,233 @@
+// Runs the quinta host with its test program, as a user would.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "host/png.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+struct RunResult {
+  int status = -1;
+  std::string out, err;
+};
+
+class Scenario : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::path(::testing::TempDir()) /
+          ("quinta_host_" +
+           std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "drive");
+  }
+  void TearDown() override {
+    if (!HasFailure()) fs::remove_all(dir);
+  }
+
+  // Runs quinta in `dir` with the script (when not empty) and the arguments.
+  RunResult Quinta(const std::string& args, const std::string& script = {}) {
+    std::string cmd = "cd '" + dir.string() + "' && '" QUINTA_TESTPROG "' ";
+    if (!script.empty()) {
+      std::ofstream(dir / "script.txt") << script;
+      cmd += "--script script.txt ";
+    }
+    cmd += args + " >out.txt 2>err.txt";
+    const int raw = std::system(cmd.c_str());
+    RunResult r;
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.out = Slurp(dir / "out.txt");
+    r.err = Slurp(dir / "err.txt");
+    return r;
+  }
+
+  fs::path dir;
+};
+
+using Rgb = std::array<uint8_t, 3>;
+Rgb Pixel(const quinta::machine::Picture& p, int x, int y) {
+  const size_t i = (static_cast<size_t>(y) * p.width + x) * 3;
+  return {p.rgb[i], p.rgb[i + 1], p.rgb[i + 2]};
+}
+
+// Whether a cell of the text screen (9 x 16 pixels) shows something in `fg`
+// on `bg` and nothing else.
+bool CellShows(const quinta::machine::Picture& p, int col, int row, Rgb fg, Rgb bg) {
+  bool sawFg = false;
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 9; ++x) {
+      const Rgb c = Pixel(p, col * 9 + x, row * 16 + y);
+      if (c == fg)
+        sawFg = true;
+      else if (c != bg)
+        return false;
+    }
+  }
+  return sawFg;
+}
+
+TEST_F(Scenario, KeysClicksBeepFileShotsAndBreak) {
+  const RunResult r = Quinta(
+      "--headless --drive drive --shots shots --sound-log sound.txt "
+      "--screen-dump dump.txt --final-shot final.png --record rec.txt",
+      "# keys, a click, a beep, a file, then Ctrl-Break\n"
+      "key x\n"
+      "type A!\n"
+      "key f1 alt+q\n"
+      "click 100 50\n"
+      "key b\n"
+      "shot beeped\n"
+      "key f\n"
+      "wait 300\n"
+      "key c\n"
+      "text middle\n"
+      "break\n");
+  ASSERT_EQ(r.status, 3) << r.err;
+  EXPECT_EQ(r.err, "");
+
+  const std::string dump = Slurp(dir / "dump.txt");
+  std::istringstream lines(dump);
+  std::vector<std::string> rows;
+  for (std::string l; std::getline(lines, l);) rows.push_back(l);
+  ASSERT_EQ(rows.size(), 25u);
+  const char* expected[] = {
+      "ready, mouse",   "key 120", "key 65",  "key 33", "key 0 59", "key 0 16",
+      "click 100 50 1", "beep",    "file 24", "colour", "break",    "exit handler ran, code 3"};
+  for (size_t i = 0; i < std::size(expected); ++i) {
+    EXPECT_EQ(rows[i], expected[i] + std::string(80 - std::strlen(expected[i]), ' ')) << i;
+  }
+  // Standard output has the rows up to the last one that is not blank.
+  std::string shown;
+  for (const char* e : expected) shown += std::string(e) + "\n";
+  EXPECT_EQ(r.out, shown);
+
+  // The text dump was taken where the program waited after the 'c'.
+  const std::string middle = Slurp(dir / "shots" / "middle.txt");
+  EXPECT_NE(middle.find("colour"), std::string::npos);
+  EXPECT_EQ(middle.find("break"), std::string::npos);
+
+  // The beep: 200 ms of 440 Hz.
+  std::istringstream sound(Slurp(dir / "sound.txt"));
+  long on = 0, off = 0;
+  std::string w1, w2;
+  int hz = 0;
+  sound >> on >> w1 >> hz >> off >> w2;
+  EXPECT_EQ(w1, "on");
+  EXPECT_EQ(hz, 440);
+  EXPECT_EQ(w2, "off");
+  EXPECT_EQ(off - on, 200);
+  EXPECT_GT(on, 600);  // after six paced keys and a click
+
+  EXPECT_EQ(Slurp(dir / "drive" / "OUT.TXT"), "written by the program\r\n");
+  EXPECT_EQ(Slurp(dir / "rec.txt"),
+            "key x\ntype A!\nkey f1\nkey alt+q\nclick 100 50\nkey b\nshot beeped\nkey f\nwait 300\n"
+            "key c\ntext middle\nbreak\n");
+
+  const auto shot = quinta::host::ReadPng(dir / "shots" / "beeped.png");
+  ASSERT_TRUE(shot);
+  EXPECT_EQ(shot->width, 720);
+  EXPECT_EQ(shot->height, 400);
+  const Rgb grey{0xAA, 0xAA, 0xAA}, black{0, 0, 0}, yellow{0xFF, 0xFF, 0x55}, blue{0, 0, 0xAA};
+  EXPECT_TRUE(CellShows(*shot, 0, 0, grey, black));  // the 'r' of "ready"
+  EXPECT_TRUE(CellShows(*shot, 0, 7, grey, black));  // "beep" is there
+  EXPECT_FALSE(CellShows(*shot, 0, 8, grey, black));
+
+  // After 'c' the program writes yellow on blue.
+  const auto final = quinta::host::ReadPng(dir / "final.png");
+  ASSERT_TRUE(final);
+  EXPECT_TRUE(CellShows(*final, 0, 10, yellow, blue));  // "break"
+  EXPECT_TRUE(CellShows(*final, 0, 9, yellow, blue));   // "colour"
+}
+
+TEST_F(Scenario, ProgramEndsAndStatuses) {
+  struct Case {
+    const char* script;
+    int status;
+    const char* lastRow;
+  } cases[] = {
+      {"key esc\n", 0, "exit handler ran, code 0"},
+      {"key q\n", 7, "exit handler ran, code 7"},
+      {"key a\nquit\n", 0, "key 97"},  // the window closed: no exit handler runs
+  };
+  for (const auto& c : cases) {
+    const RunResult r = Quinta("--headless", c.script);
+    EXPECT_EQ(r.status, c.status) << c.script << r.err;
+    ASSERT_GE(r.out.size(), 1u) << c.script;
+    const std::string last = r.out.substr(r.out.rfind('\n', r.out.size() - 2) + 1);
+    EXPECT_EQ(last, std::string(c.lastRow) + "\n") << c.script;
+  }
+}
+
+TEST_F(Scenario, IdleLimitEndsAWaitingProgramWith124) {
+  const RunResult r = Quinta("--headless --idle-limit 500 --sound-log s.txt", "key x\n");
+  EXPECT_EQ(r.status, 124);
+  EXPECT_NE(r.err.find("500 ms"), std::string::npos) << r.err;
+  EXPECT_EQ(r.out, "ready, mouse\nkey 120\n");
+  EXPECT_TRUE(fs::exists(dir / "s.txt"));
+
+  const RunResult none = Quinta("--headless --idle-limit 0");
+  EXPECT_EQ(none.status, 124);
+}
+
+TEST_F(Scenario, MachineOptionsAndProgramArguments) {
+  const RunResult r =
+      Quinta("--headless --no-mouse --adapter=CGA /VGA -x -- --not-an-option", "key esc\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.substr(0, r.out.find("bye")),
+            "ready, no mouse\nargs 3: /VGA|-x|--not-an-option\n");
+}
+
+TEST_F(Scenario, BadOptionsAndScriptLinesGive64AndWriteNothing) {
+  struct Case {
+    std::string args, script, says;
+  } cases[] = {
+      {"--adapter tandy", "", "--adapter"},
+      {"--idle-limit -5", "", "--idle-limit"},
+      {"--input-gap soon", "", "--input-gap"},
+      {"--speed 0", "", "--speed"},
+      {"--scale -1", "", "--scale"},
+      {"--script missing.txt", "", "missing.txt"},
+      {"--drive nowhere", "", "nowhere"},
+      {"--frobnicate", "", "frobnicate"},
+      {"--script", "", "--script"},
+      {"", "key a\nkey b\nfly away\n", "script.txt:3: unknown command"},
+  };
+  for (const auto& c : cases) {
+    const RunResult r =
+        Quinta("--headless --screen-dump dump.txt --sound-log s.txt " + c.args, c.script);
+    EXPECT_EQ(r.status, 64) << c.args;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << c.args << ": " << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.args << ": " << r.err;
+    EXPECT_EQ(r.out, "") << c.args;
+    EXPECT_FALSE(fs::exists(dir / "dump.txt")) << c.args;
+    EXPECT_FALSE(fs::exists(dir / "s.txt")) << c.args;
+  }
+}
+
+TEST_F(Scenario, HelpAndVersionEndWithZero) {
+  const RunResult help = Quinta("--help");
+  EXPECT_EQ(help.status, 0);
+  for (const char* o : {"--headless", "--script", "--idle-limit", "--input-gap", "--adapter",
+                        "--record", "--final-shot"}) {
+    EXPECT_NE(help.out.find(o), std::string::npos) << o;
+  }
+  const RunResult version = Quinta("--version");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "quinta 1.0.0\n");
+}
+
+}  // namespace
