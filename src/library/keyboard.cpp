@@ -107,8 +107,7 @@ KeyCode KeyCodeOf(uint16_t biosKey) {
 KeyCode GetKey() {
   int col, row;
   WholeScreenKeepingCursor(col, row);
-  while (!KeyWaiting()) {
-  }
+  // Service 00h waits by itself, letting machine time pass between looks.
   KeyCode k = KeyCodeOf(ReadBiosKey());
   if (k == kKeyInsert) {
     InsertMode = InsertToggle();

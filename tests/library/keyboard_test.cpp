@@ -87,6 +87,11 @@ TEST_F(Keyboard, GetKeyReadsOnTheWholeScreenAndPutsTheWindowBack) {
   EXPECT_EQ(crt::WhereY(), 4);
 }
 
+TEST_F(Keyboard, GetKeyWithNobodyToTypeEndsTheRun) {
+  M().SetHost(nullptr);
+  EXPECT_THROW(GetKey(), machine::HostStop);
+}
+
 TEST_F(Keyboard, CtrlBreakMarkerIsNoKey) {
   M().PushKey(0, 0);
   M().PushKey(0x1E, 'a');
