@@ -1,0 +1,102 @@
+#include "game/playloop.h"
+
+#include <new>
+#include <span>
+#include <string_view>
+
+#include "game/board.h"
+#include "game/highscores.h"
+#include "game/lines.h"
+#include "game/screen.h"
+#include "game/turn.h"
+#include "mouse/cursor.h"
+#include "platform/crt/crt.h"
+#include "platform/graphics/graph.h"
+#include "platform/runtime/runtime.h"
+
+namespace quinta::game {
+
+bool helpWanted = true;
+uint8_t playKey = 0;
+
+namespace {
+
+library::KeyCode UpperKey(library::KeyCode k) {
+  return k >= 'a' && k <= 'z' ? static_cast<library::KeyCode>(k - 32) : k;
+}
+
+}  // namespace
+
+library::KeyCode PausePrompt() {
+  const int16_t maxX = graph::getmaxx(), maxY = graph::getmaxy();
+  int16_t left = 10, top = 10, right = maxX - 10, bottom = maxY - 10;
+  graph::setcolor(12);
+  graph::setlinestyle(graph::SOLID_LINE, 0, graph::THICK_WIDTH);
+  graph::setwritemode(graph::XOR_PUT);
+  do {
+    graph::rectangle(left, top, right, bottom);
+    crt::Delay(200);
+    graph::rectangle(left, top, right, bottom);
+    left += 2;
+    right = maxX - left;
+    top += 2;
+    bottom = maxY - top;
+  } while (top <= maxY / 2 - 30);
+  graph::setlinestyle(graph::SOLID_LINE, 0, graph::NORM_WIDTH);
+  graph::setwritemode(graph::COPY_PUT);
+
+  // Without a buffer the band is left out rather than drawn over a board it
+  // could not give back; the keys work the same.
+  const uint32_t size = graph::imagesize(left, top, right, bottom);
+  uint8_t* buffer = size == 0 ? nullptr : new (std::nothrow) uint8_t[size + 256];
+  if (buffer != nullptr) {
+    const std::span<uint8_t> saved(buffer, size + 256);
+    graph::getimage(left, top, right, bottom, saved);
+    graph::setfillstyle(graph::SOLID_FILL, 13);
+    graph::bar(left, top, right, bottom);
+    graph::setfillstyle(graph::SOLID_FILL, 1);
+    graph::bar(left + 3, top + 3, right - 3, bottom - 3);
+    graph::setusercharsize(1, 2, 1, 2);
+    graph::setcolor(10);
+    graph::settextjustify(graph::CENTER_TEXT, graph::CENTER_TEXT);
+    const std::string_view text =
+        helpWanted ? "S)ans AIDE,  F)in  ou  R)eprise ? " : "A)vec AIDE,  F)in  ou  R)eprise ? ";
+    graph::outtextxy(maxX / 2, maxY / 2, text);
+  }
+
+  library::KeyCode key;
+  do {
+    key = UpperKey(library::GetKey());
+  } while (key != 27 && key != 'A' && key != 'F' && key != 'R' && key != 'S');
+
+  if (buffer != nullptr) {
+    graph::putimage(left, top, std::span<const uint8_t>(buffer, size + 256), graph::COPY_PUT);
+    delete[] buffer;
+  }
+  return key;
+}
+
+void PlayLoop() {
+  for (;;) {
+    helpShown = false;
+    helpWanted = true;
+    ClearGameScreen();
+    StartNewGame();
+    mouse::PrepareMouseCursor(15, 0);
+    for (;;) {
+      if (helpWanted) ShowHelp();
+      playKey = PlayTurn();
+      if (playKey != kActionPause) continue;
+      playKey = PausePrompt();
+      if (playKey == 'A') helpWanted = true;
+      if (playKey == 'S') helpWanted = false;
+      HideHelp();
+      if (helpWanted) ShowHelp();
+      if (playKey == 'F') break;
+    }
+    playKey = RecordHighScore();
+    if (playKey == 27 || playKey == 'N') rt::Halt(0);
+  }
+}
+
+}  // namespace quinta::game

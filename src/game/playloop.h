@@ -1,0 +1,20 @@
+// The body of the program once started: games one after the other, the help
+// rings, the pause prompt and the high-score step.
+#pragma once
+
+#include <cstdint>
+
+#include "library/keyboard.h"
+
+namespace quinta::game {
+
+extern bool helpWanted;  // the player wants help rings
+extern uint8_t playKey;  // the loop's key: turn action, pause key, answer
+
+// Never returns: the program ends from inside, with exit code 0.
+[[noreturn]] void PlayLoop();
+// Shows the pause band, waits for Esc, A, F, R or S, puts the screen back and
+// returns the key in upper case.
+library::KeyCode PausePrompt();
+
+}  // namespace quinta::game

@@ -1,0 +1,108 @@
+#include "game/turn.h"
+
+#include "game/board.h"
+#include "game/lines.h"
+#include "game/screen.h"
+#include "library/keyboard.h"
+#include "mouse/cursor.h"
+#include "mouse/driver.h"
+#include "platform/crt/crt.h"
+#include "presentation/settings.h"
+
+namespace quinta::game {
+
+namespace {
+
+void Beep() {
+  if (presentation::soundOn) library::Buzz(100, 100, 100, 1);
+}
+
+}  // namespace
+
+uint8_t WaitForAction(int16_t& column, int16_t& row) {
+  uint8_t action = 0;
+  mouse::DrawMouseCursor();
+  while (action == 0) {
+    uint16_t buttons = 0, ux = 0, uy = 0;
+    mouse::GetMouseState(buttons, ux, uy);
+    mouse::MoveMouseCursor(static_cast<int16_t>(ux), static_cast<int16_t>(uy));
+    if (buttons == 1) {
+      // The click counts where the button state changed.
+      while (buttons == 1) mouse::GetMouseState(buttons, ux, uy);
+      const auto x = static_cast<int16_t>(ux), y = static_cast<int16_t>(uy);
+      if (x > 18 && x < 450) {
+        if (y > 13 && y < 337) {
+          column = static_cast<int16_t>((x - 18) / 24);
+          row = static_cast<int16_t>((y - 13) / 18);
+          action = kActionCell;
+        }
+      } else if (x > trayLeft && x < trayLeft + trayWidth && y > trayTop &&
+                 y < trayTop + trayHeight) {
+        action = kActionTray;
+      }
+    } else if (buttons == 2) {
+      while (buttons == 2) mouse::GetMouseState(buttons, ux, uy);
+    } else if (crt::KeyPressed()) {
+      const library::KeyCode key = library::GetKey();
+      if (key == library::CtrlKeyCode('B')) {
+        presentation::soundOn = !presentation::soundOn;
+        Beep();
+        library::FlushKeyboard();
+      } else if (library::IsQuitKey(key) || key == 27) {
+        action = kActionPause;
+      } else if (key == 187) {
+        action = kActionHelp;
+      } else {
+        library::FlushKeyboard();
+      }
+    }
+  }
+  mouse::EraseMouseCursor();
+  return action;
+}
+
+uint8_t PlayTurn() {
+  int16_t column = 0, row = 0;
+  uint8_t action = WaitForAction(column, row);
+  if (action == kActionCell) {
+    if (occupied[column][row] != 0) return action;
+    if (!FindLinesThrough(column, row)) return action;
+    if (helpShown) HideHelp();
+    PutToken(column, row);
+    for (int16_t n = 1; n <= candidateCount; ++n) {
+      HighlightEnd(startCol[n], startRow[n]);
+      HighlightEnd(endCol[n], endRow[n]);
+    }
+    int16_t chosen = 1;
+    if (candidateCount > 1) {
+      // No way out of the choice but a blue end.
+      chosen = 0;
+      while (chosen == 0) {
+        int16_t c = 0, r = 0;
+        if (WaitForAction(c, r) == kActionCell) chosen = FindCandidateByEnd(c, r);
+      }
+    }
+    for (int16_t n = 1; n <= candidateCount; ++n) {
+      PutToken(startCol[n], startRow[n]);
+      PutToken(endCol[n], endRow[n]);
+    }
+    PutToken(column, row);
+    CommitLine(chosen, &SignalCapture);
+    ++score;
+    ShowScore();
+  } else if (action == kActionTray) {
+    Beep();
+    if (spareTokens > 0) {
+      mouse::PrepareMouseCursor(13, 0);
+      action = WaitForAction(column, row);
+      if (action == kActionCell && occupied[column][row] == 0) {
+        PutSpareToken(column, row);
+        RemoveSpareToken();
+      }
+      mouse::PrepareMouseCursor(15, 0);
+    }
+  }
+  return action;
+}
+
+}  // namespace quinta::game

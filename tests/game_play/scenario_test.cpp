@@ -1,0 +1,216 @@
+// A whole game played through the mouse and the keys, from the board's
+// starting position to the high-score file and the end of the program.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "display/adapter.h"
+#include "display/graphics.h"
+#include "fixture.h"
+#include "game/board.h"
+#include "game/highscores.h"
+#include "game/lines.h"
+#include "game/playloop.h"
+#include "game/screen.h"
+#include "host/png.h"
+#include "library/startup.h"
+#include "mouse/cursor.h"
+#include "mouse/driver.h"
+#include "scripted_host.h"
+
+namespace quinta::testing {
+namespace {
+
+using game::CellX;
+using game::CellY;
+
+int16_t screenKind = 3;
+
+// What the start-up does before the play loop.
+void Body() {
+  mouse::InitMouse();
+  library::InitLibrary();
+  display::RegisterLinkedGraphics();
+  display::InitGraphicsState();
+  display::InitGlyphText();
+  presentation::GameScreenKind = screenKind;
+  if (mouse::MousePresent) mouse::ShowDriverCursor(false);
+  game::LoadHighScores();
+  game::PlayLoop();
+}
+
+struct Cell {
+  int16_t col, row;
+};
+
+class ScenarioTest : public MachineTest {
+ protected:
+  void Click(Cell c) { host.Click(CellX(c.col), CellY(c.row)); }
+  // Away from every place a check looks at.
+  void Park() { host.Move(610, 200); }
+  void Shot(const std::string& name) {
+    host.Do([this, name](machine::Machine& mm) {
+      const fs::path dir = fs::path(QUINTA_BINARY_DIR) / "game_play-shots";
+      fs::create_directories(dir);
+      ASSERT_TRUE(host::WritePng(dir / (name + ".png"), mm.Frame()));
+      if (std::getenv("QUINTA_UPDATE_DOCS") != nullptr)
+        host::WritePng(fs::path(QUINTA_SOURCE_DIR) / "docs" / (name + ".png"), mm.Frame());
+    });
+  }
+  uint8_t At(Cell c) const { return Pixel(CellX(c.col), CellY(c.row)); }
+  // A disc or ring of the board routines: the outline of a token on a cell.
+  int OutlineAt(Cell c, uint8_t colour) const {
+    return CountColour(CellX(c.col) - 6, CellY(c.row) - 4, CellX(c.col) + 6, CellY(c.row) + 4,
+                       colour);
+  }
+  std::vector<uint8_t> Area(int l, int t, int r, int b) const {
+    std::vector<uint8_t> v;
+    for (int y = t; y <= b; ++y)
+      for (int x = l; x <= r; ++x) v.push_back(Pixel(x, y));
+    return v;
+  }
+  // The score area as the screen shows it is the rendering of `points`.
+  void ExpectScoreShown(int16_t points) {
+    const auto shown = Area(455, 125, 638, 155);
+    const int16_t kept = game::score;
+    game::score = static_cast<int16_t>(points - 1);
+    game::ShowScore();
+    const auto other = Area(455, 125, 638, 155);
+    game::score = points;
+    game::ShowScore();
+    EXPECT_EQ(shown, Area(455, 125, 638, 155));
+    EXPECT_NE(shown, other);
+    game::score = kept;
+  }
+
+  int Run(machine::Adapter adapter, int16_t kind) {
+    Boot(adapter);
+    fs::copy_file(fs::path(QUINTA_SOURCE_DIR) / "data" / "QUINTA.PFT", drive / "QUINTA.PFT");
+    screenKind = kind;
+    m->SetHost(&host);
+    return rt::RunProgram(&Body);
+  }
+
+  ScriptedHost host;
+};
+
+// Worked out with the board routines: twelve lines, each but the eleventh
+// with one candidate. The tenth captures the pink pawn (1, 4), whose spare
+// token goes on (3, 8); that makes (6, 11) the end of two lines at once.
+const Cell kFirstLines[] = {{3, 7}, {3, 10}, {4, 6}, {5, 8}, {5, 9}};
+const Cell kMoreLines[] = {{5, 6}, {6, 4}, {6, 6}, {3, 6}, {2, 5}};
+constexpr Cell kSpare{3, 8}, kDouble{6, 11}, kLast{2, 9};
+
+TEST_F(ScenarioTest, WholeGameOnTheEgaScreen) {
+  Shot("game-screen-ega");
+  host.Key(0x3B, 0);                         // F1: nothing happens
+  Click({7, 4});                             // occupied
+  Click({0, 0});                             // free, but makes no line
+  host.Click(200, 100, 2);                   // right button
+  host.Click(18, 100);                       // on the grid's outer line
+  host.Key(0x30, 2).Key(0x30, 2).Wait(300);  // Ctrl+B off and on again: one beep
+  host.Do([this](machine::Machine&) {
+    EXPECT_EQ(game::score, 0);
+    EXPECT_EQ(game::occupied[0][0], 0);
+    EXPECT_TRUE(presentation::soundOn);
+    EXPECT_EQ(m->SpeakerLog().size(), 2u);  // the beep, on and off
+  });
+  for (Cell c : kFirstLines) Click(c);
+  host.Esc().Type("s");  // help off
+  Park();
+  host.Do([this](machine::Machine&) {
+    EXPECT_EQ(game::score, 5);
+    EXPECT_FALSE(game::helpWanted);
+    EXPECT_FALSE(game::helpShown);
+    EXPECT_EQ(OutlineAt({7, 3}, 14), 0);  // no ring on a playable cell
+  });
+  for (Cell c : kMoreLines) Click(c);
+  host.Wait(1000);  // the capture's three beeps
+  host.Do([](machine::Machine&) {
+    EXPECT_EQ(game::spareTokens, 1);
+    EXPECT_EQ(game::pinkPawn[1][4], 0);
+  });
+  host.Click(544, 280);  // the tray
+  Click(kSpare);
+  Park();
+  host.Do([this](machine::Machine&) {
+    EXPECT_EQ(game::spareTokens, 0);
+    EXPECT_EQ(At(kSpare), 3);       // cyan spare token
+    EXPECT_EQ(Pixel(493, 244), 1);  // its tray disc is wiped
+    EXPECT_EQ(mouse::CursorOutlineColour, 15);
+  });
+
+  Click(kDouble);
+  Park();
+  host.Do([this](machine::Machine&) {
+    ASSERT_EQ(game::candidateCount, 2);
+    for (Cell end : {Cell{3, 8}, Cell{7, 12}, Cell{4, 9}, Cell{8, 13}}) EXPECT_EQ(At(end), 1);
+    EXPECT_EQ(At(kDouble), 14);
+  });
+  Shot("game-blue-ends-ega");
+  host.Esc();            // no pause while choosing
+  host.Click(544, 280);  // nor a tray click
+  Click(kDouble);        // a middle point chooses nothing
+  Click({8, 13});        // the end of the second line only
+  Park();
+  host.Do([this](machine::Machine&) {
+    EXPECT_EQ(game::score, 11);
+    EXPECT_EQ(game::linkUsed[4][9][1], 1);  // (4, 9)-(8, 13) committed
+    EXPECT_EQ(game::linkUsed[3][8][1], 0);  // (3, 8)-(7, 12) not
+    for (Cell end : {Cell{3, 8}, Cell{7, 12}, Cell{4, 9}, Cell{8, 13}}) EXPECT_EQ(At(end), 14);
+  });
+  Click(kLast);
+  host.Wait(1000);
+  host.Esc().Type("a");  // help on again
+  Park();
+  Shot("game-help-rings-ega");
+  host.Do([this](machine::Machine&) {
+    EXPECT_EQ(game::score, 12);
+    EXPECT_EQ(game::spareTokens, 1);
+    EXPECT_TRUE(game::helpShown);
+    ExpectScoreShown(12);
+    // Cell centres: new tokens and captured pawns yellow, the spare token
+    // yellow once a line's end redrew it, pink pawns still light magenta.
+    for (Cell c : {Cell{3, 7}, Cell{2, 5}, Cell{2, 9}, Cell{1, 4}, Cell{1, 10}, kSpare})
+      EXPECT_EQ(At(c), 14) << c.col << "," << c.row;
+    EXPECT_EQ(At({16, 16}), 13);
+    EXPECT_EQ(At({4, 4}), 13);
+    // A ring is yellow round the background; an unplayable free cell has none.
+    EXPECT_EQ(At({7, 3}), 1);
+    EXPECT_GT(OutlineAt({7, 3}, 14), 0);
+    EXPECT_EQ(OutlineAt({0, 17}, 14), 0);
+    // The horizontal line (6, 4)-(10, 4): blue grid pieces with light cyan
+    // crossings, a yellow line through them.
+    EXPECT_EQ(Pixel(18 + 24 * 8, 13 + 18 * 4 + 3), 1);
+    EXPECT_EQ(Pixel(18 + 24 * 8, 13 + 18 * 4), 11);
+    EXPECT_EQ(Pixel(18 + 24 * 8, CellY(4)), 14);
+    EXPECT_EQ(Pixel(18 + 24 * 8, 13 + 18 * 3 + 3), 11);  // the grid above it
+    EXPECT_EQ(Pixel(493, 244), 13);                      // one disc in the tray
+  });
+  host.Esc();
+  Shot("game-pause-ega");
+  host.Do([this](machine::Machine&) {
+    EXPECT_EQ(Pixel(146, 146), 13);  // the band's border
+    EXPECT_EQ(Pixel(150, 150), 1);
+  });
+  host.Type("F");
+  host.Do([](machine::Machine&) { EXPECT_EQ(game::highScores[1].playerName(), "_"); });
+  Shot("game-high-scores-ega");
+  host.Type("ALICE").Key(0x0E, 8).Type("E").Enter();
+  Shot("game-question-ega");
+  host.Type("n");
+
+  const int status = Run(machine::Adapter::Ega, 3);
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(host.Done());
+  EXPECT_FALSE(m->KeyWaiting());
+
+  std::vector<uint8_t> want(360, 0);
+  want[0] = 5;
+  for (int i = 0; i < 5; ++i) want[1 + i] = static_cast<uint8_t>("ALICE"[i]);
+  want[16] = 12;
+  EXPECT_EQ(ReadHostFile(drive / "QUINTA.HSC"), want);
+}
+
+}  // namespace
+}  // namespace quinta::testing
