@@ -13,17 +13,17 @@ namespace quinta::graph {
 inline constexpr int16_t DETECT = 0, CGA = 1, MCGA = 2, EGA = 3, EGA64 = 4, EGAMONO = 5,
                          IBM8514 = 6, HERCMONO = 7, ATT400 = 8, VGA = 9, PC3270 = 10;
 // Modes.
-inline constexpr int16_t CGAC0 = 0, CGAHI = 4, EGALO = 0, EGAHI = 1, VGALO = 0, VGAMED = 1,
-                         VGAHI = 2;
+inline constexpr int16_t CGAC0 = 0, CGAC1 = 1, CGAC2 = 2, CGAC3 = 3, CGAHI = 4, EGALO = 0,
+                         EGAHI = 1, VGALO = 0, VGAMED = 1, VGAHI = 2;
 // Results.
 inline constexpr int16_t grOk = 0, grNoInitGraph = -1, grNotDetected = -2, grFileNotFound = -3,
                          grInvalidDriver = -4, grNoLoadMem = -5, grNoScanMem = -6,
                          grNoFloodMem = -7, grFontNotFound = -8, grNoFontMem = -9,
-                         grInvalidMode = -10, grError = -11, grIOerror = -12,
-                         grInvalidFont = -13, grInvalidFontNum = -14, grInvalidVersion = -18;
+                         grInvalidMode = -10, grError = -11, grIOerror = -12, grInvalidFont = -13,
+                         grInvalidFontNum = -14, grInvalidVersion = -18;
 // Fonts, styles, justification, write modes, putimage operations.
-inline constexpr uint16_t DEFAULT_FONT = 0, TRIPLEX_FONT = 1, SMALL_FONT = 2,
-                          SANS_SERIF_FONT = 3, GOTHIC_FONT = 4, SCRIPT_FONT = 5;
+inline constexpr uint16_t DEFAULT_FONT = 0, TRIPLEX_FONT = 1, SMALL_FONT = 2, SANS_SERIF_FONT = 3,
+                          GOTHIC_FONT = 4, SCRIPT_FONT = 5;
 inline constexpr uint16_t HORIZ_DIR = 0, VERT_DIR = 1, USER_CHAR_SIZE = 0;
 inline constexpr uint16_t LEFT_TEXT = 0, CENTER_TEXT = 1, RIGHT_TEXT = 2, BOTTOM_TEXT = 0,
                           TOP_TEXT = 2;
@@ -52,9 +52,11 @@ const char* grapherrormsg(int16_t code);
 
 int16_t getmaxx();
 int16_t getmaxy();
+uint16_t getmaxcolor();  // 15, or 3 in the CGA modes
 void setcolor(uint16_t colour);
 uint16_t getcolor();
 void setbkcolor(uint16_t colour);
+uint16_t getbkcolor();
 void setfillstyle(uint16_t pattern, uint16_t colour);
 void setlinestyle(uint16_t style, uint16_t pattern, uint16_t thickness);
 void setwritemode(int16_t mode);

@@ -1,0 +1,231 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "graphics_fixture.h"
+
+namespace quinta::graph::testing {
+namespace {
+
+using Rows = std::vector<std::string>;
+
+using ShapesTest = GraphicsTest;
+
+TEST_P(ShapesTest, ExactPixels) {
+  const struct {
+    const char* what;
+    void (*draw)();
+    Rows rows;  // block (0, 0)-(9, 7)
+  } cases[] = {
+      {"horizontal line, both ends",
+       [] { line(2, 1, 6, 1); },
+       {"..........", "..FFFFF...", "..........", "..........", "..........", "..........",
+        "..........", ".........."}},
+      {"shallow line",
+       [] { line(2, 2, 6, 4); },
+       {"..........", "..........", "..FF......", "....FF....", "......F...", "..........",
+        "..........", ".........."}},
+      {"the same line reversed",
+       [] { line(6, 4, 2, 2); },
+       {"..........", "..........", "..FF......", "....FF....", "......F...", "..........",
+        "..........", ".........."}},
+      {"thick horizontal line: 3 rows, square ends",
+       [] {
+         setlinestyle(SOLID_LINE, 0, THICK_WIDTH);
+         line(2, 2, 6, 2);
+       },
+       {"..........", "..FFFFF...", "..FFFFF...", "..FFFFF...", "..........", "..........",
+        "..........", ".........."}},
+      {"thick vertical line: 3 columns",
+       [] {
+         setlinestyle(SOLID_LINE, 0, THICK_WIDTH);
+         line(4, 6, 4, 3);
+       },
+       {"..........", "..........", "..........", "...FFF....", "...FFF....", "...FFF....",
+        "...FFF....", ".........."}},
+      {"rectangle, corners included",
+       [] { rectangle(2, 1, 7, 4); },
+       {"..........", "..FFFFFF..", "..F....F..", "..F....F..", "..FFFFFF..", "..........",
+        "..........", ".........."}},
+      {"thick rectangle, centred on the outline",
+       [] {
+         setlinestyle(SOLID_LINE, 0, THICK_WIDTH);
+         rectangle(2, 2, 8, 6);
+       },
+       {"..........", ".FFFFFFFFF", ".FFFFFFFFF", ".FFFFFFFFF", ".FFF...FFF", ".FFFFFFFFF",
+        ".FFFFFFFFF", ".FFFFFFFFF"}},
+      {"bar with reversed corners, both included, no outline",
+       [] {
+         setcolor(4);
+         setfillstyle(SOLID_FILL, 2);
+         bar(5, 3, 2, 1);
+       },
+       {"..........", "..2222....", "..2222....", "..2222....", "..........", "..........",
+        "..........", ".........."}},
+      {"clipped at the top-left corner",
+       [] {
+         line(-6, -3, 3, 6);
+         setfillstyle(SOLID_FILL, 2);
+         bar(-5, -5, 0, 0);
+       },
+       {"2.........", "..........", "..........", "F.........", ".F........", "..F.......",
+        "...F......", ".........."}},
+      {"putpixel and fillellipse ignore the XOR mode",
+       [] {
+         setwritemode(XOR_PUT);
+         putpixel(1, 1, 3);
+         putpixel(1, 1, 3);
+         setfillstyle(SOLID_FILL, 2);
+         setcolor(4);
+         fillellipse(6, 4, 1, 1);
+         fillellipse(6, 4, 1, 1);
+       },
+       {"..........", ".3........", "..........", ".....444..", ".....424..", ".....444..",
+        "..........", ".........."}},
+  };
+  for (const auto& c : cases) {
+    setgraphmode(GetParam().mode);
+    c.draw();
+    EXPECT_EQ(Block(0, 0, 9, 7), c.rows) << c.what;
+  }
+}
+
+TEST_P(ShapesTest, TokenDiscIsSixByFour) {
+  setcolor(14);
+  setfillstyle(SOLID_FILL, 13);
+  fillellipse(30, 22, 6, 4);
+  EXPECT_EQ(Block(23, 17, 37, 27), (Rows{
+                                       "...............",
+                                       "....EEEEEEE....",
+                                       "...EDDDDDDDE...",
+                                       "..EDDDDDDDDDE..",
+                                       ".EDDDDDDDDDDDE.",
+                                       ".EDDDDDDDDDDDE.",
+                                       ".EDDDDDDDDDDDE.",
+                                       "..EDDDDDDDDDE..",
+                                       "...EDDDDDDDE...",
+                                       "....EEEEEEE....",
+                                       "...............",
+                                   }));
+}
+
+TEST_P(ShapesTest, EllipsesAreSymmetricAndSpanTheirRadii) {
+  const int cx = 320, cy = 200;
+  for (int rx : {0, 1, 2, 6, 13, 40, 150}) {
+    for (int ry : {0, 1, 4, 9, 33, 120}) {
+      setgraphmode(GetParam().mode);
+      setcolor(14);
+      setfillstyle(SOLID_FILL, 13);
+      fillellipse(cx, cy, static_cast<int16_t>(rx), static_cast<int16_t>(ry));
+      const Ink ink = InkOf(*m_);
+      ASSERT_EQ(ink.left, cx - rx) << rx << " x " << ry;
+      ASSERT_EQ(ink.right, cx + rx) << rx << " x " << ry;
+      ASSERT_EQ(ink.top, cy - ry) << rx << " x " << ry;
+      ASSERT_EQ(ink.bottom, cy + ry) << rx << " x " << ry;
+      for (int dy = -ry; dy <= ry; ++dy) {
+        for (int dx = -rx; dx <= rx; ++dx) {
+          const uint16_t c = getpixel(static_cast<int16_t>(cx + dx), static_cast<int16_t>(cy + dy));
+          ASSERT_EQ(c, getpixel(static_cast<int16_t>(cx - dx), static_cast<int16_t>(cy + dy)));
+          ASSERT_EQ(c, getpixel(static_cast<int16_t>(cx + dx), static_cast<int16_t>(cy - dy)));
+        }
+      }
+      // The four extreme points are outline.
+      EXPECT_EQ(getpixel(static_cast<int16_t>(cx + rx), cy), 14);
+      EXPECT_EQ(getpixel(cx, static_cast<int16_t>(cy - ry)), 14);
+    }
+  }
+}
+
+TEST_P(ShapesTest, XorTwiceLeavesNoTrace) {
+  const struct {
+    const char* what;
+    int thickness;
+    bool isLine;
+    int16_t a, b, c, d;
+  } cases[] = {
+      {"thin rectangle", NORM_WIDTH, false, 10, 10, 40, 30},
+      {"thick rectangle", THICK_WIDTH, false, 10, 10, 40, 30},
+      {"thick rectangle two pixels high", THICK_WIDTH, false, 10, 10, 40, 11},
+      {"rectangle of one pixel", THICK_WIDTH, false, 20, 20, 20, 20},
+      {"rectangle of one column", NORM_WIDTH, false, 20, 5, 20, 50},
+      {"rectangle over the screen edge", THICK_WIDTH, false, -1, -1, 700, 500},
+      {"the pause frame", THICK_WIDTH, false, 10, 10, 629, 339},
+      {"steep line", NORM_WIDTH, true, 5, 5, 17, 90},
+      {"thick diagonal line", THICK_WIDTH, true, 5, 90, 300, 7},
+  };
+  for (const auto& c : cases) {
+    setgraphmode(GetParam().mode);
+    setfillstyle(SOLID_FILL, 1);
+    bar(0, 0, 639, 349);
+    bar(15, 15, 35, 25);
+    setfillstyle(SOLID_FILL, 9);
+    bar(0, 0, 5, 5);
+    const std::vector<uint8_t> before = m_->planes;
+    setcolor(12);
+    setlinestyle(SOLID_LINE, 0, static_cast<uint16_t>(c.thickness));
+    setwritemode(XOR_PUT);
+    if (c.isLine) {
+      line(c.a, c.b, c.c, c.d);
+      EXPECT_NE(m_->planes, before) << c.what;
+      line(c.a, c.b, c.c, c.d);
+    } else {
+      rectangle(c.a, c.b, c.c, c.d);
+      EXPECT_NE(m_->planes, before) << c.what;
+      rectangle(c.a, c.b, c.c, c.d);
+    }
+    EXPECT_EQ(m_->planes, before) << c.what;
+  }
+}
+
+TEST_P(ShapesTest, ScreenFrameAndClippedBarsStayOnScreen) {
+  const int16_t maxx = getmaxx(), maxy = getmaxy();
+  setcolor(14);
+  rectangle(0, 0, maxx, maxy);
+  EXPECT_EQ(InkOf(*m_).count, 2L * (maxx + 1) + 2L * (maxy - 1));
+  EXPECT_EQ(getpixel(maxx, maxy), 14);
+  EXPECT_EQ(getpixel(maxx + 1, maxy), 0) << "outside reads as 0";
+  setfillstyle(SOLID_FILL, 3);
+  bar(1, 1, 640, 480);  // beyond the edges: clipped
+  EXPECT_EQ(getpixel(maxx, maxy), 3);
+  EXPECT_EQ(getpixel(0, 0), 14);
+  EXPECT_EQ(InkOf(*m_).count, long{maxx + 1} * (maxy + 1));
+}
+
+TEST_P(ShapesTest, HostileArgumentsNeverLeaveTheScreen) {
+  const size_t size = m_->planes.size();
+  setcolor(0xFFFF);
+  setfillstyle(SOLID_FILL, 0xFFFF);
+  for (int thickness : {NORM_WIDTH, THICK_WIDTH}) {
+    setlinestyle(SOLID_LINE, 0, static_cast<uint16_t>(thickness));
+    for (int16_t mode : {COPY_PUT, XOR_PUT}) {
+      setwritemode(mode);
+      line(-32768, -32768, 32767, 32767);
+      line(32767, -32768, -32768, 32767);
+      rectangle(32767, 32767, -32768, -32768);
+      rectangle(-32768, 100, 32767, 100);
+    }
+  }
+  bar(32767, 32767, -32768, -32768);
+  bar(700, 10, 800, 20);
+  fillellipse(320, 200, 32767, 32767);
+  fillellipse(-32768, -32768, -32768, -32768);
+  fillellipse(10, 10, -6, -4);
+  putpixel(-1, -1, 15);
+  putpixel(32767, 32767, 15);
+  EXPECT_EQ(getpixel(-32768, 32767), 0);
+  setlinestyle(7, 0, 1);  // no such style
+  EXPECT_EQ(graphresult(), grError);
+  setlinestyle(SOLID_LINE, 0, 2);  // no such thickness
+  EXPECT_EQ(graphresult(), grError);
+  setfillstyle(99, 1);
+  EXPECT_EQ(graphresult(), grError);
+  EXPECT_EQ(m_->planes.size(), size);
+  for (uint8_t v : m_->planes) ASSERT_LE(v, 15);
+  EXPECT_EQ(getpixel(320, 200), 15);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ShapesTest, ::testing::ValuesIn(kSixteenColourModes), ModeName);
+
+}  // namespace
+}  // namespace quinta::graph::testing
