@@ -1,6 +1,7 @@
 // Draws every stroked font at the sizes the program writes with, and the
 // program's own text layouts, as PNG pictures to check by eye.
 //   graphics_font_page FONTS.png [LAYOUT.png]
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -28,12 +29,67 @@ void Text(int16_t x, int16_t y, uint16_t colour, const std::string& text) {
   g::outtextxy(x, y, text);
 }
 
-void FontPage() {
-  struct Size {
-    const char* name;
-    uint16_t mx, dx, my, dy;
+struct Size {
+  const char* name;
+  uint16_t mx, dx, my, dy;
+};
+
+// One font at every size the program writes with; returns the rows used.
+int FontBlock(uint16_t font, const char* name) {
+  const Size sizes[] = {{"1/1", 1, 1, 1, 1},
+                        {"2/3", 2, 3, 2, 3},
+                        {"1/2", 1, 2, 1, 2},
+                        {"4/10 x 1/2", 4, 10, 1, 2},
+                        {"5/2 x 2", 5, 2, 2, 1}};
+  const std::string lines[] = {
+      Cp437("Quinta: un jeu où l'on aligne cinq pions."),
+      Cp437("Évitez les règles trop gênantes;"),
+      Cp437("à bientôt, ça ira très bien! ÉÇ âêîôû ëïü"),
   };
-  const Size sizes[] = {{"1/1", 1, 1, 1, 1}, {"2/3", 2, 3, 2, 3}, {"1/2", 1, 2, 1, 2}};
+  g::setfillstyle(g::SOLID_FILL, 1);
+  g::bar(0, 0, g::getmaxx(), g::getmaxy());
+  int y = 4;
+  for (const Size& s : sizes) {
+    g::settextstyle(g::DEFAULT_FONT, g::HORIZ_DIR, 1);
+    g::settextjustify(g::LEFT_TEXT, g::TOP_TEXT);
+    Text(4, static_cast<int16_t>(y), 14, std::string(name) + " " + s.name);
+    y += 10;
+    g::settextstyle(font, g::HORIZ_DIR, g::USER_CHAR_SIZE);
+    g::setusercharsize(s.mx, s.dx, s.my, s.dy);
+    const int h = g::textheight("H");
+    if (s.mx == 5) {
+      Text(12, static_cast<int16_t>(y + h / 4), 15, Cp437("High Scores É"));
+      y += h + h / 4 + 4;
+      continue;
+    }
+    y += h / 4;  // room for the accents of capitals
+    std::string text;
+    for (const std::string& line : lines) {
+      // Word by word, as many as fit on a line.
+      size_t at = 0;
+      while (at < line.size()) {
+        size_t next = line.find(' ', at);
+        if (next == std::string::npos) next = line.size();
+        const std::string word = line.substr(at, next - at);
+        at = next + 1;
+        const std::string longer = text.empty() ? word : text + " " + word;
+        if (g::textwidth(longer) <= 620 || text.empty()) {
+          text = longer;
+          continue;
+        }
+        Text(12, static_cast<int16_t>(y), 15, text);
+        y += h + 2;
+        text = word;
+      }
+    }
+    Text(12, static_cast<int16_t>(y), 15, text);
+    y += h + 6;
+  }
+  return y;
+}
+
+// All four fonts, one above the other, as one picture.
+quinta::machine::Picture FontPage(quinta::machine::Machine& m) {
   const struct {
     uint16_t font;
     const char* name;
@@ -41,29 +97,15 @@ void FontPage() {
                {g::SMALL_FONT, "LITT"},
                {g::TRIPLEX_FONT, "TRIP"},
                {g::SCRIPT_FONT, "TSCR"}};
-  const std::string sample =
-      Cp437("Quinta: un jeu où l'on aligne cinq pions. Évitez les règles trop gênantes;");
-  const std::string sample2 = Cp437("à bientôt, ça ira très bien! ÉÇ âêîôû ëïü äöÄÖÜ ñÑ");
-  g::setfillstyle(g::SOLID_FILL, 1);
-  g::bar(0, 0, g::getmaxx(), g::getmaxy());
-  int16_t y = 4;
+  quinta::machine::Picture page;
+  page.width = 640;
   for (const auto& f : fonts) {
-    g::settextstyle(g::DEFAULT_FONT, g::HORIZ_DIR, 1);
-    g::settextjustify(g::LEFT_TEXT, g::TOP_TEXT);
-    Text(4, y, 14, f.name);
-    y += 10;
-    for (const Size& s : sizes) {
-      g::settextstyle(f.font, g::HORIZ_DIR, g::USER_CHAR_SIZE);
-      g::setusercharsize(s.mx, s.dx, s.my, s.dy);
-      const int16_t h = static_cast<int16_t>(g::textheight("H"));
-      Text(8, y, 15, sample);
-      y = static_cast<int16_t>(y + h * 3 / 2 + 2);
-      Text(8, y, 15, sample2);
-      y = static_cast<int16_t>(y + h * 3 / 2 + 4);
-    }
+    const int rows = std::min(FontBlock(f.font, f.name), 480);
+    const quinta::machine::Picture frame = m.Frame();
+    page.rgb.insert(page.rgb.end(), frame.rgb.begin(), frame.rgb.begin() + rows * 640 * 3);
+    page.height += rows;
   }
-  g::settextstyle(g::DEFAULT_FONT, g::HORIZ_DIR, 1);
-  Text(4, y, 14, "default: " + sample2);
+  return page;
 }
 
 // The game screen's panel and pause band, and the high-score table.
@@ -140,9 +182,9 @@ void HighScores() {
   Text(320, static_cast<int16_t>(349 - 10 - t / 2), 10, "Une autre partie (O/N) ? ");
 }
 
-bool Write(const quinta::machine::Machine& m, const char* path) {
+bool Write(const quinta::machine::Picture& picture, const char* path) {
   std::string error;
-  if (!quinta::host::WritePng(path, m.Frame(), &error)) {
+  if (!quinta::host::WritePng(path, picture, &error)) {
     std::fprintf(stderr, "%s: %s\n", path, error.c_str());
     return false;
   }
@@ -163,18 +205,17 @@ int main(int argc, char** argv) {
     g::registerbgifont(f);
   int16_t driver = g::VGA, mode = g::VGAHI;
   g::initgraph(driver, mode, "");
-  FontPage();
-  if (!Write(m, argv[1])) return 1;
+  if (!Write(FontPage(m), argv[1])) return 1;
   if (argc >= 3) {
     driver = g::EGA, mode = g::EGAHI;
     g::initgraph(driver, mode, "");
     Layout();
-    if (!Write(m, argv[2])) return 1;
+    if (!Write(m.Frame(), argv[2])) return 1;
   }
   if (argc >= 4) {
     g::setgraphmode(g::EGAHI);
     HighScores();
-    if (!Write(m, argv[3])) return 1;
+    if (!Write(m.Frame(), argv[3])) return 1;
   }
   return 0;
 }
