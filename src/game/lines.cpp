@@ -16,8 +16,7 @@ int16_t candidateCount = 0;
 bool helpShown = false;
 
 bool LineIsFree(int16_t col, int16_t row, int16_t dCol, int16_t dRow, Direction dir) {
-  // The help pass runs this some five thousand times: walk the flat grids by
-  // stride and add up without branches, which mispredict badly here.
+  // The help pass runs this thousands of times: walk the flat grids by stride.
   const int s = Stride(dCol, dRow);
   const int16_t* cell = &occupied[col][row];
   const int sum = cell[0] + cell[s] + cell[2 * s] + cell[3 * s] + cell[4 * s];

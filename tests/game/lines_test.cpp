@@ -9,6 +9,7 @@
 
 #include "board_screen.h"
 #include "game/board.h"
+#include "presentation/settings.h"
 
 namespace quinta::game::testing {
 namespace {
@@ -76,6 +77,10 @@ const Position kPositions[] = {
      {{8, 10, 1}, {10, 10, 1}, {10, 8, 2, 6, 8}, {10, 6, 1}, {12, 8, 0}},
      {{8, 8, 8}, {7, 7, 2}, {10, 8, 1}, {11, 8, 0}}},
 };
+
+void PrintTo(const Position& p, std::ostream* os) {
+  *os << p.name;
+}
 
 class PositionTest : public BoardScreen, public ::testing::WithParamInterface<Position> {};
 
@@ -261,6 +266,30 @@ TEST_F(HelpTest, TwentyFourCapturesFillSlotsOneToTwentyFour) {
     TraySlotCentre(n, x, y);
     EXPECT_EQ(Pixel(x, y), n <= 24 ? 13 : 1) << "slot " << n;
   }
+}
+
+using CaptureSoundTest = BoardScreen;
+
+TEST_F(CaptureSoundTest, EachCapturedPawnBeepsThreeTimesWhenSoundIsOn) {
+  for (const bool sound : {true, false}) {
+    SCOPED_TRACE(sound);
+    ResetBoard();
+    presentation::soundOn = sound;
+    Lay({"pXpX."}, 2, 8);
+    const size_t before = machine_->SpeakerLog().size();
+    ASSERT_NE(PlayCell(6, 8, -1, -1, SignalCapture), 0);
+    int beeps = 0;
+    for (size_t i = before; i < machine_->SpeakerLog().size(); ++i) {
+      const auto& e = machine_->SpeakerLog()[i];
+      if (e.on) {
+        ++beeps;
+        EXPECT_EQ(e.hz, 100u);
+      }
+    }
+    EXPECT_EQ(beeps, sound ? 6 : 0);
+    EXPECT_EQ(spareTokens, 2);
+  }
+  presentation::ResetSettings();
 }
 
 }  // namespace
