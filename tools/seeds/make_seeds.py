@@ -1,0 +1,63 @@
+#!/usr/bin/env python3
+"""Writes the fuzz targets' seed corpora into fuzz/corpus/<target>/.
+
+The seeds are small valid and nearly valid inputs of each reader, made from
+our own data files and formats.
+
+Run:  tools/seeds/make_seeds.py
+"""
+import os
+import struct
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.join(HERE, "..", "..")
+CORPUS = os.path.join(ROOT, "fuzz", "corpus")
+
+
+def data(name):
+    with open(os.path.join(ROOT, "data", name), "rb") as f:
+        return f.read()
+
+
+def put(target, name, content):
+    d = os.path.join(CORPUS, target)
+    os.makedirs(d, exist_ok=True)
+    with open(os.path.join(d, name), "wb") as f:
+        f.write(content)
+
+
+def settings():
+    put("fuzz_setting", "plain", b"GR\r\n")
+    put("fuzz_setting", "blank-lines-first", b"\r\n\r\n  FR  \r\nVGA\r\n")
+    put("fuzz_setting", "lf-only", b"one\ntwo\nthree\n")
+    put("fuzz_setting", "no-line-end", b"NoBuzz")
+    put("fuzz_setting", "long-line", b"x" * 120 + b"\r\nnext\r\n")
+    put("fuzz_setting", "eof-mark", b"\r\n\x1aVGA\r\n")
+
+
+def scripts():
+    put("fuzz_script", "whole", b"# a game\nkey enter\nwait 500\nclick 30 22\nclick 54 22 right\n"
+        b"type Albert\nkey esc alt+q ctrl+x shift+tab f1 f12 ctrl+end\nmove 10 10\n"
+        b"press both\nrelease\nbreak\nshot one\ntext two\nquit\n")
+    put("fuzz_script", "bad-line", b"key enter\njump 3\n")
+    put("fuzz_script", "names", b"key up down left right home end pgup pgdn ins del tab space"
+        b" backspace\nkey / ? a Z 7\n")
+
+
+def records():
+    pft = data("QUINTA.PFT")
+    # Call bytes: record, x/4, y/4, scale x, scale y, colour; then the file.
+    put("fuzz_records", "plain", bytes([1, 10, 10, 1, 1, 14]) + pft)
+    put("fuzz_records", "enlarged", bytes([1, 12, 13, 6, 5, 0]) + pft)
+    put("fuzz_records", "second-record", bytes([2, 0, 0, 1, 2, 8]) + pft + pft)
+    put("fuzz_records", "short", bytes([1, 0, 0, 1, 1, 14]) + pft[:700])
+
+
+def main():
+    settings()
+    scripts()
+    records()
+
+
+if __name__ == "__main__":
+    main()
