@@ -2,6 +2,9 @@
 JOBS ?= $(shell nproc)
 RELEASE := build/release
 TESTS := build/test
+# A second tree built by clang with AddressSanitizer and UndefinedBehaviorSanitizer:
+# the whole test suite again, and the bounded fuzz runs.
+CHECKED := build/checked
 
 .PHONY: all deps play test bench package clean format
 
@@ -23,6 +26,10 @@ test: deps
 	cmake -S . -B $(TESTS) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(TESTS) -j $(JOBS)
 	cd $(TESTS) && ctest --output-on-failure -j $(JOBS)
+	CXX=clang++ cmake -S . -B $(CHECKED) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DQUINTA_SANITIZE=ON -DQUINTA_FUZZ=ON -DQUINTA_BENCH=OFF
+	cmake --build $(CHECKED) -j $(JOBS)
+	cd $(CHECKED) && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS)
 
 bench: deps
 	cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DQUINTA_TESTS=OFF
