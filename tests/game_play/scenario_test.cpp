@@ -48,12 +48,12 @@ class ScenarioTest : public MachineTest {
   void Click(Cell c) { host.Click(CellX(c.col), CellY(c.row)); }
   // Away from every place a check looks at.
   void Park() { host.Move(610, 200); }
-  void Shot(const std::string& name) {
-    host.Do([this, name](machine::Machine& mm) {
+  void Shot(const std::string& name, bool forDocs = true) {
+    host.Do([this, name, forDocs](machine::Machine& mm) {
       const fs::path dir = fs::path(QUINTA_BINARY_DIR) / "game_play-shots";
       fs::create_directories(dir);
       ASSERT_TRUE(host::WritePng(dir / (name + ".png"), mm.Frame()));
-      if (std::getenv("QUINTA_UPDATE_DOCS") != nullptr)
+      if (forDocs && std::getenv("QUINTA_UPDATE_DOCS") != nullptr)
         host::WritePng(fs::path(QUINTA_SOURCE_DIR) / "docs" / (name + ".png"), mm.Frame());
     });
   }
@@ -101,8 +101,21 @@ const Cell kFirstLines[] = {{3, 7}, {3, 10}, {4, 6}, {5, 8}, {5, 9}};
 const Cell kMoreLines[] = {{5, 6}, {6, 4}, {6, 6}, {3, 6}, {2, 5}};
 constexpr Cell kSpare{3, 8}, kDouble{6, 11}, kLast{2, 9};
 
-TEST_F(ScenarioTest, WholeGameOnTheEgaScreen) {
-  Shot("game-screen-ega");
+struct Screen {
+  machine::Adapter adapter;
+  int16_t kind;
+  const char* suffix;
+};
+
+class WholeGame : public ScenarioTest, public ::testing::WithParamInterface<Screen> {
+ protected:
+  void Shot(const std::string& name) {
+    ScenarioTest::Shot(name + "-" + GetParam().suffix, GetParam().kind == 3);
+  }
+};
+
+TEST_P(WholeGame, FromTheStartingPositionToTheHighScoreFile) {
+  Shot("game-screen");
   host.Key(0x3B, 0);                         // F1: nothing happens
   Click({7, 4});                             // occupied
   Click({0, 0});                             // free, but makes no line
@@ -147,7 +160,7 @@ TEST_F(ScenarioTest, WholeGameOnTheEgaScreen) {
     for (Cell end : {Cell{3, 8}, Cell{7, 12}, Cell{4, 9}, Cell{8, 13}}) EXPECT_EQ(At(end), 1);
     EXPECT_EQ(At(kDouble), 14);
   });
-  Shot("game-blue-ends-ega");
+  Shot("game-blue-ends");
   host.Esc();            // no pause while choosing
   host.Click(544, 280);  // nor a tray click
   Click(kDouble);        // a middle point chooses nothing
@@ -163,7 +176,7 @@ TEST_F(ScenarioTest, WholeGameOnTheEgaScreen) {
   host.Wait(1000);
   host.Esc().Type("a");  // help on again
   Park();
-  Shot("game-help-rings-ega");
+  Shot("game-help-rings");
   host.Do([this](machine::Machine&) {
     EXPECT_EQ(game::score, 12);
     EXPECT_EQ(game::spareTokens, 1);
@@ -188,19 +201,22 @@ TEST_F(ScenarioTest, WholeGameOnTheEgaScreen) {
     EXPECT_EQ(Pixel(493, 244), 13);                      // one disc in the tray
   });
   host.Esc();
-  Shot("game-pause-ega");
+  Shot("game-pause");
   host.Do([this](machine::Machine&) {
-    EXPECT_EQ(Pixel(146, 146), 13);  // the band's border
-    EXPECT_EQ(Pixel(150, 150), 1);
+    // The band is where the shrinking frame stopped: at 146 on 350 lines.
+    int16_t top = 10;
+    while (top <= graph::getmaxy() / 2 - 30) top += 2;
+    EXPECT_EQ(Pixel(top, top), 13);  // its border
+    EXPECT_EQ(Pixel(top + 4, top + 4), 1);
   });
   host.Type("F");
   host.Do([](machine::Machine&) { EXPECT_EQ(game::highScores[1].playerName(), "_"); });
-  Shot("game-high-scores-ega");
+  Shot("game-high-scores");
   host.Type("ALICE").Key(0x0E, 8).Type("E").Enter();
-  Shot("game-question-ega");
+  Shot("game-question");
   host.Type("n");
 
-  const int status = Run(machine::Adapter::Ega, 3);
+  const int status = Run(GetParam().adapter, GetParam().kind);
   EXPECT_EQ(status, 0);
   EXPECT_TRUE(host.Done());
   EXPECT_FALSE(m->KeyWaiting());
@@ -211,6 +227,14 @@ TEST_F(ScenarioTest, WholeGameOnTheEgaScreen) {
   want[16] = 12;
   EXPECT_EQ(ReadHostFile(drive / "QUINTA.HSC"), want);
 }
+
+// The game opens the 640 x 350 screen on both adapters; the 640 x 480 kind
+// checks what follows getmaxy (pause band, question, cursor limits).
+INSTANTIATE_TEST_SUITE_P(Screens, WholeGame,
+                         ::testing::Values(Screen{machine::Adapter::Ega, 3, "ega"},
+                                           Screen{machine::Adapter::Vga, 3, "vga"},
+                                           Screen{machine::Adapter::Vga, 9, "vga480"}),
+                         [](const auto& info) { return std::string(info.param.suffix); });
 
 }  // namespace
 }  // namespace quinta::testing

@@ -17,8 +17,10 @@ class ScriptedHost : public machine::Host {
  public:
   using Check = std::function<void(machine::Machine&)>;
 
-  ScriptedHost& Click(int x, int y, uint8_t buttons = 1) {
-    steps_.push_back({Kind::Click, x, y, buttons, 0, 0, {}});
+  ScriptedHost& Click(int x, int y, uint8_t buttons = 1) { return Drag(x, y, x, y, buttons); }
+  // Pressed at one place and released at another.
+  ScriptedHost& Drag(int x, int y, int toX, int toY, uint8_t buttons = 1) {
+    steps_.push_back({Kind::Click, x, y, buttons, 0, 0, {}, toX, toY});
     return *this;
   }
   ScriptedHost& Move(int x, int y) {
@@ -55,6 +57,8 @@ class ScriptedHost : public machine::Host {
     if (held_) {
       if (m.mouse.reads > readsAtPress_) {
         m.mouse.buttons = 0;
+        m.mouse.x = releaseX_;
+        m.mouse.y = releaseY_;
         held_ = false;
         takenAt_ = m.Now();
       }
@@ -79,6 +83,8 @@ class ScriptedHost : public machine::Host {
         m.mouse.y = s.y;
         m.mouse.buttons = s.buttons;
         readsAtPress_ = m.mouse.reads;
+        releaseX_ = s.toX;
+        releaseY_ = s.toY;
         held_ = true;
         break;
       case Kind::Move:
@@ -120,11 +126,13 @@ class ScriptedHost : public machine::Host {
     int x, y;
     uint8_t buttons, scan, ch;
     Check check;
+    int toX = 0, toY = 0;
   };
   std::deque<Step> steps_;
   bool held_ = false;
   bool keyFed_ = false;
   uint64_t readsAtPress_ = 0;
+  int releaseX_ = 0, releaseY_ = 0;
   uint64_t takenAt_ = 0;
   uint64_t waitUntil_ = 0;
 };
