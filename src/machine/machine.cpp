@@ -379,6 +379,8 @@ uint16_t Machine::PopKey() {
 }
 
 void Machine::FlushKeys() {
+  // Thrown-away keys count as taken: the host paces the next input from here.
+  if (KeyWaiting()) lastKeyTaken = now_;
   ram_[kBdaKbdHead] = ram_[kBdaKbdTail];
 }
 

@@ -173,7 +173,8 @@ class Machine {
   // Shift state byte at 0040:0017 (bit 7 Insert toggle, 2 Ctrl, 3 Alt...).
   uint8_t ShiftState() const { return ram_[0x417]; }
   void SetShiftState(uint8_t s) { ram_[0x417] = s; }
-  // Machine time when the program last took a key out of the buffer.
+  // Machine time when the program last took a key out of the buffer (or
+  // flushed it).
   uint64_t lastKeyTaken = 0;
 
   // --- Ctrl-Break -----------------------------------------------------------

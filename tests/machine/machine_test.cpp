@@ -41,12 +41,18 @@ TEST(KeyBuffer, KeptInTheBiosDataArea) {
   EXPECT_FALSE(m.KeyWaiting());
 }
 
-TEST(KeyBuffer, PopRecordsWhenTheKeyWasTaken) {
+TEST(KeyBuffer, PopAndFlushRecordWhenKeysWereTaken) {
   Machine m;
   m.PushKey(0x1E, 'a');
   m.Advance(1234);
   m.PopKey();
   EXPECT_EQ(m.lastKeyTaken, 1234u);
+  m.Advance(100);
+  m.FlushKeys();  // nothing to throw away
+  EXPECT_EQ(m.lastKeyTaken, 1234u);
+  m.PushKey(0x1E, 'a');
+  m.FlushKeys();
+  EXPECT_EQ(m.lastKeyTaken, 1334u);
 }
 
 TEST(ShiftState, LivesAt0040_0017) {
