@@ -72,6 +72,8 @@ void HeadlessHost::OnLook(Machine& m, Look look) {
 void HeadlessHost::Feed(Machine& m, const Command& c) {
   switch (c.op) {
     case Op::Key:
+      // The BIOS flips its Insert toggle as it stores the key.
+      if (c.scan == 0x52 && c.ch == 0) m.SetShiftState(m.ShiftState() ^ 0x80);
       m.PushKey(c.scan, c.ch);
       break;
     case Op::Break:

@@ -22,6 +22,11 @@ class HeadlessHost : public machine::Host {
   HeadlessHost(std::vector<Command> script, Pacing pacing);
   void OnLook(machine::Machine& m, machine::Look look) override;
 
+  // More commands after the script's (a window's live input while it records).
+  void Append(std::vector<Command> more) {
+    script_.insert(script_.end(), more.begin(), more.end());
+  }
+
   // The script lines fed so far, for --record.
   const std::vector<std::string>& Recorded() const { return recorded_; }
   bool ScriptOver() const { return next_ >= script_.size() && !held_; }

@@ -1,12 +1,106 @@
-#include <cstdio>
+// The windowed host: the machine's screen in an SDL window, its speaker
+// through SDL audio, the player's keys and mouse into its BIOS and driver.
 
+#include <SDL2/SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "host/headless/script.h"
 #include "host/options.h"
+#include "host/outputs.h"
+#include "host/sdl/window_host.h"
+#include "platform/platform.h"
+#include "platform/runtime/runtime.h"
 
 namespace quinta::host {
 
-int RunWindowed(const Options&, ProgramBody) {
-  std::fputs("quinta: the window is not built yet; use --headless\n", stderr);
-  return 69;
+namespace {
+
+constexpr int kNoDisplay = 69;
+
+int NoDisplay(const std::string& why) {
+  std::fprintf(stderr, "quinta: cannot open a window (%s); use --headless to run without one\n",
+               why.c_str());
+  return kNoDisplay;
+}
+
+bool Set(const char* name) {
+  const char* v = std::getenv(name);
+  return v != nullptr && *v != 0;
+}
+
+// 64 and a message when the script cannot be read or has a bad line.
+int LoadScript(const Options& o, std::vector<headless::Command>& script) {
+  if (!o.script) return 0;
+  std::ifstream in(*o.script, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  if (!in) {
+    std::fprintf(stderr, "quinta: %s: cannot be read\n", o.script->c_str());
+    return 64;
+  }
+  headless::ScriptError error;
+  auto parsed = headless::ParseScript(text.str(), error);
+  if (!parsed) {
+    std::fprintf(stderr, "quinta: %s:%d: %s\n", o.script->c_str(), error.line,
+                 error.message.c_str());
+    return 64;
+  }
+  script = std::move(*parsed);
+  return 0;
+}
+
+}  // namespace
+
+int RunWindowed(const Options& options, ProgramBody program) {
+  std::vector<headless::Command> script;
+  if (const int status = LoadScript(options, script); status != 0) return status;
+  if (!Set("DISPLAY") && !Set("WAYLAND_DISPLAY"))
+    return NoDisplay("no display: DISPLAY and WAYLAND_DISPLAY are not set");
+
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  // A full-screen game that minimises when the player looks elsewhere is
+  // only in the way.
+  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return NoDisplay(SDL_GetError());
+
+  int status = 0;
+  bool ok = true;
+  {
+    // A scripted or recorded run must repeat exactly: its clock starts at
+    // noon, as a headless run's does.
+    machine::Machine m(MachineConfig(options, !options.script && !options.record));
+    sdl::WindowHost host(options, std::move(script));
+    if (!host.Open()) {
+      const std::string why = SDL_GetError();
+      SDL_Quit();
+      return NoDisplay(why);
+    }
+    platform::Bind(&m);
+    m.SetHost(&host);
+    try {
+      status = rt::RunProgram(program);
+    } catch (const machine::HostStop& stop) {
+      status = stop.status;
+    }
+    m.SetHost(nullptr);
+    platform::Bind(nullptr);
+
+    ok = WriteRunOutputs(options, m);
+    if (options.record) {
+      std::string error;
+      if (!WriteTextFile(*options.record, host.Recording(), &error)) {
+        std::fprintf(stderr, "quinta: %s\n", error.c_str());
+        ok = false;
+      }
+    }
+  }
+  SDL_Quit();
+  return ok || status != 0 ? status : 74;
 }
 
 }  // namespace quinta::host

@@ -1,0 +1,91 @@
+#include "host/sdl/view.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace quinta::host::sdl {
+
+Rect FitPicture(int areaW, int areaH) {
+  Rect r;
+  if (areaW <= 0 || areaH <= 0) return r;
+  if (int64_t{areaW} * 3 >= int64_t{areaH} * 4) {
+    r.h = areaH;
+    r.w = std::max(1, areaH * 4 / 3);
+  } else {
+    r.w = areaW;
+    r.h = std::max(1, areaW * 3 / 4);
+  }
+  r.x = (areaW - r.w) / 2;
+  r.y = (areaH - r.h) / 2;
+  return r;
+}
+
+namespace {
+int Map(int p, int start, int length, int lo, int hi) {
+  if (length <= 0 || hi < lo) return lo;
+  const int64_t span = int64_t{hi} - lo + 1;
+  const int64_t v = lo + (int64_t{p} - start) * span / length;
+  return static_cast<int>(std::clamp<int64_t>(v, lo, hi));
+}
+}  // namespace
+
+DriverPoint ToDriver(const Rect& picture, int px, int py,
+                     const machine::Machine::MouseHardware& r) {
+  // Left of the picture the division must not round towards zero.
+  px = std::max(px, picture.x);
+  py = std::max(py, picture.y);
+  return {Map(px, picture.x, picture.w, r.minX, r.maxX),
+          Map(py, picture.y, picture.h, r.minY, r.maxY)};
+}
+
+Size StartSize(int scale, int desktopW, int desktopH) {
+  if (scale <= 0) {
+    scale = 1;
+    while (640 * (scale + 1) <= desktopW * 9 / 10 && 480 * (scale + 1) <= desktopH * 9 / 10)
+      ++scale;
+  }
+  return {640 * scale, 480 * scale};
+}
+
+bool ScreenWatch::Changed(const machine::Machine& m) {
+  now_.clear();
+  auto add = [this](const void* p, size_t n) {
+    const auto* b = static_cast<const uint8_t*>(p);
+    now_.insert(now_.end(), b, b + n);
+  };
+  const uint8_t mode = m.VideoMode();
+  add(&mode, 1);
+  add(&m.videoSerial, sizeof m.videoSerial);
+  add(m.paletteRegs.data(), m.paletteRegs.size());
+  switch (mode) {
+    case machine::kModeCga4: {
+      add(&m.cgaPalette, 1);
+      add(&m.cgaBackground, 1);
+      add(const_cast<machine::Machine&>(m).Mem(0xB800, 0), 0x4000);
+      break;
+    }
+    case machine::kModeEga16:
+    case machine::kModeVga16:
+      add(m.planes.data(), m.planes.size());
+      break;
+    case machine::kModeVga256:
+      add(m.dac.data(), sizeof m.dac);
+      add(const_cast<machine::Machine&>(m).Mem(0xA000, 0), 320 * 200);
+      break;
+    default: {
+      add(const_cast<machine::Machine&>(m).Mem(0xB800, 0), 80 * 25 * 2);
+      const int cursor[] = {m.cursorCol, m.cursorRow, m.cursorStart, m.cursorEnd, m.blink};
+      add(cursor, sizeof cursor);
+      // The blink phases are part of the picture.
+      const uint64_t phases[] = {m.Now() / machine::kTextBlinkUs,
+                                 m.Now() / machine::kCursorBlinkUs};
+      add(phases, sizeof phases);
+      break;
+    }
+  }
+  const bool changed = now_ != last_;
+  std::swap(now_, last_);
+  return changed;
+}
+
+}  // namespace quinta::host::sdl

@@ -1,0 +1,46 @@
+// Where the machine's picture goes in the window, and back from window
+// pixels to the mouse driver's coordinates.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "machine/machine.h"
+
+namespace quinta::host::sdl {
+
+struct Rect {
+  int x = 0, y = 0, w = 0, h = 0;
+  bool Contains(int px, int py) const { return px >= x && py >= y && px < x + w && py < y + h; }
+};
+
+// The largest 4:3 rectangle centred in an area, as a monitor showed every
+// mode (640 x 350 too): the rest is black bars.
+Rect FitPicture(int areaW, int areaH);
+
+struct DriverPoint {
+  int x = 0, y = 0;
+};
+// A point of the area (window pixels) in the driver's range; points in the
+// bars go to the nearest edge.
+DriverPoint ToDriver(const Rect& picture, int px, int py, const machine::Machine::MouseHardware& r);
+
+// The window's start size for --scale N (0: the largest whole scale of
+// 640 x 480 that fits the usable desktop, at least 1).
+struct Size {
+  int w = 0, h = 0;
+};
+Size StartSize(int scale, int desktopW, int desktopH);
+
+// Tells whether the screen may have changed since the last call, cheaply:
+// compares what Frame() is made of instead of the picture itself.
+class ScreenWatch {
+ public:
+  bool Changed(const machine::Machine& m);
+
+ private:
+  std::vector<uint8_t> last_;
+  std::vector<uint8_t> now_;
+};
+
+}  // namespace quinta::host::sdl

@@ -1,0 +1,81 @@
+// The window's side of the machine: paces machine time against the wall
+// clock, pumps events, presents the screen and plays the speaker.
+#pragma once
+
+#include <SDL2/SDL.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/headless/headless.h"
+#include "host/options.h"
+#include "host/sdl/keyboard.h"
+#include "host/sdl/record.h"
+#include "host/sdl/sound.h"
+#include "host/sdl/view.h"
+#include "machine/machine.h"
+
+namespace quinta::host::sdl {
+
+class WindowHost : public machine::Host {
+ public:
+  // With a script, its commands are fed as the headless host feeds them.
+  WindowHost(const Options& options, std::vector<headless::Command> script);
+  ~WindowHost() override;
+  WindowHost(const WindowHost&) = delete;
+  WindowHost& operator=(const WindowHost&) = delete;
+
+  // Opens the window, the renderer and (when not muted) the sound.
+  bool Open();
+  void OnLook(machine::Machine& m, machine::Look look) override;
+  // The script of what the player did (--record).
+  std::string Recording();
+
+  SDL_Window* window() const { return window_; }
+
+ private:
+  void Pace(machine::Machine& m);
+  void SleepUntil(machine::Machine& m, int64_t wallUs);
+  void Pump(machine::Machine& m);
+  void Handle(machine::Machine& m, const SDL_Event& e);
+  void Present(machine::Machine& m, bool force);
+  void MouseMoved(machine::Machine& m, int wx, int wy);
+  void MouseButton(machine::Machine& m, uint8_t button, bool down);
+  void ReleaseReadButtons(machine::Machine& m);
+  void ToggleFullscreen();
+  void Screenshot(machine::Machine& m);
+
+  Options options_;
+  std::unique_ptr<headless::HeadlessHost> engine_;
+  std::unique_ptr<LiveRecorder> recorder_;
+  int64_t quitBy_ = 0;  // a recorded run's close request, ended at once past this
+  bool forcedQuit_ = false;
+  DriverPoint pointer_;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  int textureW_ = 0, textureH_ = 0;
+  Keyboard keyboard_;
+  Sound sound_;
+  ScreenWatch watch_;
+  machine::Picture shown_;
+  bool exposed_ = true;  // the window needs drawing again whatever the screen
+
+  bool started_ = false;
+  int64_t offset_ = 0;  // wall clock = machine time + offset (us)
+  uint64_t lastPaced_ = 0;
+  int64_t lastPump_ = 0;
+  int64_t lastPresent_ = 0;
+  int64_t presentEvery_ = 16667;
+
+  uint8_t held_ = 0;          // buttons the player holds down
+  uint8_t releaseLater_ = 0;  // released before the program saw them down
+  uint64_t readsAtPress_[2] = {0, 0};
+  uint64_t pressedAt_[2] = {0, 0};
+  bool cursorHidden_ = false;
+  int lastWx_ = -1, lastWy_ = -1;
+};
+
+}  // namespace quinta::host::sdl
