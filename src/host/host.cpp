@@ -1,6 +1,7 @@
 #include "host/host.h"
 
 #include <CLI/CLI.hpp>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -26,6 +27,34 @@ const std::map<std::string, machine::Adapter> kAdapters = {
     {"vga", machine::Adapter::Vga},   {"ega", machine::Adapter::Ega},
     {"cga", machine::Adapter::Cga},   {"hercules", machine::Adapter::Hercules},
     {"mcga", machine::Adapter::Mcga}, {"none", machine::Adapter::None}};
+
+// Checks that say what is wanted, in place of CLI11's numeric ranges.
+CLI::Validator WholeNumber(const std::string& what) {
+  return CLI::Validator(
+      [what](std::string& s) -> std::string {
+        long v = 0;
+        const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+        if (s.empty() || ec != std::errc() || end != s.data() + s.size() || v < 0 ||
+            v > 1'000'000'000'000) {
+          return "wants " + what + ", 0 or more, not '" + s + "'";
+        }
+        return {};
+      },
+      "");
+}
+
+CLI::Validator PositiveFactor() {
+  return CLI::Validator(
+      [](std::string& s) -> std::string {
+        double v = 0;
+        const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+        if (s.empty() || ec != std::errc() || end != s.data() + s.size() || !(v > 0) || v > 1e6) {
+          return "wants a number above 0, not '" + s + "'";
+        }
+        return {};
+      },
+      "");
+}
 
 int Bad(const std::string& message) {
   std::fprintf(stderr, "quinta: %s\n", message.c_str());
@@ -84,18 +113,18 @@ int ParseOptions(int argc, char** argv, Options& o) {
   app.add_option("--idle-limit", o.idleLimitMs,
                  "headless: end with status 124 after MS of waiting once the script ended")
       ->type_name("MS")
-      ->check(CLI::NonNegativeNumber);
+      ->check(WholeNumber("a whole number of milliseconds"));
   app.add_option("--input-gap", o.inputGapMs, "least machine time between scripted inputs")
       ->type_name("MS")
-      ->check(CLI::NonNegativeNumber);
+      ->check(WholeNumber("a whole number of milliseconds"));
   app.add_option("--record", record, "write what is fed or done as a script")->type_name("FILE");
   app.add_option("--speed", o.speed, "scales the machine's speed (default 1)")
       ->type_name("FACTOR")
-      ->check(CLI::PositiveNumber);
+      ->check(PositiveFactor());
   app.add_flag("--fullscreen", o.fullscreen, "window: fill the screen");
   app.add_option("--scale", o.scale, "window: pixels a machine pixel (0: fit)")
       ->type_name("N")
-      ->check(CLI::NonNegativeNumber);
+      ->check(WholeNumber("a whole number"));
   app.add_flag("--mute", o.mute, "window: no sound");
 
   std::vector<const char*> args;
