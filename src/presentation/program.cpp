@@ -1,9 +1,117 @@
 #include "presentation/program.h"
 
+#include "display/adapter.h"
+#include "display/glyphs.h"
+#include "display/graphics.h"
+#include "game/highscores.h"
+#include "game/playloop.h"
+#include "library/boxes.h"
+#include "library/files.h"
+#include "library/keyboard.h"
+#include "library/startup.h"
+#include "library/text.h"
+#include "mouse/cursor.h"
+#include "mouse/driver.h"
+#include "platform/crt/crt.h"
+#include "platform/dos/dos.h"
+#include "platform/runtime/runtime.h"
+#include "presentation/exit.h"
+#include "presentation/pictures.h"
+#include "presentation/rules.h"
+#include "presentation/settings.h"
+#include "presentation/title.h"
 
 namespace quinta::presentation {
 
-// Stands in until the start-up is built.
-void ProgramMain() {}
+using library::ShortText;
+
+void InstallHandlers() {
+  SavedBreakVector = dos::GetVector(0x1B);
+  dos::SetVector(0x1B, CtrlBreakHandler);
+  SavedExitProc = rt::ExitProc;
+  rt::ExitProc = ProgramExitHandler;
+  StartUp();
+}
+
+void StartUp() {
+  AdapterKind = 1;
+  library::SetCursorVisible(false);
+  LanguageCode = library::ReadSetting(library::StartDirectory + "\\" + ProgramName, "FR");
+  soundOn = library::ReadSetting(library::StartDirectory + "\\XJ-S", "") != "NoBuzz";
+  AdapterKind = display::ChooseAdapterKind(library::StartDirectory, display::DetectAdapter());
+
+  // Later switches override earlier ones; "/?" ends before the rest is seen.
+  for (int i = 1; i <= dos::ParamCount(); ++i) {
+    const ShortText arg = library::UpperCase(dos::ParamStr(i));
+    if (arg == "/CGA") {
+      AdapterKind = 1;
+    } else if (arg == "/EGA") {
+      AdapterKind = 3;
+    } else if (arg == "/VGA") {
+      AdapterKind = 9;
+    } else if (arg == "/FR") {
+      LanguageCode = "FR";
+    } else if (arg == "/GR") {
+      LanguageCode = "GR";
+    } else if (arg == "/S") {
+      soundOn = false;
+    } else if (arg == "/?") {
+      rt::Halt(0);
+    }
+  }
+
+  if (mouse::MousePresent) mouse::ShowDriverCursor(false);
+  display::UseGreekGlyphs(LanguageCode == "GR");
+  ShowPictureCga(ProgramName + ".PCZ");
+
+  switch (AdapterKind) {
+    case 3:
+      display::SetDisplayGeometry(3);
+      break;
+    case 9:
+      display::SetDisplayGeometry(9);
+      display::ResetVgaText();
+      break;
+    default:
+      library::MessageBox(0, "Graphic Card must be EGA or VGA");
+      rt::Halt(0);
+  }
+  GameScreenKind = AdapterKind;
+}
+
+void ReportNoMouse() {
+  library::MessageBox(0, ProgramName + " a besoin de la souris pour fonctionner...");
+  rt::Halt(0);
+}
+
+void ProgramMain() {
+  ResetSettings();
+  mouse::InitMouse();
+  library::InitLibrary();
+  display::RegisterLinkedGraphics();
+  display::InitGraphicsState();
+  display::InitGlyphText();
+
+  ProgramName = "QUINTA";
+  TitleText = ProgramName;
+  DisplayName = ProgramName;
+  InstallHandlers();
+  GameScreenKind = 3;
+
+  ScreenFrameColour = 11;
+  ScreenPageColour = 1;
+  ScreenShadowColour = 8;
+  InfoTextColour = 3;
+  TitleFrontColour = 13;
+  TitleBackColour = 5;
+  TitlePictureColour = 0;
+  crt::Randomize();
+
+  ShowTitleScreen(kVersionText, true);
+  ShowRulesHelp();
+  if (!mouse::MousePresent) ReportNoMouse();
+  game::LoadHighScores();
+  game::PlayLoop();
+}
 
 }  // namespace quinta::presentation

@@ -4,6 +4,14 @@
 
 namespace quinta::presentation {
 
+inline constexpr const char* kVersionText = "1995/2009 - Version 1.25";
+
 void ProgramMain();
+// Hooks Ctrl-Break and the exit chain, then runs StartUp.
+void InstallHandlers();
+// Settings, command line, start picture, adapter check. Returns only with an
+// EGA or VGA chosen and its glyph geometry set.
+void StartUp();
+[[noreturn]] void ReportNoMouse();
 
 }  // namespace quinta::presentation

@@ -8,7 +8,7 @@
 
 namespace quinta::presentation {
 
-extern library::ShortText ProgramName;   // "QUINTA"
+extern library::ShortText ProgramName;  // "QUINTA"
 extern library::ShortText TitleText;
 extern library::ShortText DisplayName;
 extern library::ShortText LanguageCode;  // "FR" or "GR"
