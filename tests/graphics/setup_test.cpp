@@ -104,8 +104,8 @@ TEST_F(SetupTest, RegistrationTakesOnlyTheLinkedImages) {
   EXPECT_EQ(graphresult(), grOk);
 
   // A copy of a real image is still not a linked image.
-  uint8_t copy[64];
-  std::memcpy(copy, EgaVgaDriver, sizeof copy < 24 ? sizeof copy : 24);
+  uint8_t copy[64] = {};
+  std::memcpy(copy, EgaVgaDriver, 20);  // its header
   int one = 1;
   EXPECT_EQ(registerbgidriver(nullptr), grInvalidDriver);
   EXPECT_EQ(registerbgidriver(SansFont), grInvalidDriver);
@@ -256,6 +256,37 @@ TEST_F(SetupTest, CgaPixelsGoToTheInterleavedBanks) {
   setfillstyle(SOLID_FILL, 7);  // masked to the four colours
   bar(10, 10, 13, 11);
   EXPECT_EQ(Block(10, 10, 13, 11), (std::vector<std::string>{"3333", "3333"}));
+  // Blocks keep two bits a pixel and come back across the banks.
+  std::vector<uint8_t> block(imagesize(3, 0, 7, 1));
+  EXPECT_EQ(block.size(), 4u + 2 * 2);
+  getimage(3, 0, 7, 1, block);
+  putimage(20, 5, block, COPY_PUT);
+  EXPECT_EQ(Block(20, 5, 24, 6), Block(3, 0, 7, 1));
+  EXPECT_EQ(getpixel(22, 6), 2);
+}
+
+TEST_F(SetupTest, NothingHappensWithoutAMachine) {
+  platform::Bind(nullptr);
+  int16_t driver = DETECT, mode = 0;
+  detectgraph(driver, mode);
+  EXPECT_EQ(driver, grNotDetected);
+  RegisterAll();
+  driver = VGA, mode = VGAHI;
+  initgraph(driver, mode, "");
+  EXPECT_NE(graphresult(), grOk);
+  setgraphmode(VGAHI);
+  setbkcolor(3);
+  line(0, 0, 10, 10);
+  bar(0, 0, 10, 10);
+  fillellipse(5, 5, 6, 4);
+  outtextxy(0, 0, "x");
+  std::vector<uint8_t> block(64);
+  getimage(0, 0, 3, 3, block);
+  putimage(0, 0, block, COPY_PUT);
+  EXPECT_EQ(getpixel(1, 1), 0);
+  restorecrtmode();
+  closegraph();
+  EXPECT_EQ(graphresult(), grNoInitGraph);
 }
 
 TEST_F(SetupTest, CallsCostMachineTime) {
