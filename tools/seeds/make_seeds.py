@@ -53,7 +53,21 @@ def records():
     put("fuzz_records", "short", bytes([1, 0, 0, 1, 1, 14]) + pft[:700])
 
 
+def high_scores():
+    table = bytearray()
+    names = [b"ALBERT", b"Zo\x82", b"", b"X" * 15]
+    for i in range(20):
+        name = names[i % len(names)]
+        entry = bytes([len(name)]) + name.ljust(15, b" ") + struct.pack("<h", 100 - 5 * i)
+        table += entry
+    put("fuzz_highscores", "full", bytes(table))
+    put("fuzz_highscores", "short", bytes(table[:100]))
+    put("fuzz_highscores", "long-name-byte", bytes([200]) + bytes(table[1:]))
+    put("fuzz_highscores", "empty", b"")
+
+
 def main():
+    high_scores()
     settings()
     scripts()
     records()
