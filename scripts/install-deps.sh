@@ -8,7 +8,7 @@ packages=(
   libsdl2-dev libpng-dev libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
   clang libclang-rt-14-dev
   console-setup-linux hershey-fonts-data
-  xvfb x11-apps imagemagick netpbm
+  xvfb x11-apps imagemagick netpbm xdotool
   desktop-file-utils man-db dpkg-dev
 )
 

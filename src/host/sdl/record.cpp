@@ -96,7 +96,11 @@ void LiveRecorder::OnLook(machine::Machine& m, machine::Look look, uint64_t wall
   }
   Pending& p = queue_.front();
   if (p.move) {
-    if (p.x == lastX_ && p.y == lastY_) {
+    // A click carries its own place.
+    const bool clickHere = queue_.size() > 1 && !queue_[1].press && !queue_[1].move &&
+                           queue_[1].line.rfind("click", 0) == 0 && queue_[1].x == p.x &&
+                           queue_[1].y == p.y;
+    if ((p.x == lastX_ && p.y == lastY_) || clickHere) {
       queue_.pop_front();
       return;
     }

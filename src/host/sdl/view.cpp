@@ -47,7 +47,7 @@ Size StartSize(int scale, int desktopW, int desktopH) {
   return {640 * scale, 480 * scale};
 }
 
-bool ScreenWatch::Changed(const machine::Machine& m) {
+bool ScreenWatch::Changed(machine::Machine& m) {
   now_.clear();
   auto add = [this](const void* p, size_t n) {
     const auto* b = static_cast<const uint8_t*>(p);
@@ -61,7 +61,7 @@ bool ScreenWatch::Changed(const machine::Machine& m) {
     case machine::kModeCga4: {
       add(&m.cgaPalette, 1);
       add(&m.cgaBackground, 1);
-      add(const_cast<machine::Machine&>(m).Mem(0xB800, 0), 0x4000);
+      add(m.Mem(0xB800, 0), 0x4000);
       break;
     }
     case machine::kModeEga16:
@@ -70,15 +70,16 @@ bool ScreenWatch::Changed(const machine::Machine& m) {
       break;
     case machine::kModeVga256:
       add(m.dac.data(), sizeof m.dac);
-      add(const_cast<machine::Machine&>(m).Mem(0xA000, 0), 320 * 200);
+      add(m.Mem(0xA000, 0), 320 * 200);
       break;
     default: {
-      add(const_cast<machine::Machine&>(m).Mem(0xB800, 0), 80 * 25 * 2);
+      add(m.Mem(0xB800, 0), 80 * 25 * 2);
       const int cursor[] = {m.cursorCol, m.cursorRow, m.cursorStart, m.cursorEnd, m.blink};
       add(cursor, sizeof cursor);
-      // The blink phases are part of the picture.
-      const uint64_t phases[] = {m.Now() / machine::kTextBlinkUs,
-                                 m.Now() / machine::kCursorBlinkUs};
+      // The blink phases are part of the picture, when something blinks.
+      const bool cursorShown = (m.cursorStart & 0x20) == 0;
+      const uint64_t phases[] = {m.blink ? m.Now() / machine::kTextBlinkUs : 0,
+                                 cursorShown ? m.Now() / machine::kCursorBlinkUs : 0};
       add(phases, sizeof phases);
       break;
     }

@@ -36,7 +36,7 @@ Size StartSize(int scale, int desktopW, int desktopH);
 // compares what Frame() is made of instead of the picture itself.
 class ScreenWatch {
  public:
-  bool Changed(const machine::Machine& m);
+  bool Changed(machine::Machine& m);
 
  private:
   std::vector<uint8_t> last_;

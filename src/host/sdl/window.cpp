@@ -62,6 +62,10 @@ int RunWindowed(const Options& options, ProgramBody program) {
   if (!Set("DISPLAY") && !Set("WAYLAND_DISPLAY"))
     return NoDisplay("no display: DISPLAY and WAYLAND_DISPLAY are not set");
 
+  // Only a desktop's window: a console video driver (KMS) would take the
+  // screen from under a terminal.
+  if (!Set("SDL_VIDEODRIVER"))
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, Set("WAYLAND_DISPLAY") ? "wayland,x11" : "x11");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   // A full-screen game that minimises when the player looks elsewhere is
   // only in the way.

@@ -1,0 +1,306 @@
+// The window's parts that need no display: where the picture goes, what a
+// real key becomes, the speaker's wave, and when the screen is drawn again.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "host/headless/script.h"
+#include "host/sdl/keyboard.h"
+#include "host/sdl/sound.h"
+#include "host/sdl/view.h"
+#include "machine/machine.h"
+
+namespace quinta::host::sdl {
+namespace {
+
+TEST(FitPicture, KeepsFourToThreeCentredWithBars) {
+  struct Case {
+    int w, h;
+    Rect want;
+  } cases[] = {
+      {640, 480, {0, 0, 640, 480}},       {1280, 960, {0, 0, 1280, 960}},
+      {1920, 1080, {240, 0, 1440, 1080}},  // bars left and right
+      {800, 1000, {0, 200, 800, 600}},     // bars above and below
+      {641, 480, {0, 0, 640, 480}},        // an odd pixel stays black
+  };
+  for (const Case& c : cases) {
+    const Rect r = FitPicture(c.w, c.h);
+    EXPECT_EQ(r.x, c.want.x) << c.w << "x" << c.h;
+    EXPECT_EQ(r.y, c.want.y) << c.w << "x" << c.h;
+    EXPECT_EQ(r.w, c.want.w) << c.w << "x" << c.h;
+    EXPECT_EQ(r.h, c.want.h) << c.w << "x" << c.h;
+  }
+  EXPECT_EQ(FitPicture(0, 0).w, 0);
+}
+
+TEST(ToDriver, MapsThroughScalingAndBarsIntoTheRange) {
+  const Rect picture = FitPicture(1920, 1080);  // 240..1679 across
+  machine::Machine::MouseHardware range;
+  range.minX = 0, range.maxX = 639, range.minY = 0, range.maxY = 199;
+  struct Case {
+    int px, py, x, y;
+  } cases[] = {
+      {240, 0, 0, 0},       {1679, 1079, 639, 199},  // the corners
+      {960, 540, 320, 100},                          // the centre
+      {0, 500, 0, 92},      {1919, -5, 639, 0},      // in the bars: the nearest edge
+      {241, 5, 0, 0},       {242, 6, 0, 1},
+  };
+  for (const Case& c : cases) {
+    const DriverPoint p = ToDriver(picture, c.px, c.py, range);
+    EXPECT_EQ(p.x, c.x) << c.px << "," << c.py;
+    EXPECT_EQ(p.y, c.y) << c.px << "," << c.py;
+  }
+  // A range that does not start at 0 (a program that limited the pointer).
+  range.minX = 100, range.maxX = 199, range.minY = 50, range.maxY = 59;
+  const DriverPoint mid = ToDriver(FitPicture(640, 480), 320, 240, range);
+  EXPECT_EQ(mid.x, 150);
+  EXPECT_EQ(mid.y, 55);
+}
+
+TEST(StartSize, ScaleOrTheLargestThatFits) {
+  EXPECT_EQ(StartSize(2, 800, 600).w, 1280);  // asked for: even larger than the desktop
+  EXPECT_EQ(StartSize(3, 0, 0).h, 1440);
+  EXPECT_EQ(StartSize(0, 1920, 1080).w, 1280);
+  EXPECT_EQ(StartSize(0, 3840, 2160).w, 2560);
+  EXPECT_EQ(StartSize(0, 800, 600).w, 640);  // never below 1
+}
+
+// --- keyboard ----------------------------------------------------------------
+
+SDL_Event KeyEvent(SDL_Scancode code, SDL_Keycode sym, uint16_t mod, bool down = true,
+                   bool repeat = false) {
+  SDL_Event e{};
+  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+  e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+  e.key.repeat = repeat ? 1 : 0;
+  e.key.keysym.scancode = code;
+  e.key.keysym.sym = sym;
+  e.key.keysym.mod = mod;
+  return e;
+}
+
+SDL_Event TextEvent(const char* utf8) {
+  SDL_Event e{};
+  e.type = SDL_TEXTINPUT;
+  std::snprintf(e.text.text, sizeof e.text.text, "%s", utf8);
+  return e;
+}
+
+class KeyboardTest : public ::testing::Test {
+ protected:
+  // One batch of events, as one pump of the window delivers them.
+  void Feed(std::initializer_list<SDL_Event> events) {
+    for (const SDL_Event& e : events) kb.Handle(m, e);
+    kb.Flush(m);
+  }
+  std::vector<uint16_t> Keys() {
+    std::vector<uint16_t> keys;
+    while (m.KeyWaiting()) keys.push_back(m.PopKey());
+    return keys;
+  }
+  machine::Machine m;
+  Keyboard kb;
+};
+
+using KeyList = std::vector<uint16_t>;
+
+TEST_F(KeyboardTest, CharactersComeFromTheLayoutWithThePhysicalScanCode) {
+  // The key a US keyboard calls Q gives 'a' on a French one.
+  Feed({KeyEvent(SDL_SCANCODE_Q, SDLK_a, 0), TextEvent("a")});
+  // A shifted digit and a French letter beyond ASCII (code page 437: 82h).
+  Feed({KeyEvent(SDL_SCANCODE_2, SDLK_2, KMOD_LSHIFT), TextEvent("@")});
+  Feed({KeyEvent(SDL_SCANCODE_2, SDLK_2, 0), TextEvent("\xC3\xA9")});
+  // A character no code page 437 cell shows is dropped.
+  Feed({KeyEvent(SDL_SCANCODE_E, SDLK_e, 0), TextEvent("\xE2\x82\xAC")});
+  EXPECT_EQ(Keys(), (KeyList{0x1061, 0x0340, 0x0382}));
+}
+
+TEST_F(KeyboardTest, ChordsAndKeysWithoutCharacters) {
+  // Ctrl and Alt follow the letter printed on the key; X11 also sends "a"
+  // for Alt+A, which must not come through as a character.
+  Feed({KeyEvent(SDL_SCANCODE_A, SDLK_q, KMOD_LALT), TextEvent("q")});
+  Feed({KeyEvent(SDL_SCANCODE_X, SDLK_x, KMOD_LCTRL)});
+  Feed({KeyEvent(SDL_SCANCODE_F1, SDLK_F1, KMOD_LSHIFT)});
+  Feed({KeyEvent(SDL_SCANCODE_TAB, SDLK_TAB, KMOD_RSHIFT)});
+  Feed({KeyEvent(SDL_SCANCODE_LEFT, SDLK_LEFT, KMOD_LCTRL)});
+  Feed({KeyEvent(SDL_SCANCODE_RETURN, SDLK_RETURN, 0)});
+  Feed({KeyEvent(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, 0)});
+  Feed({KeyEvent(SDL_SCANCODE_7, SDLK_7, KMOD_LALT)});
+  // The keypad: with Num Lock on its digit, with it off the key it stands for.
+  Feed({KeyEvent(SDL_SCANCODE_KP_7, SDLK_KP_7, KMOD_NUM), TextEvent("7")});
+  Feed({KeyEvent(SDL_SCANCODE_KP_7, SDLK_HOME, 0)});
+  EXPECT_EQ(Keys(), (KeyList{0x1000, 0x2D18, 0x5400, 0x0F00, 0x7300, 0x1C0D, 0x011B, 0x7E00, 0x4737,
+                             0x4700}));
+}
+
+TEST_F(KeyboardTest, HostKeysAndBreakGiveNoKey) {
+  int fullscreen = 0;
+  kb.onFullscreen = [&] { ++fullscreen; };
+  Feed({KeyEvent(SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT)});
+  Feed({KeyEvent(SDL_SCANCODE_S, SDLK_s, KMOD_LCTRL | KMOD_LALT)});
+  EXPECT_EQ(fullscreen, 1);
+  EXPECT_FALSE(m.BreakPending());
+  for (SDL_Scancode c : {SDL_SCANCODE_C, SDL_SCANCODE_PAUSE, SDL_SCANCODE_SCROLLLOCK}) {
+    machine::Machine fresh;
+    Keyboard k;
+    const SDL_Keycode sym = c == SDL_SCANCODE_C ? SDLK_c : SDLK_PAUSE;
+    k.Handle(fresh, KeyEvent(c, sym, KMOD_LCTRL));
+    k.Flush(fresh);
+    EXPECT_TRUE(fresh.BreakPending()) << c;
+    EXPECT_FALSE(fresh.KeyWaiting()) << c;
+  }
+  EXPECT_TRUE(Keys().empty());
+}
+
+TEST_F(KeyboardTest, ShiftStateAndTheInsertToggle) {
+  kb.Handle(m, KeyEvent(SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, KMOD_LSHIFT | KMOD_CAPS));
+  EXPECT_EQ(m.ShiftState(), 0x42);
+  kb.Handle(m, KeyEvent(SDL_SCANCODE_LCTRL, SDLK_LCTRL, KMOD_LCTRL | KMOD_RALT | KMOD_NUM));
+  EXPECT_EQ(m.ShiftState(), 0x2C);
+  EXPECT_EQ(m.Peek(0x40, 0x18), 0x01);
+  kb.Handle(m, KeyEvent(SDL_SCANCODE_LCTRL, SDLK_LCTRL, 0, false));
+  EXPECT_EQ(m.ShiftState(), 0x00);
+  // Insert flips bit 7 once however long it is held; the key is stored once.
+  kb.Handle(m, KeyEvent(SDL_SCANCODE_INSERT, SDLK_INSERT, 0));
+  kb.Handle(m, KeyEvent(SDL_SCANCODE_INSERT, SDLK_INSERT, 0, true, true));
+  kb.Handle(m, KeyEvent(SDL_SCANCODE_INSERT, SDLK_INSERT, 0, true, true));
+  EXPECT_EQ(m.ShiftState(), 0x80);
+  EXPECT_EQ(m.Peek(0x40, 0x18), 0x80);
+  kb.Handle(m, KeyEvent(SDL_SCANCODE_INSERT, SDLK_INSERT, 0, false));
+  kb.Handle(m, KeyEvent(SDL_SCANCODE_INSERT, SDLK_INSERT, 0));
+  EXPECT_EQ(m.ShiftState(), 0x00);
+  EXPECT_EQ(Keys(), (KeyList{0x5200, 0x5200}));
+}
+
+TEST_F(KeyboardTest, RepeatsAreKeysAsTheKeyboardSendsThem) {
+  Feed({KeyEvent(SDL_SCANCODE_DOWN, SDLK_DOWN, 0),
+        KeyEvent(SDL_SCANCODE_DOWN, SDLK_DOWN, 0, true, true),
+        KeyEvent(SDL_SCANCODE_DOWN, SDLK_DOWN, 0, true, true)});
+  EXPECT_EQ(Keys(), (KeyList{0x5000, 0x5000, 0x5000}));
+}
+
+// A recorded run gives the keys as script lines; the script engine must
+// store for each the very key the window would have stored.
+TEST(ScriptLine, NamesEveryKeyAsTheScriptEngineReadsIt) {
+  const SDL_Scancode plain[] = {
+      SDL_SCANCODE_ESCAPE, SDL_SCANCODE_BACKSPACE, SDL_SCANCODE_TAB,    SDL_SCANCODE_RETURN,
+      SDL_SCANCODE_F1,     SDL_SCANCODE_F10,       SDL_SCANCODE_F11,    SDL_SCANCODE_F12,
+      SDL_SCANCODE_HOME,   SDL_SCANCODE_UP,        SDL_SCANCODE_PAGEUP, SDL_SCANCODE_LEFT,
+      SDL_SCANCODE_RIGHT,  SDL_SCANCODE_END,       SDL_SCANCODE_DOWN,   SDL_SCANCODE_PAGEDOWN,
+      SDL_SCANCODE_INSERT, SDL_SCANCODE_DELETE,
+  };
+  const uint16_t mods[] = {0, KMOD_LSHIFT, KMOD_LCTRL, KMOD_LALT};
+  int checked = 0;
+  for (SDL_Scancode c : plain) {
+    for (uint16_t mod : mods) {
+      if (c == SDL_SCANCODE_RETURN && mod == KMOD_LALT) continue;  // the host's full screen
+      const auto k = NonTextKey(c, SDL_GetKeyFromScancode(c), mod);
+      if (!k) continue;
+      const std::string line = ScriptLine(*k);
+      ASSERT_EQ(line.rfind("key ", 0), 0u) << c << " " << mod;
+      const auto fed = headless::KeyFromName(line.substr(4));
+      ASSERT_TRUE(fed) << line;
+      EXPECT_EQ(fed->scan, k->scan) << line;
+      EXPECT_EQ(fed->ch, k->ch) << line;
+      ++checked;
+    }
+  }
+  for (char letter = 'a'; letter <= 'z'; ++letter) {
+    for (uint16_t mod : {KMOD_LCTRL, KMOD_LALT}) {
+      if (mod == KMOD_LCTRL && letter == 'c') continue;  // Ctrl-Break
+      const auto k = NonTextKey(SDL_SCANCODE_A, SDL_Keycode(letter), mod);
+      ASSERT_TRUE(k);
+      const auto fed = headless::KeyFromName(ScriptLine(*k).substr(4));
+      ASSERT_TRUE(fed) << ScriptLine(*k);
+      EXPECT_EQ(fed->scan << 8 | fed->ch, k->scan << 8 | k->ch) << ScriptLine(*k);
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 100);
+  EXPECT_EQ(ScriptLine(Keystroke{0, 0x82, "\xC3\xA9"}), "type \xC3\xA9");
+  EXPECT_EQ(ScriptLine(Keystroke{0x04, '#', "#"}), "key #");
+  EXPECT_EQ(ScriptLine(Keystroke{0x39, ' ', "space"}), "key space");
+  EXPECT_EQ(ScriptLine(Keystroke{0x4C, 0, ""}), "");
+}
+
+// --- sound -------------------------------------------------------------------
+
+TEST(SquareSynth, PlaysTheToneBetweenItsEventsWithRampedEdges) {
+  SquareSynth synth(48000);
+  synth.Add({10000, true, 1000});   // 10 ms: 1 kHz
+  synth.Add({30000, false, 1000});  // 30 ms: off
+  std::vector<float> out(48 * 40);  // 40 ms from machine time 0
+  synth.Render(out.data(), static_cast<int>(out.size()), 0);
+
+  auto at = [&](double ms) { return out[static_cast<size_t>(ms * 48)]; };
+  EXPECT_EQ(at(5), 0.0f);
+  EXPECT_EQ(at(35), 0.0f);
+  // 20 ms of 1 kHz: 40 edges; and the level between edges is the full one.
+  int edges = 0;
+  float loudest = 0;
+  for (size_t i = 1; i < out.size(); ++i) {
+    if ((out[i] > 0) != (out[i - 1] > 0) && out[i] != 0 && out[i - 1] != 0) ++edges;
+    loudest = std::max(loudest, std::fabs(out[i]));
+  }
+  EXPECT_NEAR(edges, 40, 2);
+  EXPECT_FLOAT_EQ(loudest, SquareSynth::kLevel);
+  // No click: the first and last samples of the tone are quiet and rise or
+  // fall no faster than the ramp allows.
+  const float step = SquareSynth::kLevel / (48000 * SquareSynth::kRampUs / 1e6f);
+  for (size_t i = 1; i < out.size(); ++i) {
+    const bool edgeOfWave = (out[i] > 0) != (out[i - 1] > 0) && out[i] != 0 && out[i - 1] != 0;
+    if (!edgeOfWave) {
+      EXPECT_LE(std::fabs(std::fabs(out[i]) - std::fabs(out[i - 1])), step * 1.01f) << i;
+    }
+  }
+}
+
+TEST(SquareSynth, ChangesFrequencyAndIgnoresToneAboveNyquist) {
+  SquareSynth synth(8000);
+  synth.Add({0, true, 5000});  // above 4 kHz: not playable at this rate
+  synth.Add({100000, true, 100});
+  std::vector<float> out(8000 / 10 * 2);  // 200 ms
+  synth.Render(out.data(), static_cast<int>(out.size()), 0);
+  for (int i = 0; i < 8000 / 10; ++i) ASSERT_EQ(out[i], 0.0f) << i;
+  int edges = 0;
+  for (size_t i = 801; i < out.size(); ++i)
+    if ((out[i] > 0) != (out[i - 1] > 0) && out[i] != 0 && out[i - 1] != 0) ++edges;
+  EXPECT_NEAR(edges, 20, 1);  // 100 ms of 100 Hz
+}
+
+// --- redrawing -----------------------------------------------------------------
+
+TEST(ScreenWatch, SeesWritesToVideoMemoryAndTheBlink) {
+  machine::Machine m;
+  ScreenWatch watch;
+  EXPECT_TRUE(watch.Changed(m));
+  EXPECT_FALSE(watch.Changed(m));
+  m.Poke(0xB800, 2 * 80 * 24 + 1, 0x1E);  // an attribute of the last row
+  EXPECT_TRUE(watch.Changed(m));
+  EXPECT_FALSE(watch.Changed(m));
+  // The cursor blinks: the picture changes with time alone.
+  m.Advance(machine::kCursorBlinkUs);
+  EXPECT_TRUE(watch.Changed(m));
+  // A hidden cursor and no blinking attribute: time alone changes nothing.
+  m.cursorStart = 0x20;
+  m.blink = false;
+  EXPECT_TRUE(watch.Changed(m));
+  m.Advance(machine::kTextBlinkUs * 3);
+  EXPECT_FALSE(watch.Changed(m));
+
+  m.SetVideoMode(machine::kModeVga16);
+  EXPECT_TRUE(watch.Changed(m));
+  m.planes[640 * 479 + 639] = 4;
+  EXPECT_TRUE(watch.Changed(m));
+  m.SetVideoMode(machine::kModeVga256);
+  watch.Changed(m);
+  m.dac[7][0] = 1;
+  EXPECT_TRUE(watch.Changed(m));
+  m.Poke(0xA000, 63999, 9);
+  EXPECT_TRUE(watch.Changed(m));
+  EXPECT_FALSE(watch.Changed(m));
+}
+
+}  // namespace
+}  // namespace quinta::host::sdl

@@ -1,0 +1,314 @@
+// The window on a real X server (a virtual one): what it shows, how it ends,
+// and a live recording replayed headless to the same screen and files.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/png.h"
+#include "machine/machine.h"
+#include "tests/window/pattern.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using quinta::machine::Picture;
+
+namespace {
+
+std::string Slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+bool OnPath(const std::string& tool) {
+  return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// A child process with its output in files of `dir`.
+struct Child {
+  pid_t pid = -1;
+  // The exit status, or -1 when it did not end in time (it is killed then).
+  int Wait(std::chrono::milliseconds limit = 30s) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+      int raw = 0;
+      const pid_t r = waitpid(pid, &raw, WNOHANG);
+      if (r == pid) return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+      if (std::chrono::steady_clock::now() > end) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &raw, 0);
+        return -1;
+      }
+      std::this_thread::sleep_for(10ms);
+    }
+  }
+};
+
+// `env` entries NAME=VALUE are added; a bare NAME is taken away.
+Child Start(const std::vector<std::string>& args, const fs::path& dir,
+            const std::vector<std::string>& env = {}) {
+  Child c;
+  c.pid = fork();
+  if (c.pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    for (const std::string& e : env) {
+      const size_t eq = e.find('=');
+      if (eq == std::string::npos)
+        unsetenv(e.c_str());
+      else
+        setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
+    }
+    const int out = open("out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = open("err.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(out, 1);
+    dup2(err, 2);
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  return c;
+}
+
+int RunChild(const std::vector<std::string>& args, const fs::path& dir,
+             const std::vector<std::string>& env = {}) {
+  return Start(args, dir, env).Wait();
+}
+
+// Waits for a picture that the program writes while it runs.
+std::optional<Picture> AwaitPng(const fs::path& p, std::chrono::milliseconds limit = 20s) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < end) {
+    if (fs::exists(p)) {
+      std::this_thread::sleep_for(50ms);  // let the writer finish
+      if (auto pic = quinta::host::ReadPng(p)) return pic;
+    }
+    std::this_thread::sleep_for(20ms);
+  }
+  return std::nullopt;
+}
+
+std::array<uint8_t, 3> At(const Picture& p, int x, int y) {
+  const size_t i = (static_cast<size_t>(y) * p.width + x) * 3;
+  return {p.rgb[i], p.rgb[i + 1], p.rgb[i + 2]};
+}
+
+// Whether the frame has one colour in a square around (x, y), so that any
+// rounding of the scaling lands on it.
+bool Uniform(const Picture& p, int x, int y, int r) {
+  for (int dy = -r; dy <= r; ++dy)
+    for (int dx = -r; dx <= r; ++dx) {
+      const int sx = std::clamp(x + dx, 0, p.width - 1), sy = std::clamp(y + dy, 0, p.height - 1);
+      if (At(p, sx, sy) != At(p, x, y)) return false;
+    }
+  return true;
+}
+
+class Display : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (!OnPath("Xvfb")) return;
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    server_ = fork();
+    if (server_ == 0) {
+      close(fds[0]);
+      const int null = open("/dev/null", O_WRONLY);
+      dup2(null, 1);
+      dup2(null, 2);
+      const std::string fd = std::to_string(fds[1]);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x960x24", "-nolisten",
+             "tcp", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    char buf[32] = {};
+    const ssize_t n = read(fds[0], buf, sizeof buf - 1);
+    close(fds[0]);
+    if (n > 0) display_ = ":" + std::string(buf, strcspn(buf, "\n"));
+  }
+  static void TearDownTestSuite() {
+    if (server_ > 0) {
+      kill(server_, SIGTERM);
+      waitpid(server_, nullptr, 0);
+      server_ = -1;
+    }
+  }
+
+  void SetUp() override {
+    if (display_.empty()) GTEST_SKIP() << "no Xvfb: the window's tests need a virtual X server";
+    dir_ = fs::path(::testing::TempDir()) /
+           ("quinta_window_" +
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    if (!HasFailure() && !dir_.empty() && std::getenv("QUINTA_KEEP_TEST_FILES") == nullptr)
+      fs::remove_all(dir_);
+  }
+
+  std::vector<std::string> Env() const { return {"DISPLAY=" + display_, "WAYLAND_DISPLAY"}; }
+
+  // The whole virtual screen as the X server shows it.
+  std::optional<Picture> ScreenOfServer(const std::string& name) {
+    const std::string cmd = "xwd -root -silent -display " + display_ + " | convert xwd:- '" +
+                            (dir_ / name).string() + "'";
+    if (std::system(cmd.c_str()) != 0) return std::nullopt;
+    return quinta::host::ReadPng(dir_ / name);
+  }
+
+  void Write(const std::string& name, const std::string& text) {
+    std::ofstream(dir_ / name, std::ios::binary) << text;
+  }
+
+  static inline pid_t server_ = -1;
+  static inline std::string display_;
+  fs::path dir_;
+};
+
+// The screen of the server (the window fills it at scale 2) against the
+// machine's frame: samples where the frame is one colour around.
+void ExpectShows(const Picture& screen, const Picture& frame, const std::string& what) {
+  int compared = 0, differ = 0;
+  for (int y = 3; y < frame.height - 3; y += 7) {
+    for (int x = 3; x < frame.width - 3; x += 11) {
+      if (!Uniform(frame, x, y, 3)) continue;
+      // The centre of the frame's pixel, stretched to 4:3 over 1280 x 960.
+      const int sx = static_cast<int>((x + 0.5) * screen.width / frame.width);
+      const int sy = static_cast<int>((y + 0.5) * screen.height / frame.height);
+      ++compared;
+      if (At(screen, sx, sy) != At(frame, x, y)) ++differ;
+    }
+  }
+  EXPECT_GT(compared, 100) << what;
+  EXPECT_EQ(differ, 0) << what << ": " << differ << " of " << compared << " samples differ";
+}
+
+TEST_F(Display, ShowsEveryModeStretchedToTheWindowAndKeepsItsSize) {
+  // Text, 320 x 200 in 4 colours, 640 x 350, 640 x 480, 320 x 200 in 256.
+  std::string script = "wait 200\nshot m0\n";
+  for (int i = 1; i < 5; ++i) script += "wait 1200\nkey m\nshot m" + std::to_string(i) + "\n";
+  script += "wait 1200\nquit\n";
+  Write("script.txt", script);
+  Child c =
+      Start({QUINTA_WINPROG, "--scale", "2", "--mute", "--script", "script.txt"}, dir_, Env());
+  const int widths[] = {720, 320, 640, 640, 320}, heights[] = {400, 200, 350, 480, 200};
+  for (int i = 0; i < 5; ++i) {
+    const std::string name = "m" + std::to_string(i);
+    const auto frame = AwaitPng(dir_ / (name + ".png"));
+    ASSERT_TRUE(frame) << name << " never came; " << Slurp(dir_ / "err.txt");
+    EXPECT_EQ(frame->width, widths[i]);
+    EXPECT_EQ(frame->height, heights[i]);
+    std::this_thread::sleep_for(300ms);  // drawn at the next frame of the display
+    const auto screen = ScreenOfServer(name + "-screen.png");
+    ASSERT_TRUE(screen);
+    ASSERT_EQ(screen->width, 1280);
+    ExpectShows(*screen, *frame, name);
+  }
+  EXPECT_EQ(c.Wait(), 0) << Slurp(dir_ / "err.txt");
+}
+
+TEST_F(Display, TheGameShowsItsTitleAndEndsWhenTheWindowCloses) {
+  fs::copy_file(fs::path(QUINTA_SOURCE_DIR) / "data" / "QUINTA.PCZ", dir_ / "QUINTA.PCZ");
+  fs::copy_file(fs::path(QUINTA_SOURCE_DIR) / "data" / "QUINTA.PFT", dir_ / "QUINTA.PFT");
+  // The start picture cycles its colours; the title after it holds still.
+  Write("script.txt", "wait 1500\nkey enter\nwait 1000\nshot title\n");
+  Child c = Start({QUINTA_GAME, "--scale", "2", "--mute", "--script", "script.txt"}, dir_, Env());
+  const auto frame = AwaitPng(dir_ / "title.png");
+  ASSERT_TRUE(frame) << Slurp(dir_ / "err.txt");
+  std::this_thread::sleep_for(300ms);
+  const auto screen = ScreenOfServer("screen.png");
+  ASSERT_TRUE(screen);
+  ExpectShows(*screen, *frame, "title");
+  // Closing the window (SDL takes SIGTERM as a close) ends the run with 0.
+  kill(c.pid, SIGTERM);
+  EXPECT_EQ(c.Wait(5s), 0) << Slurp(dir_ / "err.txt");
+}
+
+TEST_F(Display, WithNoDisplayItSaysToRunHeadless) {
+  for (const std::vector<std::string>& env :
+       {std::vector<std::string>{"DISPLAY", "WAYLAND_DISPLAY"},
+        std::vector<std::string>{"DISPLAY=:987", "WAYLAND_DISPLAY"}}) {
+    EXPECT_EQ(RunChild({QUINTA_WINPROG}, dir_, env), 69) << env[0];
+    const std::string err = Slurp(dir_ / "err.txt");
+    EXPECT_NE(err.find("--headless"), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  }
+}
+
+// Keys and clicks of a "player" (sent to the X server) through the title
+// screens and the first five lines of a game; the recording, replayed
+// headless, must end on the same screen with the same files.
+TEST_F(Display, ALiveRecordingReplaysToTheSameScreenAndFiles) {
+  if (!OnPath("xdotool")) GTEST_SKIP() << "no xdotool to play the game with";
+  for (const char* d : {"live", "replay"}) {
+    fs::create_directories(dir_ / d);
+    for (const char* f : {"QUINTA.PCZ", "QUINTA.PFT"})
+      fs::copy_file(fs::path(QUINTA_SOURCE_DIR) / "data" / f, dir_ / d / f);
+  }
+  Child c = Start({QUINTA_GAME, "--scale", "1", "--mute", "--drive", "live", "--record", "rec.txt",
+                   "--final-shot", "live.png"},
+                  dir_, Env());
+  // The 640 x 480 window sits in the middle of the 1280 x 960 screen.
+  auto xdo = [&](const std::string& args) {
+    return std::system(("DISPLAY=" + display_ + " xdotool " + args).c_str());
+  };
+  std::this_thread::sleep_for(1500ms);
+  ASSERT_EQ(xdo("mousemove 330 250"), 0);
+  for (int i = 0; i < 5; ++i) {  // start picture, title, about, two rules pages
+    xdo("key Return");
+    std::this_thread::sleep_for(700ms);
+  }
+  const int cells[][2] = {{3, 7}, {3, 10}, {4, 6}, {5, 8}, {5, 9}};
+  for (const auto& cell : cells) {
+    // The board is 640 x 350, shown 640 x 480.
+    const int y = static_cast<int>((18 * cell[1] + 22 + 0.5) * 480 / 350);
+    xdo("mousemove " + std::to_string(320 + 24 * cell[0] + 30) + " " + std::to_string(240 + y) +
+        " click 1");
+    std::this_thread::sleep_for(500ms);
+  }
+  kill(c.pid, SIGTERM);
+  ASSERT_EQ(c.Wait(10s), 0) << Slurp(dir_ / "err.txt");
+
+  const std::string rec = Slurp(dir_ / "rec.txt");
+  EXPECT_NE(rec.find("key enter"), std::string::npos) << rec;
+  EXPECT_NE(rec.find("click "), std::string::npos) << rec;
+  EXPECT_NE(rec.find("wait "), std::string::npos) << rec;
+  EXPECT_EQ(rec.substr(rec.size() - 5), "quit\n") << rec;
+
+  ASSERT_EQ(RunChild({QUINTA_GAME, "--headless", "--drive", "replay", "--script", "rec.txt",
+                      "--final-shot", "replay.png"},
+                     dir_),
+            0)
+      << Slurp(dir_ / "err.txt");
+  const auto live = quinta::host::ReadPng(dir_ / "live.png");
+  const auto replay = quinta::host::ReadPng(dir_ / "replay.png");
+  ASSERT_TRUE(live && replay);
+  EXPECT_EQ(live->width, 640);
+  EXPECT_TRUE(live->rgb == replay->rgb) << "the replay ends on another screen";
+  // The game got as far as the board, 640 x 350.
+  EXPECT_EQ(live->height, 350);
+  for (const auto& e : fs::directory_iterator(dir_ / "live")) {
+    const fs::path other = dir_ / "replay" / e.path().filename();
+    ASSERT_TRUE(fs::exists(other)) << e.path().filename();
+    EXPECT_EQ(Slurp(e.path()), Slurp(other)) << e.path().filename();
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "live"), fs::directory_iterator{}),
+            std::distance(fs::directory_iterator(dir_ / "replay"), fs::directory_iterator{}));
+}
+
+}  // namespace
