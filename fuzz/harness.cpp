@@ -60,7 +60,9 @@ Scratch::~Scratch() {
   platform::Bind(nullptr);
 }
 
-const std::filesystem::path& Scratch::drive() const { return machine_->config().drive; }
+const std::filesystem::path& Scratch::drive() const {
+  return machine_->config().drive;
+}
 
 void Scratch::Put(std::string_view name, const uint8_t* data, size_t size) const {
   std::ofstream out(drive() / std::string(name), std::ios::binary);

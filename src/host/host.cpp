@@ -3,9 +3,12 @@
 #include <CLI/CLI.hpp>
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "host/options.h"
@@ -61,6 +64,35 @@ int Bad(const std::string& message) {
   return 64;
 }
 
+#ifndef QUINTA_INSTALL_DATADIR
+#define QUINTA_INSTALL_DATADIR "/usr/share/quinta"
+#endif
+
+// The player's own folder, which becomes drive C: when --drive is not given:
+// $XDG_DATA_HOME/quinta, else ~/.local/share/quinta.
+std::optional<std::filesystem::path> UserFolder() {
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  if (xdg != nullptr && xdg[0] == '/') return std::filesystem::path(xdg) / "quinta";
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && home[0] != '\0') {
+    return std::filesystem::path(home) / ".local" / "share" / "quinta";
+  }
+  return std::nullopt;
+}
+
+// Where the game's own pictures lie: beside an installed program
+// (prefix/share/quinta, whatever the prefix), the configured place, and the
+// build folder, which holds copies of them.
+std::vector<std::filesystem::path> InstalledDataFolders() {
+  std::vector<std::filesystem::path> folders;
+  std::error_code ec;
+  const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (!ec) folders.push_back(exe.parent_path().parent_path() / "share" / "quinta");
+  folders.emplace_back(QUINTA_INSTALL_DATADIR);
+  if (!ec) folders.push_back(exe.parent_path());
+  return folders;
+}
+
 }  // namespace
 
 int ParseOptions(int argc, char** argv, Options& o) {
@@ -87,6 +119,11 @@ int ParseOptions(int argc, char** argv, Options& o) {
       "quinta"};
   app.set_version_flag("--version", std::string("quinta ") + "1.0.0");
   app.footer(
+      "Program arguments: /EGA or /VGA (the title and rules screens in 640 x 350 or\n"
+      "640 x 480), /CGA, /FR (French rules), /GR (the Greek rules page), /S (no sound),\n"
+      "/? (end at once).\n"
+      "Without --drive the game plays in $XDG_DATA_HOME/quinta (~/.local/share/quinta),\n"
+      "where the high scores are kept.\n"
       "Exit status: the program's own; 64 for a wrong option or script line, 124 when\n"
       "a headless run waits past --idle-limit.");
   std::string script, soundLog, screenDump, finalShot, record, adapter = "vga";
@@ -105,7 +142,8 @@ int ParseOptions(int argc, char** argv, Options& o) {
       ->transform(CLI::IsMember(kAdapters, CLI::ignore_case).description(""));
   bool noMouse = false;
   app.add_flag("--no-mouse", noMouse, "the machine has no mouse driver");
-  app.add_option("--drive", o.drive, "the host folder that is drive C: (default .)")
+  app.add_option("--drive", o.drive,
+                 "the host folder that is drive C: (default: $XDG_DATA_HOME/quinta)")
       ->type_name("DIR")
       ->check(CLI::ExistingDirectory);
   app.add_option("--cwd", o.cwd, "the DOS directory the program starts in (default C:\\)")
@@ -151,6 +189,17 @@ int ParseOptions(int argc, char** argv, Options& o) {
   o.adapter = kAdapters.at(adapter);
   o.mouse = !noMouse;
   o.driveGiven = app.count("--drive") > 0;
+  if (!o.driveGiven) {
+    const auto folder = UserFolder();
+    std::error_code ec;
+    if (!folder || (std::filesystem::create_directories(*folder, ec), ec)) {
+      std::fprintf(stderr, "quinta: cannot make the folder for the high scores%s%s; use --drive\n",
+                   folder ? " " : "", folder ? folder->c_str() : "");
+      return 73;
+    }
+    o.drive = *folder;
+    o.dataFolders = InstalledDataFolders();
+  }
   if (o.cwd.empty()) return Bad("--cwd: an empty path");
   return -1;
 }
@@ -160,6 +209,7 @@ machine::Config MachineConfig(const Options& o, bool realClock) {
   c.adapter = o.adapter;
   c.mouse = o.mouse;
   c.drive = o.drive;
+  c.dataFolders = o.dataFolders;
   c.cwd = o.cwd;
   c.speed = o.speed;
   for (const auto& a : o.programArgs) {

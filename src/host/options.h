@@ -24,6 +24,8 @@ struct Options {
   bool mouse = true;
   std::filesystem::path drive = ".";
   bool driveGiven = false;
+  // Read-only folders where the pictures are found when the drive lacks them.
+  std::vector<std::filesystem::path> dataFolders;
   std::string cwd = "\\";
   long idleLimitMs = 10000;
   long inputGapMs = 100;

@@ -80,10 +80,13 @@ struct Config {
   Adapter adapter = Adapter::Vga;
   bool mouse = true;
   std::filesystem::path drive = ".";  // host folder that is drive C:
-  std::string cwd = "\\";             // DOS directory at start, on C:
-  double speed = 1.0;                 // scales the cost table
-  std::string commandLine;            // the program's own arguments, DOS style
-  bool realClock = false;             // time of day from the host clock
+  // Folders, read only, where a file that the root of C: lacks is found
+  // (the installed pictures beside a per-user drive).
+  std::vector<std::filesystem::path> dataFolders;
+  std::string cwd = "\\";   // DOS directory at start, on C:
+  double speed = 1.0;       // scales the cost table
+  std::string commandLine;  // the program's own arguments, DOS style
+  bool realClock = false;   // time of day from the host clock
 };
 
 class Machine {

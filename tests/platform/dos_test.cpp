@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <vector>
 
 #include "fixture.h"
@@ -233,6 +234,41 @@ TEST_F(DosTest, RenameReplacesTarget) {
   ASSERT_EQ(MakeDir("BAK"), 0);
   ASSERT_EQ(Rename("OLD.HSC", "BAK\\OLD.HSC"), 0);
   EXPECT_EQ(Get("BAK/OLD.HSC"), "new");
+}
+
+TEST_F(DosTest, DataFoldersLendTheirFilesForReadingOnly) {
+  const auto shared = drive() / "share";
+  std::filesystem::create_directories(shared);
+  std::ofstream(shared / "quinta.pcz", std::ios::binary) << "picture";
+  std::ofstream(shared / "QUINTA.PFT", std::ios::binary) << "shared record";
+  Put("QUINTA.PFT", "own record");
+  Boot([&](machine::Config& c) { c.dataFolders = {drive() / "nowhere", shared}; });
+
+  // Found in the data folder, as read only; a write to it is refused.
+  uint16_t attr = 0;
+  ASSERT_EQ(GetAttributes("QUINTA.PCZ", attr), 0);
+  EXPECT_TRUE(attr & kAttrReadOnly);
+  const uint16_t h = OpenOk("C:\\QUINTA.PCZ", kAccessReadWrite);
+  EXPECT_EQ(ReadAll(h), "picture");
+  uint16_t put = 0;
+  EXPECT_EQ(Write(h, B("x"), put), 5);
+  EXPECT_EQ(Close(h), 0);
+  uint16_t w = 0;
+  EXPECT_EQ(Open("QUINTA.PCZ", kAccessWrite, w), 5);
+
+  // The drive's own file wins; new files and folders always go to the drive.
+  EXPECT_EQ(ReadAll(OpenOk("QUINTA.PFT", kAccessRead)), "own record");
+  uint16_t c = 0;
+  ASSERT_EQ(Create("QUINTA.PCZ", 0, c), 0);
+  EXPECT_EQ(Close(c), 0);
+  EXPECT_EQ(Get("QUINTA.PCZ"), "");
+  EXPECT_EQ(ReadAll(OpenOk("QUINTA.PCZ", kAccessRead)), "");
+  std::ifstream again(shared / "quinta.pcz");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(again), {}), "picture");
+
+  // Only the root of the drive borrows.
+  ASSERT_EQ(MakeDir("SUB"), 0);
+  EXPECT_EQ(Open("SUB\\QUINTA.PFT", kAccessRead, w), 2);
 }
 
 TEST_F(DosTest, DevicesAndStandardOutput) {

@@ -167,6 +167,26 @@ Resolved Resolve(std::string_view path) {
   return r;
 }
 
+// As Resolve, but a file missing from the root of the drive is looked for in
+// the machine's data folders too; such a file is never written.
+Resolved ResolveForReading(std::string_view path, bool& readOnly) {
+  Resolved r = Resolve(path);
+  readOnly = false;
+  if (r.error != 0 || r.exists || r.device != Device::None || r.parts.size() != 1) return r;
+  for (const auto& folder : M().config().dataFolders) {
+    if (auto found = FindEntry(folder, r.parts.front())) {
+      std::error_code ec;
+      if (fs::is_regular_file(folder / *found, ec)) {
+        r.host = folder / *found;
+        r.exists = true;
+        readOnly = true;
+        return r;
+      }
+    }
+  }
+  return r;
+}
+
 bool IsDir(const fs::path& p) {
   std::error_code ec;
   return fs::is_directory(p, ec);
@@ -309,12 +329,13 @@ uint16_t Open(std::string_view path, uint8_t access, uint16_t& handle) {
   Charge();
   access &= 0x07;  // sharing bits are not modelled
   if (access > kAccessReadWrite) return 12;
-  const Resolved r = Resolve(path);
+  bool fromData = false;
+  const Resolved r = ResolveForReading(path, fromData);
   if (r.error != 0) return r.error;
   if (r.device != Device::None) return OpenDevice(r.device, access, handle);
   if (!r.exists) return 2;
   if (IsDir(r.host)) return 5;
-  const bool readOnly = HostReadOnly(r.host);
+  const bool readOnly = fromData || HostReadOnly(r.host);
   if (readOnly && access == kAccessWrite) return 5;
   auto h = FreeHandle();
   if (!h) return 4;
@@ -488,7 +509,8 @@ uint16_t Rename(std::string_view from, std::string_view to) {
 
 uint16_t GetAttributes(std::string_view path, uint16_t& attributes) {
   Charge();
-  const Resolved r = Resolve(path);
+  bool fromData = false;
+  const Resolved r = ResolveForReading(path, fromData);
   if (r.error != 0) return r.error;
   if (r.device != Device::None) {
     attributes = 0;
@@ -500,7 +522,7 @@ uint16_t GetAttributes(std::string_view path, uint16_t& attributes) {
     return 0;
   }
   attributes = kAttrArchive;
-  if (HostReadOnly(r.host)) attributes |= kAttrReadOnly;
+  if (fromData || HostReadOnly(r.host)) attributes |= kAttrReadOnly;
   return 0;
 }
 
