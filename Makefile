@@ -23,11 +23,11 @@ play: $(RELEASE)/quinta
 	$(RELEASE)/quinta --drive data
 
 test: deps
-	cmake -S . -B $(TESTS) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(TESTS) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUINTA_TEST_HOOKS=ON
 	cmake --build $(TESTS) -j $(JOBS)
 	cd $(TESTS) && ctest --output-on-failure -j $(JOBS)
 	CXX=clang++ cmake -S . -B $(CHECKED) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DQUINTA_SANITIZE=ON -DQUINTA_FUZZ=ON -DQUINTA_BENCH=OFF
+	  -DQUINTA_SANITIZE=ON -DQUINTA_FUZZ=ON -DQUINTA_BENCH=OFF -DQUINTA_TEST_HOOKS=ON
 	cmake --build $(CHECKED) -j $(JOBS)
 	cd $(CHECKED) && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS)
 

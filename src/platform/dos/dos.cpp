@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <system_error>
 #include <vector>
@@ -54,6 +56,26 @@ void Charge(size_t bytes = 0) {
   m.Charge(Cost::DosCall);
   if (bytes > 0) m.Charge(Cost::DosByte, static_cast<uint32_t>(bytes));
 }
+
+#ifdef QUINTA_TEST_HOOKS
+// Test builds only: before each call that changes the disk, a crash test may
+// have the process killed (QUINTA_KILL_AT_CHANGE=N kills it at the N-th such
+// call, from 1) or slowed down (QUINTA_CHANGE_DELAY_US).
+void BeforeChange() {
+  static long left = [] {
+    const char* n = std::getenv("QUINTA_KILL_AT_CHANGE");
+    return n != nullptr ? std::atol(n) : 0L;
+  }();
+  static const long delayUs = [] {
+    const char* d = std::getenv("QUINTA_CHANGE_DELAY_US");
+    return d != nullptr ? std::atol(d) : 0L;
+  }();
+  if (left > 0 && --left == 0) ::raise(SIGKILL);
+  if (delayUs > 0) ::usleep(static_cast<useconds_t>(delayUs));
+}
+#else
+void BeforeChange() {}
+#endif
 
 // The device a name stands for, in any folder and with any extension.
 Device DeviceOf(std::string_view name) {
@@ -309,6 +331,7 @@ void CloseAll() {
 
 uint16_t Create(std::string_view path, uint16_t attributes, uint16_t& handle) {
   Charge();
+  BeforeChange();
   const Resolved r = Resolve(path);
   if (r.error != 0) return r.error;
   if (r.device != Device::None) return OpenDevice(r.device, kAccessReadWrite, handle);
@@ -431,6 +454,7 @@ uint16_t Write(uint16_t handle, std::span<const uint8_t> data, uint16_t& put) {
     case Device::None:
       break;
   }
+  BeforeChange();
   if (data.empty()) {
     // A write of nothing cuts or extends the file at the current position.
     const off_t pos = ::lseek(h->fd, 0, SEEK_CUR);
@@ -475,6 +499,7 @@ uint16_t Seek(uint16_t handle, int32_t offset, uint8_t whence, uint32_t& pos) {
 
 uint16_t Delete(std::string_view path) {
   Charge();
+  BeforeChange();
   const Resolved r = Resolve(path);
   if (r.error != 0) return r.error;
   if (r.device != Device::None) return 5;
@@ -486,6 +511,7 @@ uint16_t Delete(std::string_view path) {
 
 uint16_t Rename(std::string_view from, std::string_view to) {
   Charge();
+  BeforeChange();
   const Resolved a = Resolve(from);
   if (a.error != 0) return a.error;
   if (a.device != Device::None) return 5;
@@ -528,6 +554,7 @@ uint16_t GetAttributes(std::string_view path, uint16_t& attributes) {
 
 uint16_t SetAttributes(std::string_view path, uint16_t attributes) {
   Charge();
+  BeforeChange();
   const Resolved r = Resolve(path);
   if (r.error != 0) return r.error;
   if (r.device != Device::None) return 5;
