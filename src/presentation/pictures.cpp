@@ -17,6 +17,12 @@ void SetMode(uint16_t mode) {
   bios::Int10(r);
 }
 
+// The BIOS keeps the mode in effect at 0040:0049; an adapter without the
+// mode leaves it unchanged.
+bool InMode(uint8_t mode) {
+  return bios::Peek(0x40, 0x49) == mode;
+}
+
 void SelectCgaPalette(uint8_t palette) {
   bios::Regs r;
   r.ax = 0x0B00;
@@ -149,6 +155,12 @@ void ShowPictureCga(std::string_view fileName) {
   PcxDecoder d(kCgaReadBuffer, kCgaLineBuffer);
   if (!OpenPicture(d.file, fileName)) return;
   SetMode(0x0004);
+  // Without the mode (a monochrome card) the picture would land in memory
+  // nobody sees, or on the text screen, behind a wait for a key.
+  if (!InMode(0x04)) {
+    rt::Close(d.file);
+    return;
+  }
   SelectCgaPalette(0);
   rt::Seek(d.file, kPcxHeaderSize);
   d.carry = 0;
@@ -192,6 +204,10 @@ void ShowPictureVga(std::string_view fileName) {
   d.carry = 0;
   d.readPos = d.readBuffer.size();
   SetMode(0x0013);
+  if (!InMode(0x13)) {
+    rt::Close(d.file);
+    return;
+  }
   LoadVgaPalette(d);
   d.lineLength = lineLength;
   for (int y = 0; y < kPictureLines; ++y) {

@@ -49,8 +49,9 @@ void LoadVgaPalette(PcxDecoder& d);
 // The four-colour value a picture value shows as.
 uint8_t CgaValue(uint8_t value);
 
-// Both return at once, showing nothing, when the file cannot be opened or
-// cannot be a whole picture file (see the .cpp).
+// Both return at once, showing nothing and waiting for nothing, when the
+// file cannot be opened, is shorter than a header and a palette, asks for a
+// line longer than the decoder holds, or the adapter lacks the mode.
 void ShowPictureCga(std::string_view fileName);
 void ShowPictureVga(std::string_view fileName);
 
