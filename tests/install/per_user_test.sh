@@ -23,7 +23,8 @@ fail() { echo "FAIL: $*"; echo "--- stdout"; cat "$tmp/out.txt"; echo "--- stder
 [ "$(stat -c %s "$XDG_DATA_HOME/quinta/QUINTA.HSC")" -eq 360 ] || fail "high-score file is not 360 bytes"
 # The start picture was found in the installed share/quinta: a 320 x 200 screen.
 [ -f "$tmp/shots/start.png" ] || fail "no shot of the start picture"
-size=$(python3 -c 'import struct,sys; d=open(sys.argv[1],"rb").read(24); print(*struct.unpack(">II", d[16:24]))' "$tmp/shots/start.png")
+size=$(od -An -tu1 -j16 -N8 "$tmp/shots/start.png" |
+  awk '{ print $1 * 16777216 + $2 * 65536 + $3 * 256 + $4, $5 * 16777216 + $6 * 65536 + $7 * 256 + $8 }')
 [ "$size" = "320 200" ] || fail "start picture shot is $size, not 320 200"
 grep -q "Thanks for playing QUINTA" "$tmp/out.txt" || fail "no farewell line"
 # Nothing was written next to the installed pictures or into the current folder.
