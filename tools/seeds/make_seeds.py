@@ -66,7 +66,30 @@ def high_scores():
     put("fuzz_highscores", "empty", b"")
 
 
+def pictures():
+    pcz = data("QUINTA.PCZ")
+    for target in ("fuzz_pcz_cga", "fuzz_pcz_vga"):
+        put(target, "start-picture", pcz)
+        put(target, "no-palette", pcz[:-769])
+        put(target, "header-only", pcz[:128])
+        # A header that asks for a line longer than the decoder holds.
+        wide = bytearray(pcz)
+        struct.pack_into("<H", wide, 66, 4000)
+        put(target, "wide-line", bytes(wide))
+        # Runs that cross the end of a line, a run of nothing, then the palette.
+        small = bytearray(pcz[:128]) + bytes([0xC0 | 63, 7] * 1100 + [0xC0, 9]) + b"\x0c" + bytes(768)
+        put(target, "runs", bytes(small))
+
+
+def command_lines():
+    for name, line in [("none", b""), ("all", b"/CGA /EGA /VGA /FR /GR /S"), ("help", b"/? /VGA"),
+                       ("lower", b"/vga /gr /s"), ("odd", b"/VGA2 /SX  // /")]:
+        put("fuzz_cmdline", name, line)
+
+
 def main():
+    pictures()
+    command_lines()
     high_scores()
     settings()
     scripts()
