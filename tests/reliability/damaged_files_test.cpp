@@ -1,0 +1,261 @@
+// Damaged, missing and odd data files, each through a whole run of the game
+// from its start: every one is shown, skipped, or stops the run through the
+// I/O-error stop with the exit handlers run, and never takes the program down
+// in any other way.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+
+#include "host/png.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void Spit(const fs::path& p, const std::string& bytes) {
+  std::ofstream(p, std::ios::binary) << bytes;
+}
+
+const fs::path kData = fs::path(QUINTA_SOURCE_DIR) / "data";
+const std::string kPcz = Slurp(kData / "QUINTA.PCZ");
+const std::string kPft = Slurp(kData / "QUINTA.PFT");
+
+// One line made, ZOE typed into the table, "N", the closing picture left.
+constexpr const char* kWholeGame =
+    "shot first\n"
+    "key enter\nkey enter\nkey enter\nkey enter\nkey enter\n"
+    "shot board\n"
+    "click 174 94\nkey esc\nkey f\ntype ZOE\nkey enter\nkey n\nkey enter\n";
+
+enum class Outcome {
+  Shown,    // the file was used
+  Skipped,  // as if it were missing; the run goes on
+  Stopped,  // the I/O-error stop: exit handlers ran, no farewell line
+};
+
+struct Case {
+  const char* name;
+  const char* file;                           // which data file is damaged
+  std::function<void(const fs::path&)> make;  // puts the damaged file into the drive
+  Outcome outcome;
+};
+
+void File(const fs::path& drive, const char* name, const std::string& bytes) {
+  Spit(drive / name, bytes);
+}
+
+std::string HighScores(const std::string& name, int16_t points) {
+  std::string entry(18, '\0');
+  entry[0] = static_cast<char>(name.size());
+  entry.replace(1, name.size(), name);
+  entry[16] = static_cast<char>(points & 0xFF);
+  entry[17] = static_cast<char>((points >> 8) & 0xFF);
+  std::string table = entry;
+  table.resize(360, '\0');
+  return table;
+}
+
+std::string WithHeaderWord(std::string pcz, size_t at, uint16_t value) {
+  pcz[at] = static_cast<char>(value & 0xFF);
+  pcz[at + 1] = static_cast<char>(value >> 8);
+  return pcz;
+}
+
+class DamagedFiles : public ::testing::TestWithParam<Case> {
+ protected:
+  void SetUp() override {
+    dir = fs::path(::testing::TempDir()) / ("quinta_damaged_" + std::string(GetParam().name));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "drive");
+    File(dir / "drive", "QUINTA.PCZ", kPcz);
+    File(dir / "drive", "QUINTA.PFT", kPft);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add, ec);
+    for (const auto& e : fs::recursive_directory_iterator(dir, ec)) {
+      fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add, ec);
+    }
+    if (!HasFailure()) fs::remove_all(dir, ec);
+  }
+
+  int Run() {
+    Spit(dir / "script.txt", kWholeGame);
+    const std::string cmd = "cd '" + dir.string() +
+                            "' && '" QUINTA_BINARY_DIR
+                            "/quinta' --headless --drive drive --shots shots --script script.txt"
+                            " --idle-limit 3000 --screen-dump dump.txt >out.txt 2>err.txt";
+    const int raw = std::system(cmd.c_str());
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  }
+
+  fs::path dir;
+};
+
+TEST_P(DamagedFiles, EndAsDescribed) {
+  const Case& c = GetParam();
+  const fs::path drive = dir / "drive";
+  std::error_code ec;
+  fs::remove(drive / c.file, ec);
+  c.make(drive);
+  const int status = Run();
+  const std::string out = Slurp(dir / "out.txt"), err = Slurp(dir / "err.txt");
+  SCOPED_TRACE("stdout:\n" + out + "\nstderr:\n" + err);
+
+  // Every way ends normally, through the exit handlers, with status 0.
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(out.find("Runtime error"), std::string::npos);
+  EXPECT_EQ(err, "");
+  const auto first = quinta::host::ReadPng(dir / "shots" / "first.png");
+  ASSERT_TRUE(first.has_value());
+  const bool farewell = out.find("Thanks for playing QUINTA") != std::string::npos;
+
+  if (std::string(c.file) == "QUINTA.PCZ") {
+    // The start picture shows in 320 x 200; without it the title comes first.
+    EXPECT_EQ(first->width == 320, c.outcome == Outcome::Shown) << first->width;
+    EXPECT_TRUE(farewell);
+  } else if (std::string(c.file) == "QUINTA.PFT") {
+    EXPECT_EQ(farewell, c.outcome != Outcome::Stopped);
+    const bool board = fs::exists(dir / "shots" / "board.png");
+    EXPECT_EQ(board, c.outcome != Outcome::Stopped);
+    if (c.outcome == Outcome::Stopped) {
+      // The exit handlers still put back a cleared text screen.
+      const std::string dump = Slurp(dir / "dump.txt");
+      EXPECT_EQ(dump.size(), 25u * 81u);
+      EXPECT_EQ(dump.find_first_not_of(" \n"), std::string::npos);
+    }
+  } else {
+    EXPECT_TRUE(farewell);
+  }
+}
+
+std::string Pcz(size_t keep) {
+  return kPcz.substr(0, keep);
+}
+std::string Pft(size_t keep) {
+  return kPft.substr(0, keep);
+}
+
+auto Put(const char* name, std::string bytes) {
+  return [name, bytes](const fs::path& d) { File(d, name, bytes); };
+}
+auto Folder(const char* name) {
+  return [name](const fs::path& d) { fs::create_directories(d / name / "inside"); };
+}
+auto ReadOnly(const char* name, std::string bytes) {
+  return [name, bytes](const fs::path& d) {
+    File(d, name, bytes);
+    fs::permissions(d / name,
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  };
+}
+
+const Case kCases[] = {
+    // The start picture.
+    {"PczMissing", "QUINTA.PCZ", [](const fs::path&) {}, Outcome::Skipped},
+    {"PczEmpty", "QUINTA.PCZ", Put("QUINTA.PCZ", ""), Outcome::Skipped},
+    {"PczHeaderOnly", "QUINTA.PCZ", Put("QUINTA.PCZ", Pcz(128)), Outcome::Skipped},
+    {"PczNoRoomForPalette", "QUINTA.PCZ", Put("QUINTA.PCZ", Pcz(896)), Outcome::Skipped},
+    {"PczShortPixels", "QUINTA.PCZ", Put("QUINTA.PCZ", Pcz(2000) + kPcz.substr(kPcz.size() - 769)),
+     Outcome::Shown},
+    {"PczHuge", "QUINTA.PCZ", Put("QUINTA.PCZ", kPcz + std::string(4 << 20, '\x55')),
+     Outcome::Shown},
+    {"PczWideLineHeader", "QUINTA.PCZ", Put("QUINTA.PCZ", WithHeaderWord(kPcz, 66, 65535)),
+     Outcome::Shown},  // the four-colour way skips the header
+    {"PczFolder", "QUINTA.PCZ", Folder("QUINTA.PCZ"), Outcome::Skipped},
+    {"PczReadOnly", "QUINTA.PCZ", ReadOnly("QUINTA.PCZ", kPcz), Outcome::Shown},
+    {"PczOddCase", "QUINTA.PCZ", Put("quinta.Pcz", kPcz), Outcome::Shown},
+    // The title picture record.
+    {"PftMissing", "QUINTA.PFT", [](const fs::path&) {}, Outcome::Skipped},
+    {"PftEmpty", "QUINTA.PFT", Put("QUINTA.PFT", ""), Outcome::Stopped},
+    {"PftOneByteShort", "QUINTA.PFT", Put("QUINTA.PFT", Pft(1643)), Outcome::Stopped},
+    {"PftPictureRowsOnly", "QUINTA.PFT", Put("QUINTA.PFT", Pft(1453)), Outcome::Stopped},
+    {"PftExactRecord", "QUINTA.PFT", Put("QUINTA.PFT", Pft(1644)), Outcome::Shown},
+    {"PftHuge", "QUINTA.PFT", Put("QUINTA.PFT", kPft + std::string(1 << 20, '\xFF')),
+     Outcome::Shown},
+    {"PftFolder", "QUINTA.PFT", Folder("QUINTA.PFT"), Outcome::Skipped},
+    {"PftReadOnly", "QUINTA.PFT", ReadOnly("QUINTA.PFT", kPft), Outcome::Shown},
+    {"PftOddCase", "QUINTA.PFT", Put("Quinta.pft", kPft), Outcome::Shown},
+    // The high-score table: every kind of file still gives a game that ends.
+    {"HscEmpty", "QUINTA.HSC", Put("QUINTA.HSC", ""), Outcome::Shown},
+    {"HscOneEntryShort", "QUINTA.HSC", Put("QUINTA.HSC", HighScores("ANN", 9).substr(0, 17)),
+     Outcome::Shown},
+    {"HscOneEntry", "QUINTA.HSC", Put("QUINTA.HSC", HighScores("ANN", 9).substr(0, 18)),
+     Outcome::Shown},
+    {"HscOneByteShort", "QUINTA.HSC", Put("QUINTA.HSC", HighScores("ANN", 9).substr(0, 359)),
+     Outcome::Shown},
+    {"HscHuge", "QUINTA.HSC", Put("QUINTA.HSC", HighScores("ANN", 9) + std::string(1 << 20, 'x')),
+     Outcome::Shown},
+    {"HscNameTooLong", "QUINTA.HSC",
+     Put("QUINTA.HSC", std::string(1, '\xFF') + HighScores("ANN", 9).substr(1)), Outcome::Shown},
+    {"HscFolder", "QUINTA.HSC", Folder("QUINTA.HSC"), Outcome::Skipped},
+    {"HscReadOnly", "QUINTA.HSC", ReadOnly("QUINTA.HSC", HighScores("ANN", 9)), Outcome::Shown},
+    {"HscOddCase", "QUINTA.HSC", Put("quinta.hsc", HighScores("ANN", 9)), Outcome::Shown},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, DamagedFiles, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// What each high-score case leaves on disk: the new table, or the old file
+// untouched where it could not be replaced.
+TEST(DamagedHighScores, WhatIsLeftOnDisk) {
+  struct Expect {
+    const char* name;
+    std::function<void(const fs::path&)> make;
+    const char* fileAfter;  // where the table is afterwards
+    bool saved;             // ZOE entered
+  };
+  const Expect cases[] = {
+      {"Empty", Put("QUINTA.HSC", ""), "QUINTA.HSC", true},
+      {"Short", Put("QUINTA.HSC", HighScores("ANN", 9).substr(0, 100)), "QUINTA.HSC", true},
+      {"ReadOnly", ReadOnly("QUINTA.HSC", HighScores("ANN", 9)), "QUINTA.HSC", false},
+      {"OddCase", Put("quinta.hsc", HighScores("ANN", 9)), "quinta.hsc", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path dir = fs::path(::testing::TempDir()) / (std::string("quinta_hsc_") + c.name);
+    fs::remove_all(dir);
+    fs::create_directories(dir / "drive");
+    File(dir / "drive", "QUINTA.PFT", kPft);
+    c.make(dir / "drive");
+    const std::string before = Slurp(dir / "drive" / c.fileAfter);
+    Spit(dir / "script.txt", kWholeGame);
+    const std::string cmd = "cd '" + dir.string() +
+                            "' && '" QUINTA_BINARY_DIR
+                            "/quinta' --headless --drive drive --script script.txt"
+                            " --idle-limit 3000 >out.txt 2>err.txt";
+    const int raw = std::system(cmd.c_str());
+    EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 0);
+    const std::string after = Slurp(dir / "drive" / c.fileAfter);
+    ASSERT_EQ(after.size(), c.saved ? 360u : before.size());
+    EXPECT_EQ(after.find("ZOE") != std::string::npos, c.saved);
+    if (!c.saved) {
+      EXPECT_EQ(after, before);
+    }
+    // Only the one table file is left: no second spelling, no temporary file.
+    int files = 0;
+    for (const auto& e : fs::directory_iterator(dir / "drive")) {
+      if (e.path().extension() != ".PFT") ++files;
+    }
+    EXPECT_EQ(files, 1);
+    std::error_code ec;
+    fs::permissions(dir / "drive" / c.fileAfter, fs::perms::owner_all, fs::perm_options::add, ec);
+    if (!::testing::Test::HasFailure()) fs::remove_all(dir, ec);
+  }
+}
+
+}  // namespace
