@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -121,14 +123,34 @@ class Display : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     if (!OnPath("Xvfb")) return;
+    // A server that came up but takes no client (another one on the same
+    // number, on a busy machine) is replaced.
+    for (int attempt = 0; attempt < 3 && display_.empty(); ++attempt) {
+      StartServer();
+      bool alive = false;
+      for (int i = 0; i < 30 && !alive && !display_.empty(); ++i) {
+        alive = std::system(
+                    ("xwd -root -silent -display " + display_ + " >/dev/null 2>&1").c_str()) == 0;
+        if (!alive) std::this_thread::sleep_for(100ms);
+      }
+      if (!alive) {
+        TearDownTestSuite();
+        display_.clear();
+      }
+    }
+  }
+  static void StartServer() {
     int fds[2];
     if (pipe(fds) != 0) return;
+    const std::string log =
+        (fs::path(::testing::TempDir()) / ("quinta_xvfb_" + std::to_string(getpid()) + ".log"))
+            .string();
     server_ = fork();
     if (server_ == 0) {
       close(fds[0]);
-      const int null = open("/dev/null", O_WRONLY);
-      dup2(null, 1);
-      dup2(null, 2);
+      const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(out, 1);
+      dup2(out, 2);
       const std::string fd = std::to_string(fds[1]);
       execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x960x24", "-nolisten",
              "tcp", static_cast<char*>(nullptr));
@@ -138,7 +160,10 @@ class Display : public ::testing::Test {
     char buf[32] = {};
     const ssize_t n = read(fds[0], buf, sizeof buf - 1);
     close(fds[0]);
-    if (n > 0) display_ = ":" + std::string(buf, strcspn(buf, "\n"));
+    if (n > 0) {
+      display_ = ":";
+      display_.append(buf, strcspn(buf, "\n"));
+    }
   }
   static void TearDownTestSuite() {
     if (server_ > 0) {
@@ -201,7 +226,11 @@ void ExpectShows(const Picture& screen, const Picture& frame, const std::string&
 TEST_F(Display, ShowsEveryModeStretchedToTheWindowAndKeepsItsSize) {
   // Text, 320 x 200 in 4 colours, 640 x 350, 640 x 480, 320 x 200 in 256.
   std::string script = "wait 200\nshot m0\n";
-  for (int i = 1; i < 5; ++i) script += "wait 1200\nkey m\nshot m" + std::to_string(i) + "\n";
+  for (int i = 1; i < 5; ++i) {
+    script += "wait 1200\nkey m\nshot m";
+    script += std::to_string(i);
+    script += '\n';
+  }
   script += "wait 1200\nquit\n";
   Write("script.txt", script);
   Child c =
@@ -237,6 +266,32 @@ TEST_F(Display, TheGameShowsItsTitleAndEndsWhenTheWindowCloses) {
   // Closing the window (SDL takes SIGTERM as a close) ends the run with 0.
   kill(c.pid, SIGTERM);
   EXPECT_EQ(c.Wait(5s), 0) << Slurp(dir_ / "err.txt");
+}
+
+// The speaker through SDL audio, written to a file by SDL's disk driver:
+// the program's 200 ms beep at 440 Hz, with soft edges.
+TEST_F(Display, TheSpeakerPlaysItsToneForItsTime) {
+  Write("script.txt", "wait 300\nkey b\nwait 800\nquit\n");
+  std::vector<std::string> env = Env();
+  env.push_back("SDL_AUDIODRIVER=disk");
+  env.push_back("SDL_DISKAUDIOFILE=" + (dir_ / "sound.raw").string());
+  ASSERT_EQ(RunChild({QUINTA_WINPROG, "--scale", "1", "--script", "script.txt"}, dir_, env), 0)
+      << Slurp(dir_ / "err.txt");
+  const std::string raw = Slurp(dir_ / "sound.raw");
+  std::vector<float> samples(raw.size() / sizeof(float));
+  std::memcpy(samples.data(), raw.data(), samples.size() * sizeof(float));
+  const auto first = std::find_if(samples.begin(), samples.end(), [](float v) { return v != 0; });
+  ASSERT_NE(first, samples.end()) << "no sound at all";
+  const auto last = std::find_if(samples.rbegin(), samples.rend(), [](float v) { return v != 0; });
+  const double seconds = static_cast<double>(last.base() - first) / 48000;
+  // Played against the wall clock: a loaded machine may stretch it a little.
+  EXPECT_NEAR(seconds, 0.2005, 0.025);
+  int crossings = 0;
+  for (auto it = first + 1; it != last.base(); ++it)
+    if ((*it > 0) != (*(it - 1) > 0)) ++crossings;
+  EXPECT_NEAR(crossings / 2.0 / seconds, 440, 5);
+  EXPECT_LT(std::fabs(*first), 0.02f);  // ramped in, not a click
+  EXPECT_LT(std::fabs(*last), 0.02f);
 }
 
 TEST_F(Display, WithNoDisplayItSaysToRunHeadless) {

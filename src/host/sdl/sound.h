@@ -51,7 +51,7 @@ class Sound {
   static void Callback(void* self, Uint8* stream, int len);
   void Fill(float* out, int n);
 
-  static constexpr double kLatencyUs = 30000;
+  static constexpr double kLatencyUs = 50000;
   SDL_AudioDeviceID device_ = 0;
   SquareSynth* synth_ = nullptr;
   size_t fed_ = 0;

@@ -50,8 +50,9 @@ Size StartSize(int scale, int desktopW, int desktopH) {
 bool ScreenWatch::Changed(machine::Machine& m) {
   now_.clear();
   auto add = [this](const void* p, size_t n) {
-    const auto* b = static_cast<const uint8_t*>(p);
-    now_.insert(now_.end(), b, b + n);
+    const size_t at = now_.size();
+    now_.resize(at + n);
+    std::memcpy(now_.data() + at, p, n);
   };
   const uint8_t mode = m.VideoMode();
   add(&mode, 1);
