@@ -190,6 +190,18 @@ TEST_F(Run, EgaRunEndedByCtrlBreakInThePausePrompt) {
   Keep("closing", "closing-ega");
 }
 
+TEST_F(Run, EgaSwitchOnAVgaDrawsInTheEgaMode) {
+  const Result r = Quinta(
+      "key enter\nshot title\nkey enter\nkey enter\nshot rules\nkey ctrl+x\n"
+      "shot closing\nkey enter\n",
+      "/ega");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Shot("title").height, 350);
+  EXPECT_EQ(Shot("rules").height, 350);
+  EXPECT_TRUE(FourColourPicture(Shot("closing")));  // closed the EGA way too
+  EXPECT_TRUE(r.Farewell());
+}
+
 struct Help {
   const char* name;
   const char* args;
