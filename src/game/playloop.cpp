@@ -1,5 +1,6 @@
 #include "game/playloop.h"
 
+#include <memory>
 #include <new>
 #include <span>
 #include <string_view>
@@ -48,9 +49,11 @@ library::KeyCode PausePrompt() {
   // Without a buffer the band is left out rather than drawn over a board it
   // could not give back; the keys work the same.
   const uint32_t size = graph::imagesize(left, top, right, bottom);
-  uint8_t* buffer = size == 0 ? nullptr : new (std::nothrow) uint8_t[size + 256];
+  // Owned, so that an end of the program from inside the wait (Ctrl-Break)
+  // gives it back too.
+  std::unique_ptr<uint8_t[]> buffer(size == 0 ? nullptr : new (std::nothrow) uint8_t[size + 256]);
   if (buffer != nullptr) {
-    const std::span<uint8_t> saved(buffer, size + 256);
+    const std::span<uint8_t> saved(buffer.get(), size + 256);
     graph::getimage(left, top, right, bottom, saved);
     graph::setfillstyle(graph::SOLID_FILL, 13);
     graph::bar(left, top, right, bottom);
@@ -70,8 +73,7 @@ library::KeyCode PausePrompt() {
   } while (key != 27 && key != 'A' && key != 'F' && key != 'R' && key != 'S');
 
   if (buffer != nullptr) {
-    graph::putimage(left, top, std::span<const uint8_t>(buffer, size + 256), graph::COPY_PUT);
-    delete[] buffer;
+    graph::putimage(left, top, std::span<const uint8_t>(buffer.get(), size + 256), graph::COPY_PUT);
   }
   return key;
 }
