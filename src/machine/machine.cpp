@@ -18,7 +18,6 @@ constexpr uint32_t kRamSize = 1u << 20;
 constexpr uint32_t kBdaMode = 0x449;
 constexpr uint32_t kBdaColumns = 0x44A;
 constexpr uint32_t kBdaRows = 0x484;  // rows - 1
-constexpr uint32_t kBdaCharHeight = 0x485;
 constexpr uint32_t kBdaCursorPos = 0x450;
 constexpr uint32_t kBdaKbdHead = 0x41A;  // offsets relative to segment 0040h
 constexpr uint32_t kBdaKbdTail = 0x41C;

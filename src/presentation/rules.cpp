@@ -20,8 +20,8 @@ constexpr const char* kPageOne[] = {
     "Lorsque plusieurs alignements",
     "sont possibles, il faut",
     "cliquer sur un des jetons",
-    "bleus pour pr\x82"
-    "ciser lequel",
+    ("bleus pour pr\x82"
+     "ciser lequel"),
     "doit \x88tre retenu.",
 };
 
