@@ -121,6 +121,7 @@ TEST_F(KeyboardTest, ChordsAndKeysWithoutCharacters) {
   // for Alt+A, which must not come through as a character.
   Feed({KeyEvent(SDL_SCANCODE_A, SDLK_q, KMOD_LALT), TextEvent("q")});
   Feed({KeyEvent(SDL_SCANCODE_X, SDLK_x, KMOD_LCTRL)});
+  Feed({KeyEvent(SDL_SCANCODE_X, 0x3C7, KMOD_LCTRL)});  // a Greek layout's chi
   Feed({KeyEvent(SDL_SCANCODE_F1, SDLK_F1, KMOD_LSHIFT)});
   Feed({KeyEvent(SDL_SCANCODE_TAB, SDLK_TAB, KMOD_RSHIFT)});
   Feed({KeyEvent(SDL_SCANCODE_LEFT, SDLK_LEFT, KMOD_LCTRL)});
@@ -130,8 +131,8 @@ TEST_F(KeyboardTest, ChordsAndKeysWithoutCharacters) {
   // The keypad: with Num Lock on its digit, with it off the key it stands for.
   Feed({KeyEvent(SDL_SCANCODE_KP_7, SDLK_KP_7, KMOD_NUM), TextEvent("7")});
   Feed({KeyEvent(SDL_SCANCODE_KP_7, SDLK_HOME, 0)});
-  EXPECT_EQ(Keys(), (KeyList{0x1000, 0x2D18, 0x5400, 0x0F00, 0x7300, 0x1C0D, 0x011B, 0x7E00, 0x4737,
-                             0x4700}));
+  EXPECT_EQ(Keys(), (KeyList{0x1000, 0x2D18, 0x2D18, 0x5400, 0x0F00, 0x7300, 0x1C0D, 0x011B, 0x7E00,
+                             0x4737, 0x4700}));
 }
 
 TEST_F(KeyboardTest, HostKeysAndBreakGiveNoKey) {

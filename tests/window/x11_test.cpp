@@ -336,6 +336,7 @@ TEST_F(Display, ALiveRecordingReplaysToTheSameScreenAndFiles) {
         " click 1");
     std::this_thread::sleep_for(500ms);
   }
+  std::this_thread::sleep_for(500ms);  // the last click taken before the close
   kill(c.pid, SIGTERM);
   ASSERT_EQ(c.Wait(10s), 0) << Slurp(dir_ / "err.txt");
 

@@ -246,10 +246,12 @@ std::optional<Keystroke> NonTextKey(SDL_Scancode code, SDL_Keycode sym, uint16_t
           std::string(alt ? "alt+" : "ctrl+") + (c->us == ' ' ? "space" : std::string(1, c->us));
     return Make(v, token);
   }
-  if (IsLetterKey(code)) {  // a letter key that the layout gives no letter
-    const uint8_t scan = kLetterScan[code - SDL_SCANCODE_A];
-    if (!alt) return std::nullopt;
-    return Make(K(scan), "");
+  if (IsLetterKey(code)) {
+    // A layout without Latin letters (Greek, Cyrillic): the key's place.
+    const int i = code - SDL_SCANCODE_A;
+    const std::string letter(1, char('a' + i));
+    if (alt) return Make(K(kLetterScan[i]), "alt+" + letter);
+    return Make(K(kLetterScan[i], uint8_t(i + 1)), "ctrl+" + letter);
   }
   return std::nullopt;
 }
