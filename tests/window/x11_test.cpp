@@ -175,9 +175,10 @@ class Display : public ::testing::Test {
 
   void SetUp() override {
     if (display_.empty()) GTEST_SKIP() << "no Xvfb: the window's tests need a virtual X server";
+    // Named for the process too: two test runs may share the machine.
     dir_ = fs::path(::testing::TempDir()) /
-           ("quinta_window_" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+           ("quinta_window_" + std::to_string(getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
