@@ -9,17 +9,14 @@
 #include <sstream>
 
 #include "host/png.h"
+#include "support/files.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using quinta::testing::RunShell;
+using quinta::testing::Slurp;
 
 struct RunResult {
   int status = -1;
@@ -29,10 +26,7 @@ struct RunResult {
 class Scenario : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::path(::testing::TempDir()) /
-          ("quinta_host_" +
-           std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir);
+    dir = quinta::testing::FreshTestFolder("quinta_host_");
     fs::create_directories(dir / "drive");
   }
   void TearDown() override {
@@ -47,9 +41,8 @@ class Scenario : public ::testing::Test {
       cmd += "--script script.txt ";
     }
     cmd += args + " >out.txt 2>err.txt";
-    const int raw = std::system(cmd.c_str());
     RunResult r;
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.status = RunShell(cmd);
     r.out = Slurp(dir / "out.txt");
     r.err = Slurp(dir / "err.txt");
     return r;

@@ -8,6 +8,8 @@
 #include <sstream>
 #include <string>
 
+#include "support/files.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -15,10 +17,7 @@ namespace {
 class LibraryScenario : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::path(::testing::TempDir()) /
-           ("quinta_library_" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
+    dir_ = quinta::testing::FreshTestFolder("quinta_library_");
     fs::create_directories(dir_ / "drive" / "GAMES");
     fs::create_directories(dir_ / "drive" / "OTHER");
   }
@@ -32,15 +31,9 @@ class LibraryScenario : public ::testing::Test {
                             "' && '" QUINTA_LIBRARY_PROG
                             "' --headless --drive drive --cwd 'C:\\GAMES' --script script.txt"
                             " --screen-dump screen.txt >out.txt 2>err.txt";
-    const int raw = std::system(cmd.c_str());
-    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return quinta::testing::RunShell(cmd);
   }
-  std::string Read(const char* name) {
-    std::ifstream in(dir_ / name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  std::string Read(const char* name) { return quinta::testing::Slurp(dir_ / name); }
 
   fs::path dir_;
 };

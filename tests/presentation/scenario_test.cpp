@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "host/png.h"
+#include "support/files.h"
 
 namespace fs = std::filesystem;
 
@@ -28,12 +29,8 @@ constexpr Rgb kCyan{0x00, 0xAA, 0xAA};
 constexpr const char* kToGame = "key enter\nkey enter\nkey enter\nkey enter\nkey enter\n";
 const std::string kFarewellRow = std::string(27, ' ') + "Thanks for playing QUINTA";
 
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using quinta::testing::RunShell;
+using quinta::testing::Slurp;
 
 struct Result {
   int status = -1;
@@ -78,11 +75,7 @@ bool FullColourPicture(const Picture& p) {
 class Run : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    for (char& c : name)
-      if (c == '/') c = '_';
-    dir = fs::path(::testing::TempDir()) / ("quinta_presentation_" + name);
-    fs::remove_all(dir);
+    dir = quinta::testing::FreshTestFolder("quinta_presentation_");
     drive = dir / "drive";
     fs::create_directories(drive);
     for (const char* f : {"QUINTA.PCZ", "QUINTA.PFT"})
@@ -100,9 +93,8 @@ class Run : public ::testing::Test {
                             " --screen-dump screen.txt --sound-log sound.txt"
                             " --final-shot final.png --idle-limit 5000 " +
                             args + " >out.txt 2>err.txt";
-    const int raw = std::system(cmd.c_str());
     Result r;
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.status = RunShell(cmd);
     r.out = Slurp(dir / "out.txt");
     r.err = Slurp(dir / "err.txt");
     r.sound = Slurp(dir / "sound.txt");

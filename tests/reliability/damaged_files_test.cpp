@@ -14,21 +14,15 @@
 #include <string>
 
 #include "host/png.h"
+#include "support/files.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void Spit(const fs::path& p, const std::string& bytes) {
-  std::ofstream(p, std::ios::binary) << bytes;
-}
+using quinta::testing::RunShell;
+using quinta::testing::Slurp;
+using quinta::testing::Spit;
 
 const fs::path kData = fs::path(QUINTA_SOURCE_DIR) / "data";
 const std::string kPcz = Slurp(kData / "QUINTA.PCZ");
@@ -99,8 +93,7 @@ class DamagedFiles : public ::testing::TestWithParam<Case> {
                             "' && '" QUINTA_BINARY_DIR
                             "/quinta' --headless --drive drive --shots shots --script script.txt"
                             " --idle-limit 3000 --screen-dump dump.txt >out.txt 2>err.txt";
-    const int raw = std::system(cmd.c_str());
-    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return RunShell(cmd);
   }
 
   fs::path dir;
@@ -238,8 +231,7 @@ TEST(DamagedHighScores, WhatIsLeftOnDisk) {
                             "' && '" QUINTA_BINARY_DIR
                             "/quinta' --headless --drive drive --script script.txt"
                             " --idle-limit 3000 >out.txt 2>err.txt";
-    const int raw = std::system(cmd.c_str());
-    EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 0);
+    EXPECT_EQ(RunShell(cmd), 0);
     const std::string after = Slurp(dir / "drive" / c.fileAfter);
     ASSERT_EQ(after.size(), c.saved ? 360u : before.size());
     EXPECT_EQ(after.find("ZOE") != std::string::npos, c.saved);
