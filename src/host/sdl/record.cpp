@@ -62,24 +62,33 @@ void LiveRecorder::Button(int x, int y, uint8_t bit, bool down, uint64_t wallUs)
   queue_.push_back(Pending{"release"});
 }
 
-void LiveRecorder::TakeFed(machine::Machine&) {
+void LiveRecorder::TakeFed(machine::Machine& m) {
   const auto& fed = engine_.Recorded();
   for (; seen_ < fed.size(); ++seen_) {
-    lines_.push_back(fed[seen_]);
-    if (fed[seen_].rfind("wait", 0) != 0) fedLastLook_ = true;
+    const std::string& line = fed[seen_];
+    lines_.push_back(line);
+    if (line.rfind("wait ", 0) == 0) {
+      // A script's own wait: the next one counts from its end.
+      scriptWaitEnd_ = m.Now() + std::stoull(line.substr(5)) * 1000;
+    } else {
+      scriptWaitEnd_ = 0;
+      waitStart_ = m.Now();  // a `wait` after an input starts at its look
+    }
   }
 }
 
 void LiveRecorder::OnLook(machine::Machine& m, machine::Look look, uint64_t wallUs) {
-  // A `wait` in the replay starts at the look after the input before it.
-  if (!started_ || fedLastLook_) {
+  if (!started_) {
     started_ = true;
-    fedLastLook_ = false;
+    waitStart_ = m.Now();
+  }
+  if (scriptWaitEnd_ != 0 && m.Now() >= scriptWaitEnd_) {
+    scriptWaitEnd_ = 0;
     waitStart_ = m.Now();
   }
   engine_.OnLook(m, look);
   TakeFed(m);
-  if (queue_.empty() || !engine_.ScriptOver()) return;
+  if (queue_.empty() || !engine_.ScriptOver() || scriptWaitEnd_ != 0) return;
 
   if (queue_.front().press) {
     if (wallUs - queue_.front().downWall < kClickUs) return;
@@ -101,7 +110,10 @@ void LiveRecorder::OnLook(machine::Machine& m, machine::Look look, uint64_t wall
                            queue_[1].line.rfind("click", 0) == 0 && queue_[1].x == p.x &&
                            queue_[1].y == p.y;
     if ((p.x == lastX_ && p.y == lastY_) || clickHere) {
+      // What comes next decides its own wait: an earlier one could be due
+      // before it came, and a replay would take it sooner than this run.
       queue_.pop_front();
+      due_ = false;
       return;
     }
     p.line = "move " + std::to_string(p.x) + " " + std::to_string(p.y);

@@ -52,8 +52,8 @@ class LiveRecorder {
   std::vector<std::string> lines_;
   size_t seen_ = 0;  // engine lines already in lines_
   bool started_ = false;
-  bool fedLastLook_ = false;
-  uint64_t waitStart_ = 0;  // where a `wait` before the next input counts from
+  uint64_t scriptWaitEnd_ = 0;  // a script's `wait` still running
+  uint64_t waitStart_ = 0;      // where a `wait` before the next input counts from
   bool due_ = false;
   uint64_t dueAt_ = 0;
   uint64_t dueMs_ = 0;
