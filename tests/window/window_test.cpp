@@ -34,7 +34,7 @@ TEST(FitPicture, KeepsFourToThreeCentredWithBars) {
   EXPECT_EQ(FitPicture(0, 0).w, 0);
 }
 
-TEST(ToDriver, MapsThroughScalingAndBarsIntoTheRange) {
+TEST(ToDriver, MapsThroughScalingAndBarsOntoTheDriversScreen) {
   const Rect picture = FitPicture(1920, 1080);  // 240..1679 across
   machine::Machine::MouseHardware range;
   range.minX = 0, range.maxX = 639, range.minY = 0, range.maxY = 199;
@@ -44,18 +44,26 @@ TEST(ToDriver, MapsThroughScalingAndBarsIntoTheRange) {
       {240, 0, 0, 0},       {1679, 1079, 639, 199},  // the corners
       {960, 540, 320, 100},                          // the centre
       {0, 500, 0, 92},      {1919, -5, 639, 0},      // in the bars: the nearest edge
-      {241, 5, 0, 0},       {242, 6, 0, 1},
+      {241, 5, 0, 0},       {243, 6, 1, 1},
   };
   for (const Case& c : cases) {
-    const DriverPoint p = ToDriver(picture, c.px, c.py, range);
+    const DriverPoint p = ToDriver(picture, c.px, c.py, machine::kModeText, range);
     EXPECT_EQ(p.x, c.x) << c.px << "," << c.py;
     EXPECT_EQ(p.y, c.y) << c.px << "," << c.py;
   }
-  // A range that does not start at 0 (a program that limited the pointer).
+  // 640 x 350 on a 640 x 480 window: the driver counts the mode's rows.
+  range.maxY = 349;
+  EXPECT_EQ(ToDriver(FitPicture(640, 480), 320, 479, machine::kModeEga16, range).y, 349);
+  EXPECT_EQ(ToDriver(FitPicture(640, 480), 320, 203, machine::kModeEga16, range).y, 148);
+  // Limits set by the program hold the pointer, as a real mouse stops there;
+  // they do not stretch the screen onto the allowed box.
   range.minX = 100, range.maxX = 199, range.minY = 50, range.maxY = 59;
-  const DriverPoint mid = ToDriver(FitPicture(640, 480), 320, 240, range);
-  EXPECT_EQ(mid.x, 150);
-  EXPECT_EQ(mid.y, 55);
+  const DriverPoint inside = ToDriver(FitPicture(640, 480), 150, 130, machine::kModeEga16, range);
+  EXPECT_EQ(inside.x, 150);
+  EXPECT_EQ(inside.y, 59);  // 130 of 480 is row 94: past the limit
+  const DriverPoint corner = ToDriver(FitPicture(640, 480), 0, 0, machine::kModeEga16, range);
+  EXPECT_EQ(corner.x, 100);
+  EXPECT_EQ(corner.y, 50);
 }
 
 TEST(StartSize, ScaleOrTheLargestThatFits) {

@@ -343,7 +343,8 @@ TEST_F(Display, ALiveRecordingReplaysToTheSameScreenAndFiles) {
 
   const std::string rec = Slurp(dir_ / "rec.txt");
   EXPECT_NE(rec.find("key enter"), std::string::npos) << rec;
-  EXPECT_NE(rec.find("click "), std::string::npos) << rec;
+  // Window pixels came back as the board's own coordinates: cell (3, 7)'s centre.
+  EXPECT_NE(rec.find("click 102 148 left\n"), std::string::npos) << rec;
   EXPECT_NE(rec.find("wait "), std::string::npos) << rec;
   EXPECT_EQ(rec.substr(rec.size() - 5), "quit\n") << rec;
 

@@ -20,22 +20,33 @@ Rect FitPicture(int areaW, int areaH) {
   return r;
 }
 
+int DriverScreenHeight(uint8_t mode) {
+  switch (mode) {
+    case machine::kModeEga16:
+      return 350;
+    case machine::kModeVga16:
+      return 480;
+    default:
+      return 200;
+  }
+}
+
 namespace {
-int Map(int p, int start, int length, int lo, int hi) {
-  if (length <= 0 || hi < lo) return lo;
-  const int64_t span = int64_t{hi} - lo + 1;
-  const int64_t v = lo + (int64_t{p} - start) * span / length;
-  return static_cast<int>(std::clamp<int64_t>(v, lo, hi));
+int Map(int p, int start, int length, int size) {
+  if (length <= 0) return 0;
+  return static_cast<int>((int64_t{p} - start) * size / length);
 }
 }  // namespace
 
-DriverPoint ToDriver(const Rect& picture, int px, int py,
-                     const machine::Machine::MouseHardware& r) {
+DriverPoint ToDriver(const Rect& picture, int px, int py, uint8_t mode,
+                     const machine::Machine::MouseHardware& range) {
   // Left of the picture the division must not round towards zero.
   px = std::max(px, picture.x);
   py = std::max(py, picture.y);
-  return {Map(px, picture.x, picture.w, r.minX, r.maxX),
-          Map(py, picture.y, picture.h, r.minY, r.maxY)};
+  const int x = Map(px, picture.x, picture.w, 640);
+  const int y = Map(py, picture.y, picture.h, DriverScreenHeight(mode));
+  return {std::clamp(x, range.minX, std::max(range.minX, range.maxX)),
+          std::clamp(y, range.minY, std::max(range.minY, range.maxY))};
 }
 
 Size StartSize(int scale, int desktopW, int desktopH) {

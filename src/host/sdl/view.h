@@ -21,9 +21,14 @@ Rect FitPicture(int areaW, int areaH);
 struct DriverPoint {
   int x = 0, y = 0;
 };
-// A point of the area (window pixels) in the driver's range; points in the
-// bars go to the nearest edge.
-DriverPoint ToDriver(const Rect& picture, int px, int py, const machine::Machine::MouseHardware& r);
+// The mouse driver's screen in a video mode: 640 wide, as tall as the mode
+// in the 640-wide graphics modes, 200 in the others (text, 320 x 200).
+int DriverScreenHeight(uint8_t mode);
+// A point of the area (window pixels) on the driver's screen, held inside
+// the range the program allows (its limits clamp, as a real mouse
+// stops at them); points in the bars go to the nearest edge.
+DriverPoint ToDriver(const Rect& picture, int px, int py, uint8_t mode,
+                     const machine::Machine::MouseHardware& range);
 
 // The window's start size for --scale N (0: the largest whole scale of
 // 640 x 480 that fits the usable desktop, at least 1).

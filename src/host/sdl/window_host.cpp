@@ -221,7 +221,7 @@ void WindowHost::MouseMoved(machine::Machine& m, int wx, int wy) {
   int w = 0, h = 0;
   SDL_GetWindowSize(window_, &w, &h);
   const Rect r = FitPicture(w, h);
-  const DriverPoint p = ToDriver(r, wx, wy, m.mouse);
+  const DriverPoint p = ToDriver(r, wx, wy, m.VideoMode(), m.mouse);
   pointer_ = p;
   if (recorder_) {
     recorder_->Move(p.x, p.y);
