@@ -47,7 +47,7 @@ TEST_F(SetupTest, OpeningFailsWithTheUsualResult) {
       {"EGA driver on a CGA", Adapter::Cga, true, EGA, EGAHI, grNotDetected},
       {"detection without an adapter", Adapter::None, true, DETECT, 0, grNotDetected},
       {"detection of a Hercules card", Adapter::Hercules, true, DETECT, 0, grFileNotFound},
-      {"a driver that is not linked in", Adapter::Vga, true, IBM8514, 0, grFileNotFound},
+      {"a driver that is not linked in", Adapter::Vga, true, HIRES, 0, grFileNotFound},
       {"drivers not registered", Adapter::Vga, false, VGA, VGAHI, grFileNotFound},
       {"no such VGA mode", Adapter::Vga, true, VGA, 3, grInvalidMode},
       {"the 640 x 200 EGA mode", Adapter::Vga, true, EGA, EGALO, grInvalidMode},
@@ -72,7 +72,7 @@ TEST_F(SetupTest, EveryResultHasItsMessage) {
     int16_t code;
     const char* text;
   } cases[] = {{grOk, "No error"},
-               {grNoInitGraph, "(BGI) graphics not installed"},
+               {grNoInitGraph, "Graphics not installed"},
                {grNotDetected, "Graphics hardware not detected"},
                {grFileNotFound, "Device driver file not found"},
                {grInvalidDriver, "Invalid device driver file"},

@@ -510,7 +510,7 @@ void initgraph(int16_t& driver, int16_t& mode, std::string_view /*path*/) {
       return;
     }
   }
-  if (driver < CGA || driver > PC3270) {
+  if (driver < CGA || driver > TERMINAL) {
     g.result = driver = grInvalidDriver;
     return;
   }
@@ -591,7 +591,7 @@ const char* grapherrormsg(int16_t code) {
     case grOk:
       return "No error";
     case grNoInitGraph:
-      return "(BGI) graphics not installed";
+      return "Graphics not installed";
     case grNotDetected:
       return "Graphics hardware not detected";
     case grFileNotFound:

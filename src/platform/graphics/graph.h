@@ -1,4 +1,4 @@
-// A BGI-style graphics library: CGA (320 x 200), EGA (640 x 350) and VGA
+// A driver-based graphics library of the period: CGA (320 x 200), EGA (640 x 350) and VGA
 // (640 x 480) drivers in 16 colours, four stroked fonts, drawing into the
 // machine's video memory.
 #pragma once
@@ -10,8 +10,8 @@
 namespace quinta::graph {
 
 // Driver numbers.
-inline constexpr int16_t DETECT = 0, CGA = 1, MCGA = 2, EGA = 3, EGA64 = 4, EGAMONO = 5,
-                         IBM8514 = 6, HERCMONO = 7, ATT400 = 8, VGA = 9, PC3270 = 10;
+inline constexpr int16_t DETECT = 0, CGA = 1, MCGA = 2, EGA = 3, EGA64 = 4, EGAMONO = 5, HIRES = 6,
+                         HERCMONO = 7, MONO400 = 8, VGA = 9, TERMINAL = 10;
 // Modes.
 inline constexpr int16_t CGAC0 = 0, CGAC1 = 1, CGAC2 = 2, CGAC3 = 3, CGAHI = 4, EGALO = 0,
                          EGAHI = 1, VGALO = 0, VGAMED = 1, VGAHI = 2;
