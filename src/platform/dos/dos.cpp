@@ -384,17 +384,19 @@ uint16_t Close(uint16_t handle) {
   return 0;
 }
 
+// The open handle for a read or a write, or the error (a refused call still
+// costs its time).
+uint16_t Usable(uint16_t handle, bool write, Handle*& h) {
+  h = Get(handle);
+  const uint16_t error = h == nullptr ? 6 : ((write ? h->canWrite : h->canRead) ? 0 : 5);
+  if (error != 0) Charge();
+  return error;
+}
+
 uint16_t Read(uint16_t handle, std::span<uint8_t> buffer, uint16_t& got) {
   got = 0;
-  Handle* h = Get(handle);
-  if (h == nullptr) {
-    Charge();
-    return 6;
-  }
-  if (!h->canRead) {
-    Charge();
-    return 5;
-  }
+  Handle* h = nullptr;
+  if (const uint16_t error = Usable(handle, false, h); error != 0) return error;
   if (buffer.size() > 0xFFFF) buffer = buffer.first(0xFFFF);
   switch (h->device) {
     case Device::Console: {
@@ -428,15 +430,8 @@ uint16_t Read(uint16_t handle, std::span<uint8_t> buffer, uint16_t& got) {
 
 uint16_t Write(uint16_t handle, std::span<const uint8_t> data, uint16_t& put) {
   put = 0;
-  Handle* h = Get(handle);
-  if (h == nullptr) {
-    Charge();
-    return 6;
-  }
-  if (!h->canWrite) {
-    Charge();
-    return 5;
-  }
+  Handle* h = nullptr;
+  if (const uint16_t error = Usable(handle, true, h); error != 0) return error;
   if (data.size() > 0xFFFF) data = data.first(0xFFFF);
   switch (h->device) {
     case Device::Console:
