@@ -6,14 +6,18 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <map>
 #include <optional>
 #include <set>
+#include <sstream>
 
 #include "host/options.h"
 #include "host/outputs.h"
 #include "host/png.h"
+#include "platform/platform.h"
+#include "platform/runtime/runtime.h"
 
 namespace quinta::host {
 
@@ -235,6 +239,53 @@ bool WriteRunOutputs(const Options& o, const machine::Machine& m) {
   std::fputs(FinalRows(m).c_str(), stdout);
   std::fflush(stdout);
   return ok;
+}
+
+int LoadScript(const Options& o, std::vector<headless::Command>& script) {
+  if (!o.script) return 0;
+  std::ifstream in(*o.script, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  if (!in) {
+    std::fprintf(stderr, "quinta: %s: cannot be read\n", o.script->c_str());
+    return 64;
+  }
+  headless::ScriptError error;
+  auto parsed = headless::ParseScript(text.str(), error);
+  if (!parsed) {
+    std::fprintf(stderr, "quinta: %s:%d: %s\n", o.script->c_str(), error.line,
+                 error.message.c_str());
+    return 64;
+  }
+  script = std::move(*parsed);
+  return 0;
+}
+
+int RunProgramOn(machine::Machine& m, machine::Host& host, ProgramBody program) {
+  m.SetHost(&host);
+  platform::Bind(&m);
+  int status = 0;
+  try {
+    status = rt::RunProgram(program);
+  } catch (const machine::HostStop& stop) {
+    status = stop.status;
+  }
+  platform::Bind(nullptr);
+  m.SetHost(nullptr);
+  return status;
+}
+
+int FinishRun(const Options& options, const machine::Machine& m, int status,
+              const std::string& recording) {
+  bool ok = WriteRunOutputs(options, m);
+  if (options.record) {
+    std::string error;
+    if (!WriteTextFile(*options.record, recording, &error)) {
+      std::fprintf(stderr, "quinta: %s\n", error.c_str());
+      ok = false;
+    }
+  }
+  return ok || status != 0 ? status : 74;
 }
 
 int HostMain(int argc, char** argv, ProgramBody program) {

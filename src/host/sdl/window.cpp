@@ -5,16 +5,12 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "host/headless/script.h"
 #include "host/options.h"
 #include "host/outputs.h"
 #include "host/sdl/window_host.h"
-#include "platform/platform.h"
-#include "platform/runtime/runtime.h"
 
 namespace quinta::host {
 
@@ -31,27 +27,6 @@ int NoDisplay(const std::string& why) {
 bool Set(const char* name) {
   const char* v = std::getenv(name);
   return v != nullptr && *v != 0;
-}
-
-// 64 and a message when the script cannot be read or has a bad line.
-int LoadScript(const Options& o, std::vector<headless::Command>& script) {
-  if (!o.script) return 0;
-  std::ifstream in(*o.script, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  if (!in) {
-    std::fprintf(stderr, "quinta: %s: cannot be read\n", o.script->c_str());
-    return 64;
-  }
-  headless::ScriptError error;
-  auto parsed = headless::ParseScript(text.str(), error);
-  if (!parsed) {
-    std::fprintf(stderr, "quinta: %s:%d: %s\n", o.script->c_str(), error.line,
-                 error.message.c_str());
-    return 64;
-  }
-  script = std::move(*parsed);
-  return 0;
 }
 
 }  // namespace
@@ -73,7 +48,6 @@ int RunWindowed(const Options& options, ProgramBody program) {
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return NoDisplay(SDL_GetError());
 
   int status = 0;
-  bool ok = true;
   {
     // A scripted or recorded run must repeat exactly: its clock starts at
     // noon, as a headless run's does.
@@ -84,27 +58,11 @@ int RunWindowed(const Options& options, ProgramBody program) {
       SDL_Quit();
       return NoDisplay(why);
     }
-    platform::Bind(&m);
-    m.SetHost(&host);
-    try {
-      status = rt::RunProgram(program);
-    } catch (const machine::HostStop& stop) {
-      status = stop.status;
-    }
-    m.SetHost(nullptr);
-    platform::Bind(nullptr);
-
-    ok = WriteRunOutputs(options, m);
-    if (options.record) {
-      std::string error;
-      if (!WriteTextFile(*options.record, host.Recording(), &error)) {
-        std::fprintf(stderr, "quinta: %s\n", error.c_str());
-        ok = false;
-      }
-    }
+    status = RunProgramOn(m, host, program);
+    status = FinishRun(options, m, status, host.Recording());
   }
   SDL_Quit();
-  return ok || status != 0 ? status : 74;
+  return status;
 }
 
 }  // namespace quinta::host
