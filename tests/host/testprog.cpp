@@ -51,7 +51,10 @@ void Body() {
   crt::WriteLn(r.ax == 0xFFFF ? "ready, mouse" : "ready, no mouse");
   if (const int n = dos::ParamCount(); n > 0) {
     std::string args = "args " + std::to_string(n) + ":";
-    for (int i = 1; i <= n; ++i) args += (i > 1 ? "|" : " ") + dos::ParamStr(i);
+    for (int i = 1; i <= n; ++i) {
+      args += i > 1 ? '|' : ' ';
+      args += dos::ParamStr(i);
+    }
     crt::WriteLn(args);
   }
   uint16_t lastButtons = 0;
