@@ -20,4 +20,13 @@ dpkg-deb -x "$deb" "$tmp/root"
 desktop-file-validate "$tmp/root/usr/share/applications/quinta.desktop"
 warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l "$tmp/root/usr/share/man/man6/quinta.6" 2>&1 >/dev/null)
 [ -z "$warnings" ] || fail "manual page warnings: $warnings"
+# The packaged program runs from where the package puts it, with the pictures
+# it brings and a player's own folder.
+mkdir -p "$tmp/home"
+status=0
+HOME="$tmp/home" XDG_DATA_HOME= "$tmp/root/usr/bin/quinta" --headless --script "$2" \
+  > "$tmp/out.txt" 2>&1 || status=$?
+[ "$status" -eq 0 ] || { cat "$tmp/out.txt"; fail "the packaged program ended with $status"; }
+grep -q "Thanks for playing QUINTA" "$tmp/out.txt" || fail "the packaged program said no farewell"
+[ -f "$tmp/home/.local/share/quinta/QUINTA.HSC" ] || fail "the packaged program kept no high scores"
 echo "package: ok ($(basename "$deb"))"
