@@ -339,6 +339,20 @@ TEST_F(Run, HerculesTakenForEgaCannotOpenTheGraphics) {
   EXPECT_EQ(r2.out.find("Runtime error"), std::string::npos);
 }
 
+// No adapter, or one the program does not know: the line on standard output
+// before anything is shown, and a normal end.
+TEST_F(Run, UnknownAdaptersEndBeforeAnythingIsShown) {
+  for (const char* adapter : {"none", "mcga"}) {
+    SCOPED_TRACE(adapter);
+    const Result r = Quinta("", std::string("--adapter ") + adapter);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("Unknow Graphic Card : CGA, EGA or VGA expected"), std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.out.find("Thanks for playing"), std::string::npos);
+    EXPECT_FALSE(fs::exists(drive / "QUINTA.HSC"));
+  }
+}
+
 TEST_F(Run, NoMouseAfterTheRules) {
   const Result r = Quinta(std::string("key enter\nkey enter\nkey enter\nkey enter\n") +
                               "key enter\ntext box\nshot box\nkey enter\nshot closing\nkey enter\n",
