@@ -3,23 +3,11 @@
 #include <array>
 #include <cstring>
 
+#include "host/cp437.h"
+
 namespace quinta::host::sdl {
 
 namespace {
-
-// Code page 437 from 80h to FFh.
-constexpr std::array<char16_t, 128> kHigh437 = {
-    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8, 0x00EF,
-    0x00EE, 0x00EC, 0x00C4, 0x00C5, 0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,
-    0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192, 0x00E1, 0x00ED, 0x00F3, 0x00FA,
-    0x00F1, 0x00D1, 0x00AA, 0x00BA, 0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,
-    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556, 0x2555, 0x2563, 0x2551, 0x2557,
-    0x255D, 0x255C, 0x255B, 0x2510, 0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,
-    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567, 0x2568, 0x2564, 0x2565, 0x2559,
-    0x2558, 0x2552, 0x2553, 0x256B, 0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,
-    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4, 0x03A6, 0x0398, 0x03A9, 0x03B4,
-    0x221E, 0x03C6, 0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
-    0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0};
 
 constexpr uint16_t K(uint8_t scan, uint8_t ch = 0) {
   return uint16_t(scan << 8 | ch);
@@ -160,26 +148,6 @@ bool Shift(uint16_t mod) {
   return (mod & KMOD_SHIFT) != 0;
 }
 
-std::string Utf8(char32_t c) {
-  std::string s;
-  if (c < 0x80) {
-    s += char(c);
-  } else if (c < 0x800) {
-    s += char(0xC0 | (c >> 6));
-    s += char(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    s += char(0xE0 | (c >> 12));
-    s += char(0x80 | ((c >> 6) & 0x3F));
-    s += char(0x80 | (c & 0x3F));
-  } else {
-    s += char(0xF0 | (c >> 18));
-    s += char(0x80 | ((c >> 12) & 0x3F));
-    s += char(0x80 | ((c >> 6) & 0x3F));
-    s += char(0x80 | (c & 0x3F));
-  }
-  return s;
-}
-
 Keystroke Make(uint16_t code, std::string token) {
   return Keystroke{uint8_t(code >> 8), uint8_t(code & 0xFF), std::move(token)};
 }
@@ -187,23 +155,10 @@ Keystroke Make(uint16_t code, std::string token) {
 }  // namespace
 
 std::optional<uint8_t> ToCodePage437(char32_t c) {
-  if (c >= 0x20 && c < 0x7F) return uint8_t(c);
-  for (size_t i = 0; i < kHigh437.size(); ++i)
-    if (kHigh437[i] == c) return uint8_t(0x80 + i);
-  return std::nullopt;
-}
-
-std::optional<char32_t> FirstCodePoint(const char* text) {
-  const auto* p = reinterpret_cast<const unsigned char*>(text);
-  if (p[0] < 0x80) return p[0] == 0 ? std::nullopt : std::optional<char32_t>(p[0]);
-  int extra = p[0] >= 0xF0 ? 3 : p[0] >= 0xE0 ? 2 : p[0] >= 0xC0 ? 1 : -1;
-  if (extra < 0 || p[0] >= 0xF8) return std::nullopt;
-  char32_t c = p[0] & (0x3F >> extra);
-  for (int i = 1; i <= extra; ++i) {
-    if ((p[i] & 0xC0) != 0x80) return std::nullopt;
-    c = c << 6 | (p[i] & 0x3F);
-  }
-  return c;
+  // The glyphs of the control codes are no characters a key types.
+  const int b = UnicodeToCp437(c);
+  if (b < 0x20 || b == 0x7F) return std::nullopt;
+  return static_cast<uint8_t>(b);
 }
 
 uint8_t ScanCode(SDL_Scancode code) {
@@ -321,14 +276,11 @@ bool Keyboard::Handle(machine::Machine& m, const SDL_Event& e) {
     // One event may hold several characters (an input method, a paste).
     uint8_t scan = pending_ ? ScanCode(pending_->code) : 0;
     pending_.reset();
-    const char* t = e.text.text;
-    while (*t != 0) {
-      auto c = FirstCodePoint(t);
-      if (!c) break;
-      t += Utf8(*c).size();
-      auto ch = ToCodePage437(*c);
+    for (char32_t c : DecodeUtf8(e.text.text)) {
+      if (c == 0xFFFD) break;  // a malformed rest is dropped
+      auto ch = ToCodePage437(c);
       if (!ch) continue;
-      std::string token = *c == ' ' ? "space" : Utf8(*c);
+      std::string token = c == ' ' ? "space" : Utf8(c);
       Push(m, Keystroke{scan, *ch, token});
       scan = 0;
     }

@@ -23,8 +23,6 @@ struct Keystroke {
 
 // Unicode code point to code page 437, or nullopt.
 std::optional<uint8_t> ToCodePage437(char32_t c);
-// Decodes one UTF-8 sequence at the start of text; nullopt when malformed.
-std::optional<char32_t> FirstCodePoint(const char* text);
 
 // What a key gives with no character from the text input: the BIOS key for
 // the physical key with these modifiers, or nullopt (a character key with no
