@@ -22,29 +22,6 @@ constexpr uint8_t kScanCtrlEnd = 117, kScanCtrlHome = 119;
 constexpr int32_t kLongestStep = 16384;
 constexpr KeyCode kNoAnswer = 127;
 
-// The BIOS leaves an empty key word (0000h) in the buffer for Ctrl-Break;
-// it is no key the player typed, so the readers drop it.
-bool KeyWaiting() {
-  for (;;) {
-    bios::Regs r;
-    r.ax = 0x0100;
-    bios::Int16(r);
-    if (r.zeroFlag) return false;
-    if (r.ax != 0) return true;
-    r.ax = 0x0000;
-    bios::Int16(r);
-  }
-}
-
-uint16_t ReadBiosKey() {
-  for (;;) {
-    bios::Regs r;
-    r.ax = 0x0000;
-    bios::Int16(r);
-    if (r.ax != 0) return r.ax;
-  }
-}
-
 bool InsertToggle() {
   return (bios::Peek(0x40, 0x17) & 0x80) != 0;
 }
@@ -67,7 +44,7 @@ void BackToLibraryWindow(int col, int row) {
 
 // One key test during a beep. Returns false when the beep must stop.
 bool BuzzGoesOn() {
-  if (!KeyWaiting()) return true;
+  if (!bios::KeyTyped()) return true;
   KeyCode k = GetKey();
   if (IsQuitKey(k)) {
     crt::NoSound();
@@ -108,7 +85,7 @@ KeyCode GetKey() {
   int col, row;
   WholeScreenKeepingCursor(col, row);
   // Service 00h waits by itself, letting machine time pass between looks.
-  KeyCode k = KeyCodeOf(ReadBiosKey());
+  KeyCode k = KeyCodeOf(bios::ReadTypedKey());
   if (k == kKeyInsert) {
     InsertMode = InsertToggle();
     if (CursorVisible) SetCursorVisible(true);
@@ -152,7 +129,7 @@ KeyCode GetKeyOrMouse() {
       } else if (y > 109) {
         answer = kKeyDown;
         Pause(4);
-      } else if (KeyWaiting()) {
+      } else if (bios::KeyTyped()) {
         answer = UpperKey(GetKey());
       }
     } else {
@@ -212,7 +189,7 @@ void Pause(int16_t hundredths) {
       PauseStep = step;
     }
     while (now < start) now += 360000;
-    if (now > end || KeyWaiting()) return;
+    if (now > end || bios::KeyTyped()) return;
   }
 }
 

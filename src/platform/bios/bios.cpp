@@ -197,6 +197,27 @@ void Int16(Regs& r) {
   }
 }
 
+bool KeyTyped() {
+  for (;;) {
+    Regs r;
+    r.ax = 0x0100;
+    Int16(r);
+    if (r.zeroFlag) return false;
+    if (r.ax != 0) return true;
+    r.ax = 0x0000;
+    Int16(r);
+  }
+}
+
+uint16_t ReadTypedKey() {
+  for (;;) {
+    Regs r;
+    r.ax = 0x0000;
+    Int16(r);
+    if (r.ax != 0) return r.ax;
+  }
+}
+
 uint8_t* Memory(uint16_t seg, uint16_t off) {
   return M().Mem(seg, off);
 }

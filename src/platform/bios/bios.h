@@ -20,6 +20,10 @@ struct Regs {
 void Int10(Regs& r);
 // Keyboard services: 00h read (waits), 01h check (ZF set: none), 02h shift state.
 void Int16(Regs& r);
+// The key readers' view of INT 16h: the empty word (0000h) that a Ctrl-Break
+// leaves in the buffer is no key anybody typed, so both drop it.
+bool KeyTyped();          // 01h: a key waits (break words taken out first)
+uint16_t ReadTypedKey();  // 00h: the next key, waiting for it
 
 uint8_t* Memory(uint16_t seg, uint16_t off);
 uint8_t Peek(uint16_t seg, uint16_t off);

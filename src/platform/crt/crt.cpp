@@ -113,16 +113,10 @@ void KeepCursorInWindow() {
 }
 
 uint8_t NextKey() {
-  for (;;) {
-    bios::Regs r;
-    r.ax = 0x0000;
-    bios::Int16(r);
-    if (r.ax != 0) {  // 0000h is what the BIOS leaves for Ctrl-Break
-      const auto ch = static_cast<uint8_t>(r.ax & 0xFF);
-      if (ch == 0) pendingScan = static_cast<uint8_t>(r.ax >> 8);
-      return ch;
-    }
-  }
+  const uint16_t key = bios::ReadTypedKey();
+  const auto ch = static_cast<uint8_t>(key & 0xFF);
+  if (ch == 0) pendingScan = static_cast<uint8_t>(key >> 8);
+  return ch;
 }
 
 }  // namespace
@@ -237,16 +231,7 @@ void Flush() {
 
 bool KeyPressed() {
   Flush();
-  if (pendingScan != 0) return true;
-  for (;;) {
-    bios::Regs r;
-    r.ax = 0x0100;
-    bios::Int16(r);
-    if (r.zeroFlag) return false;
-    if (r.ax != 0) return true;
-    r.ax = 0x0000;  // drop the empty key of a Ctrl-Break
-    bios::Int16(r);
-  }
+  return pendingScan != 0 || bios::KeyTyped();
 }
 
 uint8_t ReadKey() {
