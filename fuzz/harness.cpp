@@ -6,6 +6,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "machine/machine.h"
 #include "platform/platform.h"
 
 namespace quinta::fuzz {

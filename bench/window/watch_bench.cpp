@@ -2,7 +2,7 @@
 // changed, against building the picture itself, per video mode.
 #include <benchmark/benchmark.h>
 
-#include "host/sdl/view.h"
+#include "host/window/view.h"
 #include "machine/machine.h"
 
 namespace {
@@ -12,7 +12,7 @@ using quinta::machine::Machine;
 void Watch(benchmark::State& state) {
   Machine m;
   m.SetVideoMode(static_cast<uint8_t>(state.range(0)));
-  quinta::host::sdl::ScreenWatch watch;
+  quinta::host::window::ScreenWatch watch;
   for (auto _ : state) benchmark::DoNotOptimize(watch.Changed(m));
 }
 

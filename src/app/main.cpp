@@ -1,6 +1,6 @@
-#include "host/host.h"
+#include "app/app.h"
 #include "presentation/program.h"
 
 int main(int argc, char** argv) {
-  return quinta::host::HostMain(argc, argv, &quinta::presentation::ProgramMain);
+  return quinta::app::Main(argc, argv, &quinta::presentation::ProgramMain);
 }

@@ -1,12 +1,20 @@
-// The hosts' common entry: parses the host's options, builds the machine,
-// binds the platform to it and runs the program under the chosen host.
+// The hosts' common entry: parses the host's options, builds the machine and
+// runs the program on it under the chosen host.
 #pragma once
+
+#include "host/options.h"
+#include "host/run.h"
 
 namespace quinta::host {
 
-using ProgramBody = void (*)();
-
 // Returns the process's exit status.
-int HostMain(int argc, char** argv, ProgramBody program);
+int HostMain(int argc, char** argv, const Program& program);
+
+// The headless host: runs the program under the script. Returns the exit status.
+int RunHeadless(const Options& options, const Program& program);
+
+// The window host: runs the program in an SDL window. Returns the exit
+// status; 69 when no display can be opened.
+int RunWindowed(const Options& options, const Program& program);
 
 }  // namespace quinta::host

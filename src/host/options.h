@@ -7,8 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "host/headless/script.h"
-#include "host/host.h"
 #include "machine/machine.h"
 
 namespace quinta::host {
@@ -43,31 +41,5 @@ int ParseOptions(int argc, char** argv, Options& options);
 
 // The machine that the options describe (realClock: time of day from the host).
 machine::Config MachineConfig(const Options& options, bool realClock);
-
-// What every host writes when the run is over: the sound log, the screen
-// dump, the final shot, and the text screen's rows on standard output.
-// False when a file could not be written (a message is on standard error).
-bool WriteRunOutputs(const Options& options, const machine::Machine& m);
-
-// Reads and parses --script into `script` (nothing without one). 0, or 64
-// after a message on standard error naming the file and the bad line.
-int LoadScript(const Options& options, std::vector<headless::Command>& script);
-
-// Runs the program on the machine under the host: binds the platform, runs
-// the program and its exit chain, and returns the exit status (a host's stop
-// gives its own).
-int RunProgramOn(machine::Machine& m, machine::Host& host, ProgramBody program);
-
-// The run's end for every host: its outputs, then the --record script. The
-// exit status, or 74 when a file could not be written after a normal end.
-int FinishRun(const Options& options, const machine::Machine& m, int status,
-              const std::string& recording);
-
-// The headless host: runs the program under the script. Returns the exit status.
-int RunHeadless(const Options& options, ProgramBody program);
-
-// The windowed host: runs the program in an SDL window. Returns the exit
-// status; 69 when no display can be opened.
-int RunWindowed(const Options& options, ProgramBody program);
 
 }  // namespace quinta::host

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "machine/machine.h"
 #include "platform/bios/bios.h"
 #include "platform/crt/crt.h"
 #include "platform/dos/dos.h"

@@ -1,8 +1,11 @@
-// The platform libraries act on one machine, bound once by the host before
-// the program starts.
+// The platform libraries act on one machine, bound by the composition root
+// before the program starts. The program never binds: it sees only the
+// libraries.
 #pragma once
 
-#include "machine/machine.h"
+namespace quinta::machine {
+class Machine;
+}  // namespace quinta::machine
 
 namespace quinta::platform {
 

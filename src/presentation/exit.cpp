@@ -11,7 +11,7 @@
 
 namespace quinta::presentation {
 
-machine::Vector SavedBreakVector = nullptr;
+dos::Vector SavedBreakVector = nullptr;
 rt::ExitProcedure SavedExitProc = nullptr;
 
 void CtrlBreakHandler() {

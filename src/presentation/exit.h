@@ -5,14 +5,14 @@
 #include <bitset>
 
 #include "library/keyboard.h"
-#include "machine/machine.h"
+#include "platform/dos/dos.h"
 #include "platform/runtime/runtime.h"
 
 namespace quinta::presentation {
 
 // What interrupt 1Bh and the head of the exit chain held before the program
 // hooked them (set by InstallHandlers).
-extern machine::Vector SavedBreakVector;
+extern dos::Vector SavedBreakVector;
 extern rt::ExitProcedure SavedExitProc;
 
 void CtrlBreakHandler();

@@ -7,10 +7,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/app.h"
 #include "fixture.h"
 #include "game/board.h"
 #include "game/screen.h"
-#include "host/host.h"
 #include "host/png.h"
 
 namespace quinta::testing {
@@ -60,7 +60,7 @@ TEST_F(ProgramTest, WholeGameFromTheStartOfTheProgram) {
   for (auto& a : args) argv.push_back(a.data());
   graph::ResetGraphics();
   const int status =
-      host::HostMain(static_cast<int>(argv.size()), argv.data(), &presentation::ProgramMain);
+      app::Main(static_cast<int>(argv.size()), argv.data(), &presentation::ProgramMain);
   EXPECT_EQ(status, 0);
 
   std::vector<uint8_t> want(360, 0);

@@ -1,11 +1,11 @@
-#include "host/headless/script.h"
+#include "host/script/script.h"
 
 #include <gtest/gtest.h>
 
 #include "host/cp437.h"
-#include "host/headless/headless.h"
+#include "host/script/engine.h"
 
-namespace quinta::host::headless {
+namespace quinta::host::script {
 namespace {
 
 TEST(Keys, NamesAndPrefixesGiveTheBiosScanCodeAndCharacter) {
@@ -123,7 +123,7 @@ TEST(Script, ABadLineIsReportedWithItsNumber) {
 struct Looker {
   machine::Machine m;
   std::vector<std::pair<uint64_t, uint16_t>> keys;
-  void Run(HeadlessHost& host, uint64_t until, uint64_t step = 1000, bool readKeys = true) {
+  void Run(ScriptEngine& host, uint64_t until, uint64_t step = 1000, bool readKeys = true) {
     m.SetHost(&host);
     while (m.Now() < until) {
       m.Advance(step);
@@ -142,7 +142,7 @@ std::vector<Command> Parse(const char* text) {
 
 TEST(Pacing, EachKeyWaitsForTheOneBeforeAndTheInputGap) {
   Looker p;
-  HeadlessHost host(Parse("key a\ntype bc\nwait 500\nkey d\n"), {});
+  ScriptEngine host(Parse("key a\ntype bc\nwait 500\nkey d\n"), {});
   p.Run(host, 2'000'000);
   ASSERT_EQ(p.keys.size(), 4u);
   EXPECT_EQ(p.keys[0], (std::pair<uint64_t, uint16_t>{100'000, 0x1E61}));
@@ -157,7 +157,7 @@ TEST(Pacing, AKeyNotTakenHoldsBackTheRestAndTheIdleLimitEndsTheRun) {
   Looker p;
   Pacing pacing;
   pacing.idleLimitUs = 1'000'000;
-  HeadlessHost host(Parse("key a\nkey b\n"), pacing);
+  ScriptEngine host(Parse("key a\nkey b\n"), pacing);
   try {
     p.Run(host, 5'000'000, 1000, /*readKeys=*/false);
     FAIL() << "no stop";
@@ -170,7 +170,7 @@ TEST(Pacing, AKeyNotTakenHoldsBackTheRestAndTheIdleLimitEndsTheRun) {
 
 TEST(Pacing, AClickKeepsTheButtonsDownUntilTheProgramReadsThem) {
   machine::Machine m;
-  HeadlessHost host(Parse("click 30 40\nkey x\n"), {});
+  ScriptEngine host(Parse("click 30 40\nkey x\n"), {});
   m.SetHost(&host);
   while (m.mouse.buttons == 0) {
     m.Advance(1000);
@@ -200,7 +200,7 @@ TEST(Pacing, AClickKeepsTheButtonsDownUntilTheProgramReadsThem) {
 TEST(Pacing, QuitStopsWithStatusZeroAndTheIdleLimitCountsAfterTheScript) {
   {
     Looker p;
-    HeadlessHost host(Parse("key a\nquit\n"), {});
+    ScriptEngine host(Parse("key a\nquit\n"), {});
     try {
       p.Run(host, 10'000'000);
       FAIL();
@@ -214,7 +214,7 @@ TEST(Pacing, QuitStopsWithStatusZeroAndTheIdleLimitCountsAfterTheScript) {
     Looker p;
     Pacing pacing;
     pacing.idleLimitUs = 2'000'000;
-    HeadlessHost host(Parse("key a\n"), pacing);
+    ScriptEngine host(Parse("key a\n"), pacing);
     try {
       p.Run(host, 10'000'000);
       FAIL();
@@ -234,4 +234,4 @@ TEST(Cp437, ScreenBytesShowAsUtf8) {
 }
 
 }  // namespace
-}  // namespace quinta::host::headless
+}  // namespace quinta::host::script

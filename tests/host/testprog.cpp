@@ -5,7 +5,7 @@
 #include <span>
 #include <string>
 
-#include "host/host.h"
+#include "app/app.h"
 #include "platform/crt/crt.h"
 #include "platform/dos/dos.h"
 #include "platform/mousedrv/mousedrv.h"
@@ -97,5 +97,5 @@ void Body() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  return quinta::host::HostMain(argc, argv, &Body);
+  return quinta::app::Main(argc, argv, &Body);
 }

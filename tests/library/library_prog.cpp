@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "host/host.h"
+#include "app/app.h"
 #include "library/boxes.h"
 #include "library/startup.h"
 #include "library/window.h"
@@ -37,5 +37,5 @@ void Body() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  return quinta::host::HostMain(argc, argv, &Body);
+  return quinta::app::Main(argc, argv, &Body);
 }

@@ -1,17 +1,17 @@
 // A live recording replays exactly: inputs given at odd moments go in, live,
 // at the very looks at which the script engine feeds the recorded file.
-#include "host/sdl/record.h"
+#include "host/window/record.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "host/headless/headless.h"
-#include "host/headless/script.h"
+#include "host/script/engine.h"
+#include "host/script/script.h"
 #include "machine/machine.h"
 
-namespace quinta::host::sdl {
+namespace quinta::host::window {
 namespace {
 
 using machine::Look;
@@ -50,8 +50,8 @@ void Program(Machine& m, Seen& seen) {
   }
 }
 
-headless::Pacing Gap() {
-  headless::Pacing p;
+script::Pacing Gap() {
+  script::Pacing p;
   p.inputGapUs = 100'000;
   p.idleLimitUs = 60'000'000;
   return p;
@@ -65,7 +65,7 @@ struct Act {
 
 class LiveHost : public machine::Host {
  public:
-  LiveHost(std::vector<Act> acts, std::vector<headless::Command> script)
+  LiveHost(std::vector<Act> acts, std::vector<script::Command> script)
       : engine(std::move(script), Gap()), recorder(engine), acts_(std::move(acts)) {}
   void OnLook(Machine& m, Look look) override {
     // A wall clock that runs with the machine's, a little behind.
@@ -86,7 +86,7 @@ class LiveHost : public machine::Host {
     }
     recorder.OnLook(m, look, wall);
   }
-  headless::HeadlessHost engine;
+  script::ScriptEngine engine;
   LiveRecorder recorder;
 
  private:
@@ -94,11 +94,11 @@ class LiveHost : public machine::Host {
   size_t next_ = 0;
 };
 
-std::vector<headless::Command> Parsed(const std::string& script) {
-  headless::ScriptError error;
-  auto commands = headless::ParseScript(script, error);
+std::vector<script::Command> Parsed(const std::string& script) {
+  script::ScriptError error;
+  auto commands = script::ParseScript(script, error);
   EXPECT_TRUE(commands) << error.line << ": " << error.message;
-  return commands ? *commands : std::vector<headless::Command>{};
+  return commands ? *commands : std::vector<script::Command>{};
 }
 
 // `script` in: what a --script gives first; out: the recording.
@@ -118,7 +118,7 @@ Seen RunLive(const std::vector<Act>& acts, std::string& script) {
 
 Seen RunReplay(const std::string& script) {
   Machine m;
-  headless::HeadlessHost host(Parsed(script), Gap());
+  script::ScriptEngine host(Parsed(script), Gap());
   m.SetHost(&host);
   Seen seen;
   try {
@@ -177,4 +177,4 @@ TEST(LiveRecorder, AfterAScriptTheReplayIsExactToo) {
 }
 
 }  // namespace
-}  // namespace quinta::host::sdl
+}  // namespace quinta::host::window

@@ -5,13 +5,13 @@
 #include <cmath>
 #include <vector>
 
-#include "host/headless/script.h"
-#include "host/sdl/keyboard.h"
-#include "host/sdl/sound.h"
-#include "host/sdl/view.h"
+#include "host/script/script.h"
+#include "host/window/keyboard.h"
+#include "host/window/sound.h"
+#include "host/window/view.h"
 #include "machine/machine.h"
 
-namespace quinta::host::sdl {
+namespace quinta::host::window {
 namespace {
 
 TEST(FitPicture, KeepsFourToThreeCentredWithBars) {
@@ -208,7 +208,7 @@ TEST(ScriptLine, NamesEveryKeyAsTheScriptEngineReadsIt) {
       if (!k) continue;
       const std::string line = ScriptLine(*k);
       ASSERT_EQ(line.rfind("key ", 0), 0u) << c << " " << mod;
-      const auto fed = headless::KeyFromName(line.substr(4));
+      const auto fed = script::KeyFromName(line.substr(4));
       ASSERT_TRUE(fed) << line;
       EXPECT_EQ(fed->scan, k->scan) << line;
       EXPECT_EQ(fed->ch, k->ch) << line;
@@ -220,7 +220,7 @@ TEST(ScriptLine, NamesEveryKeyAsTheScriptEngineReadsIt) {
       if (mod == KMOD_LCTRL && letter == 'c') continue;  // Ctrl-Break
       const auto k = NonTextKey(SDL_SCANCODE_A, SDL_Keycode(letter), mod);
       ASSERT_TRUE(k);
-      const auto fed = headless::KeyFromName(ScriptLine(*k).substr(4));
+      const auto fed = script::KeyFromName(ScriptLine(*k).substr(4));
       ASSERT_TRUE(fed) << ScriptLine(*k);
       EXPECT_EQ(fed->scan << 8 | fed->ch, k->scan << 8 | k->ch) << ScriptLine(*k);
       ++checked;
@@ -312,4 +312,4 @@ TEST(ScreenWatch, SeesWritesToVideoMemoryAndTheBlink) {
 }
 
 }  // namespace
-}  // namespace quinta::host::sdl
+}  // namespace quinta::host::window

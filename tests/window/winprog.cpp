@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "host/host.h"
+#include "app/app.h"
 #include "machine/machine.h"
 #include "platform/bios/bios.h"
 #include "platform/crt/crt.h"
@@ -91,5 +91,5 @@ void Body() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  return quinta::host::HostMain(argc, argv, &Body);
+  return quinta::app::Main(argc, argv, &Body);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "machine/machine.h"
 #include "platform/mousedrv/mousedrv.h"
 #include "platform/platform.h"
 

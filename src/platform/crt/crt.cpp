@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "machine/machine.h"
 #include "platform/bios/bios.h"
 #include "platform/dos/dos.h"
 #include "platform/platform.h"

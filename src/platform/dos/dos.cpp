@@ -14,6 +14,7 @@
 #include <system_error>
 #include <vector>
 
+#include "machine/machine.h"
 #include "platform/bios/bios.h"
 #include "platform/platform.h"
 
@@ -639,12 +640,12 @@ void GetTime(uint8_t& hour, uint8_t& minute, uint8_t& second, uint8_t& hundredth
   hundredths = static_cast<uint8_t>(h100 % 100);
 }
 
-machine::Vector GetVector(uint8_t n) {
+Vector GetVector(uint8_t n) {
   Charge();
   return M().GetVector(n);
 }
 
-void SetVector(uint8_t n, machine::Vector v) {
+void SetVector(uint8_t n, Vector v) {
   Charge();
   M().SetVector(n, v);
 }

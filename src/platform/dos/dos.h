@@ -8,8 +8,6 @@
 #include <string>
 #include <string_view>
 
-#include "machine/machine.h"
-
 namespace quinta::dos {
 
 inline constexpr uint8_t kAccessRead = 0, kAccessWrite = 1, kAccessReadWrite = 2;
@@ -46,9 +44,10 @@ void FlushKeyboard();                                                           
 void GetTime(uint8_t& hour, uint8_t& minute, uint8_t& second, uint8_t& hundredths);  // 2Ch
 void WriteStdOut(std::string_view text);  // 40h on handle 1
 
-// 35h / 25h.
-machine::Vector GetVector(uint8_t n);
-void SetVector(uint8_t n, machine::Vector v);
+// 35h / 25h. A handler in the vector table; nullptr is the BIOS's own.
+using Vector = void (*)();
+Vector GetVector(uint8_t n);
+void SetVector(uint8_t n, Vector v);
 // Clock ticks since midnight: the time of day at machine start plus machine time.
 uint32_t TicksNow();
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "machine/machine.h"
 #include "platform/graphics/fonts.h"
 #include "platform/platform.h"
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "machine/machine.h"
 #include "platform/platform.h"
 
 namespace quinta::mousedrv {

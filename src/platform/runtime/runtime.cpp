@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "machine/machine.h"
 #include "platform/crt/crt.h"
 #include "platform/dos/dos.h"
 #include "platform/platform.h"

@@ -1,9 +1,9 @@
-#include "host/sdl/icon.h"
+#include "host/window/icon.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace quinta::host::sdl {
+namespace quinta::host::window {
 
 std::vector<uint8_t> IconPixels() {
   std::vector<uint8_t> px(kIconSize * kIconSize * 4);
@@ -34,4 +34,4 @@ std::vector<uint8_t> IconPixels() {
   return px;
 }
 
-}  // namespace quinta::host::sdl
+}  // namespace quinta::host::window

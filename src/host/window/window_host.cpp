@@ -1,14 +1,15 @@
-#include "host/sdl/window_host.h"
+#include "host/window/window_host.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
+#include "host/clock.h"
 #include "host/png.h"
-#include "host/sdl/icon.h"
+#include "host/window/icon.h"
 
-namespace quinta::host::sdl {
+namespace quinta::host::window {
 
 namespace {
 
@@ -26,16 +27,16 @@ constexpr uint64_t kHoldPressUs = 500000;
 
 }  // namespace
 
-WindowHost::WindowHost(const Options& options, std::vector<headless::Command> script)
+WindowHost::WindowHost(const Options& options, std::vector<script::Command> commands)
     : options_(options) {
   keyboard_.onFullscreen = [this] { ToggleFullscreen(); };
-  if (!script.empty() || options.record) {
-    headless::Pacing pacing;
+  if (!commands.empty() || options.record) {
+    script::Pacing pacing;
     pacing.inputGapUs = static_cast<uint64_t>(options.inputGapMs) * 1000;
     // A window waits for its player as long as it takes.
     pacing.idleLimitUs = uint64_t{1} << 60;
     pacing.shots = options.shots;
-    engine_ = std::make_unique<headless::HeadlessHost>(std::move(script), pacing);
+    engine_ = std::make_unique<script::ScriptEngine>(std::move(commands), pacing);
   }
   if (options.record) {
     recorder_ = std::make_unique<LiveRecorder>(*engine_);
@@ -87,7 +88,7 @@ bool WindowHost::Open() {
 
 void WindowHost::OnLook(machine::Machine& m, machine::Look look) {
   if (recorder_) {
-    recorder_->OnLook(m, look, static_cast<uint64_t>(Sound::WallUs()));
+    recorder_->OnLook(m, look, static_cast<uint64_t>(WallUs()));
   } else if (engine_) {
     engine_->OnLook(m, look);
   }
@@ -101,7 +102,7 @@ void WindowHost::OnLook(machine::Machine& m, machine::Look look) {
 
 void WindowHost::Pace(machine::Machine& m) {
   const int64_t now = static_cast<int64_t>(m.Now());
-  const int64_t wall = Sound::WallUs();
+  const int64_t wall = WallUs();
   if (!started_) {
     started_ = true;
     offset_ = wall - now;
@@ -126,10 +127,10 @@ void WindowHost::Pace(machine::Machine& m) {
 
 void WindowHost::SleepUntil(machine::Machine& m, int64_t until) {
   for (;;) {
-    int64_t wall = Sound::WallUs();
+    int64_t wall = WallUs();
     if (wall - lastPresent_ >= presentEvery_ || exposed_) {
       Present(m, false);
-      wall = Sound::WallUs();
+      wall = WallUs();
     }
     if (wall >= until) return;
     SDL_Event e;
@@ -145,7 +146,7 @@ void WindowHost::Pump(machine::Machine& m) {
   SDL_Event e;
   while (SDL_PollEvent(&e) != 0) Handle(m, e);
   keyboard_.Flush(m);
-  lastPump_ = Sound::WallUs();
+  lastPump_ = WallUs();
 }
 
 void WindowHost::Handle(machine::Machine& m, const SDL_Event& e) {
@@ -155,7 +156,7 @@ void WindowHost::Handle(machine::Machine& m, const SDL_Event& e) {
       if (!recorder_) throw machine::HostStop{0};
       if (quitBy_ == 0) {
         recorder_->Input("quit");
-        quitBy_ = Sound::WallUs() + 1000000;
+        quitBy_ = WallUs() + 1000000;
       }
       return;
     case SDL_WINDOWEVENT:
@@ -186,7 +187,7 @@ void WindowHost::Handle(machine::Machine& m, const SDL_Event& e) {
 }
 
 void WindowHost::Present(machine::Machine& m, bool force) {
-  lastPresent_ = Sound::WallUs();
+  lastPresent_ = WallUs();
   const bool changed = watch_.Changed(m);
   if (!changed && !exposed_ && !force) return;
   if (changed || shown_.width == 0) {
@@ -242,7 +243,7 @@ void WindowHost::MouseButton(machine::Machine& m, uint8_t button, bool down) {
   if (i < 0) return;
   const uint8_t bit = static_cast<uint8_t>(1 << i);
   if (recorder_) {
-    recorder_->Button(pointer_.x, pointer_.y, bit, down, static_cast<uint64_t>(Sound::WallUs()));
+    recorder_->Button(pointer_.x, pointer_.y, bit, down, static_cast<uint64_t>(WallUs()));
     return;
   }
   if (down) {
@@ -297,4 +298,4 @@ std::string WindowHost::Recording() {
   return script;
 }
 
-}  // namespace quinta::host::sdl
+}  // namespace quinta::host::window

@@ -1,13 +1,14 @@
-#include "host/sdl/sound.h"
+#include "host/window/sound.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 
-namespace quinta::host::sdl {
+#include "host/clock.h"
+
+namespace quinta::host::window {
 
 void SquareSynth::Add(const machine::SpeakerEvent& e) {
   std::lock_guard<std::mutex> hold(lock_);
@@ -42,11 +43,6 @@ void SquareSynth::Render(float* out, int n, double us) {
       phase_ -= std::floor(phase_);
     }
   }
-}
-
-int64_t Sound::WallUs() {
-  using namespace std::chrono;
-  return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
 Sound::~Sound() {
@@ -128,4 +124,4 @@ void Sound::Fill(float* out, int n) {
   next_ += n * 1e6 / synth_->rate();
 }
 
-}  // namespace quinta::host::sdl
+}  // namespace quinta::host::window

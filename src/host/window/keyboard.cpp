@@ -1,11 +1,11 @@
-#include "host/sdl/keyboard.h"
+#include "host/window/keyboard.h"
 
 #include <array>
 #include <cstring>
 
 #include "host/cp437.h"
 
-namespace quinta::host::sdl {
+namespace quinta::host::window {
 
 namespace {
 
@@ -343,4 +343,4 @@ bool Keyboard::Handle(machine::Machine& m, const SDL_Event& e) {
   return true;
 }
 
-}  // namespace quinta::host::sdl
+}  // namespace quinta::host::window

@@ -7,7 +7,7 @@
 
 #include "machine/machine.h"
 
-namespace quinta::host::sdl {
+namespace quinta::host::window {
 
 struct Rect {
   int x = 0, y = 0, w = 0, h = 0;
@@ -48,4 +48,4 @@ class ScreenWatch {
   std::vector<uint8_t> now_;
 };
 
-}  // namespace quinta::host::sdl
+}  // namespace quinta::host::window

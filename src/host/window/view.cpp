@@ -1,9 +1,9 @@
-#include "host/sdl/view.h"
+#include "host/window/view.h"
 
 #include <algorithm>
 #include <cstring>
 
-namespace quinta::host::sdl {
+namespace quinta::host::window {
 
 Rect FitPicture(int areaW, int areaH) {
   Rect r;
@@ -101,4 +101,4 @@ bool ScreenWatch::Changed(machine::Machine& m) {
   return changed;
 }
 
-}  // namespace quinta::host::sdl
+}  // namespace quinta::host::window

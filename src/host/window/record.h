@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "host/headless/headless.h"
+#include "host/script/engine.h"
 #include "machine/machine.h"
 
-namespace quinta::host::sdl {
+namespace quinta::host::window {
 
 class LiveRecorder {
  public:
-  explicit LiveRecorder(headless::HeadlessHost& engine) : engine_(engine) {}
+  explicit LiveRecorder(script::ScriptEngine& engine) : engine_(engine) {}
 
   // Live input, as one script line ("key a", "break", "press left").
   // False when the line is not one the script language has.
@@ -47,7 +47,7 @@ class LiveRecorder {
   void TakeFed(machine::Machine& m);
   static std::string ButtonName(uint8_t bit);
 
-  headless::HeadlessHost& engine_;
+  script::ScriptEngine& engine_;
   std::deque<Pending> queue_;
   std::vector<std::string> lines_;
   size_t seen_ = 0;  // engine lines already in lines_
@@ -60,4 +60,4 @@ class LiveRecorder {
   int lastX_ = -1, lastY_ = -1;
 };
 
-}  // namespace quinta::host::sdl
+}  // namespace quinta::host::window

@@ -1,23 +1,23 @@
-#include "host/sdl/record.h"
+#include "host/window/record.h"
 
-#include "host/headless/script.h"
+#include "host/script/script.h"
 
-namespace quinta::host::sdl {
+namespace quinta::host::window {
 
 namespace {
 
 // A press held this long is a press of its own, not the start of a click.
 constexpr uint64_t kClickUs = 300000;
 
-std::optional<std::vector<headless::Command>> Parse(const std::string& line) {
-  headless::ScriptError error;
-  return headless::ParseScript(line, error);
+std::optional<std::vector<script::Command>> Parse(const std::string& line) {
+  script::ScriptError error;
+  return script::ParseScript(line, error);
 }
 
 }  // namespace
 
 std::string LiveRecorder::ButtonName(uint8_t bit) {
-  return bit == headless::kRightButton ? "right" : "left";
+  return bit == script::kRightButton ? "right" : "left";
 }
 
 bool LiveRecorder::Input(const std::string& line) {
@@ -151,4 +151,4 @@ std::string LiveRecorder::Script() {
   return s;
 }
 
-}  // namespace quinta::host::sdl
+}  // namespace quinta::host::window

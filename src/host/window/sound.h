@@ -12,7 +12,7 @@
 
 #include "machine/machine.h"
 
-namespace quinta::host::sdl {
+namespace quinta::host::window {
 
 class SquareSynth {
  public:
@@ -44,8 +44,8 @@ class Sound {
   ~Sound();
   bool Open();  // false: no device (not an error)
   // New speaker events since the last call, and the pacing offset in us.
+  // The offset refers to the hosts' WallUs().
   void Feed(const std::vector<machine::SpeakerEvent>& log, int64_t offsetUs);
-  static int64_t WallUs();  // the clock that the offset refers to
 
  private:
   static void Callback(void* self, Uint8* stream, int len);
@@ -59,4 +59,4 @@ class Sound {
   double next_ = -1;  // machine time of the next sample to play
 };
 
-}  // namespace quinta::host::sdl
+}  // namespace quinta::host::window

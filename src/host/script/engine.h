@@ -1,15 +1,16 @@
-// The headless host: feeds a script into the machine at the program's looks
-// at the keyboard and the mouse, and takes its pictures and dumps.
+// The script engine that every host uses: feeds a script into the machine
+// at the program's looks at the keyboard and the mouse, and takes its
+// pictures and dumps.
 #pragma once
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "host/headless/script.h"
+#include "host/script/script.h"
 #include "machine/machine.h"
 
-namespace quinta::host::headless {
+namespace quinta::host::script {
 
 struct Pacing {
   uint64_t inputGapUs = 100'000;
@@ -17,9 +18,9 @@ struct Pacing {
   std::filesystem::path shots = ".";
 };
 
-class HeadlessHost : public machine::Host {
+class ScriptEngine : public machine::Host {
  public:
-  HeadlessHost(std::vector<Command> script, Pacing pacing);
+  ScriptEngine(std::vector<Command> script, Pacing pacing);
   void OnLook(machine::Machine& m, machine::Look look) override;
 
   // More commands after the script's (a window's live input while it records).
@@ -48,4 +49,4 @@ class HeadlessHost : public machine::Host {
   std::vector<std::string> recorded_;
 };
 
-}  // namespace quinta::host::headless
+}  // namespace quinta::host::script

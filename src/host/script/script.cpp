@@ -1,4 +1,4 @@
-#include "host/headless/script.h"
+#include "host/script/script.h"
 
 #include <algorithm>
 #include <cctype>
@@ -6,7 +6,7 @@
 
 #include "host/cp437.h"
 
-namespace quinta::host::headless {
+namespace quinta::host::script {
 
 namespace {
 
@@ -331,4 +331,4 @@ std::optional<std::vector<Command>> ParseScript(std::string_view text, ScriptErr
   return out;
 }
 
-}  // namespace quinta::host::headless
+}  // namespace quinta::host::script

@@ -9,20 +9,20 @@
 #include <string>
 #include <vector>
 
-#include "host/headless/headless.h"
 #include "host/options.h"
-#include "host/sdl/keyboard.h"
-#include "host/sdl/record.h"
-#include "host/sdl/sound.h"
-#include "host/sdl/view.h"
+#include "host/script/engine.h"
+#include "host/window/keyboard.h"
+#include "host/window/record.h"
+#include "host/window/sound.h"
+#include "host/window/view.h"
 #include "machine/machine.h"
 
-namespace quinta::host::sdl {
+namespace quinta::host::window {
 
 class WindowHost : public machine::Host {
  public:
   // With a script, its commands are fed as the headless host feeds them.
-  WindowHost(const Options& options, std::vector<headless::Command> script);
+  WindowHost(const Options& options, std::vector<script::Command> commands);
   ~WindowHost() override;
   WindowHost(const WindowHost&) = delete;
   WindowHost& operator=(const WindowHost&) = delete;
@@ -48,7 +48,7 @@ class WindowHost : public machine::Host {
   void Screenshot(machine::Machine& m);
 
   Options options_;
-  std::unique_ptr<headless::HeadlessHost> engine_;
+  std::unique_ptr<script::ScriptEngine> engine_;
   std::unique_ptr<LiveRecorder> recorder_;
   int64_t quitBy_ = 0;  // a recorded run's close request, ended at once past this
   bool forcedQuit_ = false;
@@ -78,4 +78,4 @@ class WindowHost : public machine::Host {
   int lastWx_ = -1, lastWy_ = -1;
 };
 
-}  // namespace quinta::host::sdl
+}  // namespace quinta::host::window

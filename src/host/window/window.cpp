@@ -7,10 +7,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "host/headless/script.h"
-#include "host/options.h"
-#include "host/outputs.h"
-#include "host/sdl/window_host.h"
+#include "host/host.h"
+#include "host/window/window_host.h"
 
 namespace quinta::host {
 
@@ -31,9 +29,9 @@ bool Set(const char* name) {
 
 }  // namespace
 
-int RunWindowed(const Options& options, ProgramBody program) {
-  std::vector<headless::Command> script;
-  if (const int status = LoadScript(options, script); status != 0) return status;
+int RunWindowed(const Options& options, const Program& program) {
+  std::vector<script::Command> commands;
+  if (const int status = LoadScript(options, commands); status != 0) return status;
   if (!Set("DISPLAY") && !Set("WAYLAND_DISPLAY"))
     return NoDisplay("no display: DISPLAY and WAYLAND_DISPLAY are not set");
 
@@ -52,13 +50,13 @@ int RunWindowed(const Options& options, ProgramBody program) {
     // A scripted or recorded run must repeat exactly: its clock starts at
     // noon, as a headless run's does.
     machine::Machine m(MachineConfig(options, !options.script && !options.record));
-    sdl::WindowHost host(options, std::move(script));
+    window::WindowHost host(options, std::move(commands));
     if (!host.Open()) {
       const std::string why = SDL_GetError();
       SDL_Quit();
       return NoDisplay(why);
     }
-    status = RunProgramOn(m, host, program);
+    status = RunOn(m, host, program);
     status = FinishRun(options, m, status, host.Recording());
   }
   SDL_Quit();

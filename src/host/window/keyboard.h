@@ -12,7 +12,7 @@
 
 #include "machine/machine.h"
 
-namespace quinta::host::sdl {
+namespace quinta::host::window {
 
 // One keystroke as the BIOS stores it, and how a script names it.
 struct Keystroke {
@@ -66,4 +66,4 @@ class Keyboard {
   bool insertHeld_ = false;
 };
 
-}  // namespace quinta::host::sdl
+}  // namespace quinta::host::window

@@ -1,4 +1,4 @@
-// The script language of the headless host: one command a line.
+// The script language that every host reads: one command a line.
 #pragma once
 
 #include <cstdint>
@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace quinta::host::headless {
+namespace quinta::host::script {
 
 enum class Op : uint8_t { Key, Break, Move, Click, Press, Release, Wait, Shot, Text, Quit };
 
@@ -46,4 +46,4 @@ struct ScriptError {
 // Parses a whole script. On a bad line, returns nothing and fills `error`.
 std::optional<std::vector<Command>> ParseScript(std::string_view text, ScriptError& error);
 
-}  // namespace quinta::host::headless
+}  // namespace quinta::host::script

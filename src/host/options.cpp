@@ -1,0 +1,218 @@
+#include "host/options.h"
+
+#include <CLI/CLI.hpp>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <set>
+
+namespace quinta::host {
+
+namespace {
+
+// Host options that take a value: "--opt VALUE" keeps VALUE with the option
+// even when it does not start with "--".
+const std::set<std::string, std::less<>> kValueOptions = {
+    "--script",  "--shots", "--sound-log", "--screen-dump", "--final-shot",
+    "--adapter", "--drive", "--cwd",       "--idle-limit",  "--input-gap",
+    "--record",  "--speed", "--scale"};
+
+const std::map<std::string, machine::Adapter> kAdapters = {
+    {"vga", machine::Adapter::Vga},   {"ega", machine::Adapter::Ega},
+    {"cga", machine::Adapter::Cga},   {"hercules", machine::Adapter::Hercules},
+    {"mcga", machine::Adapter::Mcga}, {"none", machine::Adapter::None}};
+
+// Checks that say what is wanted, in place of CLI11's numeric ranges.
+CLI::Validator WholeNumber(const std::string& what) {
+  return CLI::Validator(
+      [what](std::string& s) -> std::string {
+        long v = 0;
+        const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+        if (s.empty() || ec != std::errc() || end != s.data() + s.size() || v < 0 ||
+            v > 1'000'000'000'000) {
+          return "wants " + what + ", 0 or more, not '" + s + "'";
+        }
+        return {};
+      },
+      "");
+}
+
+CLI::Validator PositiveFactor() {
+  return CLI::Validator(
+      [](std::string& s) -> std::string {
+        double v = 0;
+        const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+        if (s.empty() || ec != std::errc() || end != s.data() + s.size() || !(v > 0) || v > 1e6) {
+          return "wants a number above 0, not '" + s + "'";
+        }
+        return {};
+      },
+      "");
+}
+
+int Bad(const std::string& message) {
+  std::fprintf(stderr, "quinta: %s\n", message.c_str());
+  return 64;
+}
+
+#ifndef QUINTA_INSTALL_DATADIR
+#define QUINTA_INSTALL_DATADIR "/usr/share/quinta"
+#endif
+
+// The player's own folder, which becomes drive C: when --drive is not given:
+// $XDG_DATA_HOME/quinta, else ~/.local/share/quinta.
+std::optional<std::filesystem::path> UserFolder() {
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  if (xdg != nullptr && xdg[0] == '/') return std::filesystem::path(xdg) / "quinta";
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && home[0] != '\0') {
+    return std::filesystem::path(home) / ".local" / "share" / "quinta";
+  }
+  return std::nullopt;
+}
+
+// Where the game's own pictures lie: beside an installed program
+// (prefix/share/quinta, whatever the prefix), the configured place, and the
+// build folder, which holds copies of them.
+std::vector<std::filesystem::path> InstalledDataFolders() {
+  std::vector<std::filesystem::path> folders;
+  std::error_code ec;
+  const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (!ec) folders.push_back(exe.parent_path().parent_path() / "share" / "quinta");
+  folders.emplace_back(QUINTA_INSTALL_DATADIR);
+  if (!ec) folders.push_back(exe.parent_path());
+  return folders;
+}
+
+}  // namespace
+
+int ParseOptions(int argc, char** argv, Options& o) {
+  std::vector<std::string> hostArgs{argc > 0 ? argv[0] : "quinta"};
+  bool programOnly = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (programOnly || a.rfind("--", 0) != 0) {
+      o.programArgs.push_back(a);
+    } else if (a == "--") {
+      programOnly = true;
+    } else {
+      hostArgs.push_back(a);
+      if (a.find('=') == std::string::npos && kValueOptions.count(a) && i + 1 < argc) {
+        hostArgs.push_back(argv[++i]);
+      }
+    }
+  }
+
+  CLI::App app{
+      "QUINTA, a board puzzle of lines of five.\n"
+      "Options start with --; everything else (and all after a lone --) is the\n"
+      "program's own command line, such as /VGA or /S.",
+      "quinta"};
+  app.set_version_flag("--version", std::string("quinta ") + "1.0.0");
+  app.footer(
+      "Program arguments: /EGA or /VGA (the title and rules screens in 640 x 350 or\n"
+      "640 x 480), /CGA, /FR (French rules), /GR (the Greek rules page), /S (no sound),\n"
+      "/? (end at once).\n"
+      "Without --drive the game plays in $XDG_DATA_HOME/quinta (~/.local/share/quinta),\n"
+      "where the high scores are kept.\n"
+      "Exit status: the program's own; 64 for a wrong option or script line, 124 when\n"
+      "a headless run waits past --idle-limit.");
+  std::string script, soundLog, screenDump, finalShot, record, adapter = "vga";
+  app.add_flag("--headless", o.headless, "no window, no sound device");
+  app.add_option("--script", script, "feed the input commands of FILE")
+      ->type_name("FILE")
+      ->check(CLI::ExistingFile);
+  app.add_option("--shots", o.shots, "folder for what shot and text write (default .)")
+      ->type_name("DIR");
+  app.add_option("--sound-log", soundLog, "a line per speaker change")->type_name("FILE");
+  app.add_option("--screen-dump", screenDump, "the text screen at the end, as UTF-8")
+      ->type_name("FILE");
+  app.add_option("--final-shot", finalShot, "a PNG of the screen at the end")->type_name("FILE");
+  app.add_option("--adapter", adapter, "vga (default), ega, cga, hercules, mcga or none")
+      ->type_name("KIND")
+      ->transform(CLI::IsMember(kAdapters, CLI::ignore_case).description(""));
+  bool noMouse = false;
+  app.add_flag("--no-mouse", noMouse, "the machine has no mouse driver");
+  app.add_option("--drive", o.drive,
+                 "the host folder that is drive C: (default: $XDG_DATA_HOME/quinta)")
+      ->type_name("DIR")
+      ->check(CLI::ExistingDirectory);
+  app.add_option("--cwd", o.cwd, "the DOS directory the program starts in (default C:\\)")
+      ->type_name("PATH");
+  app.add_option("--idle-limit", o.idleLimitMs,
+                 "headless: end with status 124 after MS of waiting once the script ended")
+      ->type_name("MS")
+      ->check(WholeNumber("a whole number of milliseconds"));
+  app.add_option("--input-gap", o.inputGapMs, "least machine time between scripted inputs")
+      ->type_name("MS")
+      ->check(WholeNumber("a whole number of milliseconds"));
+  app.add_option("--record", record, "write what is fed or done as a script")->type_name("FILE");
+  app.add_option("--speed", o.speed, "scales the machine's speed (default 1)")
+      ->type_name("FACTOR")
+      ->check(PositiveFactor());
+  app.add_flag("--fullscreen", o.fullscreen, "window: fill the screen");
+  app.add_option("--scale", o.scale, "window: pixels a machine pixel (0: fit)")
+      ->type_name("N")
+      ->check(WholeNumber("a whole number"));
+  app.add_flag("--mute", o.mute, "window: no sound");
+
+  std::vector<const char*> args;
+  for (const auto& a : hostArgs) args.push_back(a.c_str());
+  try {
+    app.parse(static_cast<int>(args.size()), args.data());
+  } catch (const CLI::CallForHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::CallForAllHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::Success& e) {  // --version
+    return app.exit(e);
+  } catch (const CLI::ParseError& e) {
+    std::string what = e.what();
+    if (const auto nl = what.find('\n'); nl != std::string::npos) what.resize(nl);
+    return Bad(what);
+  }
+
+  if (!script.empty()) o.script = script;
+  if (!soundLog.empty()) o.soundLog = soundLog;
+  if (!screenDump.empty()) o.screenDump = screenDump;
+  if (!finalShot.empty()) o.finalShot = finalShot;
+  if (!record.empty()) o.record = record;
+  o.adapter = kAdapters.at(adapter);
+  o.mouse = !noMouse;
+  o.driveGiven = app.count("--drive") > 0;
+  if (!o.driveGiven) {
+    const auto folder = UserFolder();
+    std::error_code ec;
+    if (!folder || (std::filesystem::create_directories(*folder, ec), ec)) {
+      std::fprintf(stderr, "quinta: cannot make the folder for the high scores%s%s; use --drive\n",
+                   folder ? " " : "", folder ? folder->c_str() : "");
+      return 73;
+    }
+    o.drive = *folder;
+    o.dataFolders = InstalledDataFolders();
+  }
+  if (o.cwd.empty()) return Bad("--cwd: an empty path");
+  return -1;
+}
+
+machine::Config MachineConfig(const Options& o, bool realClock) {
+  machine::Config c;
+  c.adapter = o.adapter;
+  c.mouse = o.mouse;
+  c.drive = o.drive;
+  c.dataFolders = o.dataFolders;
+  c.cwd = o.cwd;
+  c.speed = o.speed;
+  for (const auto& a : o.programArgs) {
+    if (!c.commandLine.empty()) c.commandLine += ' ';
+    c.commandLine += a;
+  }
+  c.realClock = realClock;
+  return c;
+}
+
+}  // namespace quinta::host

@@ -1,0 +1,118 @@
+#include "host/script/engine.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "host/outputs.h"
+#include "host/png.h"
+
+namespace quinta::host::script {
+
+using machine::Look;
+using machine::Machine;
+
+ScriptEngine::ScriptEngine(std::vector<Command> script, Pacing pacing)
+    : script_(std::move(script)), pacing_(std::move(pacing)) {}
+
+bool ScriptEngine::AllTaken(const Machine& m) const {
+  return !m.KeyWaiting() && !held_;
+}
+
+uint64_t ScriptEngine::LastProgress(const Machine& m) const {
+  return std::max({takenAt_, m.lastKeyTaken, waitUntil_});
+}
+
+void ScriptEngine::Stop(int status, const std::string& message) {
+  std::fprintf(stderr, "quinta: %s\n", message.c_str());
+  throw machine::HostStop{status};
+}
+
+void ScriptEngine::OnLook(Machine& m, Look look) {
+  // The buttons of a click stay down until the program has read them once.
+  if (held_ && m.mouse.reads != readsAtPress_) {
+    held_ = false;
+    if (releaseOnRead_) m.mouse.buttons = 0;
+    takenAt_ = std::max(takenAt_, m.Now());
+  }
+  const bool inputLook = look == Look::Keyboard || look == Look::Mouse;
+
+  while (next_ < script_.size()) {
+    const Command& c = script_[next_];
+    if (m.Now() < waitUntil_) return;
+    if (c.op == Op::Wait) {
+      waitUntil_ = m.Now() + static_cast<uint64_t>(c.ms) * 1000;
+      recorded_.push_back(c.record);
+      ++next_;
+      continue;
+    }
+    if (!inputLook) return;
+    if (!AllTaken(m)) {
+      if (m.Now() >= LastProgress(m) + pacing_.idleLimitUs) {
+        Stop(124, "script line " + std::to_string(c.line) +
+                      ": the program has not taken the earlier input in " +
+                      std::to_string(pacing_.idleLimitUs / 1000) + " ms");
+      }
+      return;
+    }
+    if (m.Now() < std::max(takenAt_, m.lastKeyTaken) + pacing_.inputGapUs) return;
+    if (!c.record.empty()) recorded_.push_back(c.record);
+    ++next_;
+    Feed(m, c);
+    // The next input waits for this one to be taken and a gap after it; a
+    // `wait` that follows starts now.
+    if (c.op != Op::Shot && c.op != Op::Text) takenAt_ = m.Now();
+  }
+
+  if (inputLook && !held_ && m.Now() >= LastProgress(m) + pacing_.idleLimitUs) {
+    Stop(124, "the program waited for input " + std::to_string(pacing_.idleLimitUs / 1000) +
+                  " ms after the script ended");
+  }
+}
+
+void ScriptEngine::Feed(Machine& m, const Command& c) {
+  switch (c.op) {
+    case Op::Key:
+      // The BIOS flips its Insert toggle as it stores the key.
+      if (c.scan == 0x52 && c.ch == 0) m.SetShiftState(m.ShiftState() ^ 0x80);
+      m.PushKey(c.scan, c.ch);
+      break;
+    case Op::Break:
+      m.PressBreak();
+      break;
+    case Op::Move:
+      m.mouse.x = c.x;
+      m.mouse.y = c.y;
+      break;
+    case Op::Click:
+    case Op::Press:
+      if (c.op == Op::Click) {
+        m.mouse.x = c.x;
+        m.mouse.y = c.y;
+      }
+      m.mouse.buttons |= c.buttons;
+      held_ = true;
+      releaseOnRead_ = c.op == Op::Click;
+      readsAtPress_ = m.mouse.reads;
+      break;
+    case Op::Release:
+      m.mouse.buttons = 0;
+      break;
+    case Op::Shot:
+    case Op::Text: {
+      std::error_code ec;
+      std::filesystem::create_directories(pacing_.shots, ec);
+      const auto path = pacing_.shots / c.file;
+      std::string error;
+      const bool ok = c.op == Op::Shot ? WritePng(path, m.Frame(), &error)
+                                       : WriteTextFile(path, TextDump(m), &error);
+      if (!ok) Stop(74, error);
+      break;
+    }
+    case Op::Quit:
+      throw machine::HostStop{0};
+    case Op::Wait:
+      break;
+  }
+}
+
+}  // namespace quinta::host::script
