@@ -6,17 +6,22 @@ TESTS := build/test
 # the whole test suite again, and the bounded fuzz runs.
 CHECKED := build/checked
 
-.PHONY: all deps play test bench package clean format
+.PHONY: all deps deps-play play test bench package clean format
 
 all: $(RELEASE)/quinta
 
+# Playing needs only the build tools and libraries; the tests need everything.
 deps:
-	@scripts/install-deps.sh
+	@scripts/install-deps.sh test
+
+deps-play:
+	@scripts/install-deps.sh play
 
 $(RELEASE)/Makefile:
-	cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release -DQUINTA_TESTS=OFF -DQUINTA_BENCH=OFF
+	cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release -DQUINTA_TESTS=OFF -DQUINTA_BENCH=OFF \
+	  -DCMAKE_INSTALL_PREFIX=/usr
 
-$(RELEASE)/quinta: deps $(RELEASE)/Makefile
+$(RELEASE)/quinta: deps-play $(RELEASE)/Makefile
 	cmake --build $(RELEASE) -j $(JOBS) --target quinta
 
 play: $(RELEASE)/quinta
@@ -37,6 +42,7 @@ bench: deps
 	@for b in build/bench/bench/*/bench_*; do [ -x "$$b" ] && "$$b"; done
 
 package: $(RELEASE)/quinta
+	cmake --build $(RELEASE) -j $(JOBS)
 	cd $(RELEASE) && cpack -G DEB
 
 format:

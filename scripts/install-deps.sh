@@ -1,16 +1,38 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, testing and playing need.
-# Only what is missing is installed, so running it twice is harmless.
+# Installs the Debian packages a purpose needs. Only what is missing is
+# installed, so running it twice is harmless.
+#
+#   install-deps.sh play   building the game and playing it (make play)
+#   install-deps.sh test   everything: also the tests, benchmarks, sanitizer
+#                          and fuzz builds and the package checks (the default)
 set -euo pipefail
 
-packages=(
+# Building and playing: the compiler, CMake, SDL2, libpng, CLI11, and the font
+# data the committed font tables are made from.
+play=(
   build-essential cmake pkg-config
-  libsdl2-dev libpng-dev libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
-  clang libclang-rt-14-dev
+  libsdl2-dev libpng-dev libcli11-dev
   console-setup-linux hershey-fonts-data
-  xvfb x11-apps imagemagick netpbm xdotool
-  desktop-file-utils man-db dpkg-dev
 )
+
+# On top of play: the tests, benchmarks, the clang sanitizer and fuzz tree,
+# the window tests under Xvfb, and the checks of the package.
+test=(
+  libgtest-dev libgmock-dev libbenchmark-dev
+  clang libclang-rt-14-dev
+  xvfb x11-apps imagemagick netpbm xdotool
+  desktop-file-utils man-db dpkg-dev lintian appstream librsvg2-bin
+)
+
+purpose=${1:-test}
+case "$purpose" in
+  play) packages=("${play[@]}") ;;
+  test) packages=("${play[@]}" "${test[@]}") ;;
+  *)
+    echo "usage: $0 [play|test]" >&2
+    exit 64
+    ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

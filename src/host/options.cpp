@@ -60,7 +60,10 @@ int Bad(const std::string& message) {
 }
 
 #ifndef QUINTA_INSTALL_DATADIR
-#define QUINTA_INSTALL_DATADIR "/usr/share/quinta"
+#define QUINTA_INSTALL_DATADIR "/usr/share/games/quinta"
+#endif
+#ifndef QUINTA_DATA_FROM_PROGRAM
+#define QUINTA_DATA_FROM_PROGRAM "../share/games/quinta"
 #endif
 
 // The player's own folder, which becomes drive C: when --drive is not given:
@@ -76,13 +79,13 @@ std::optional<std::filesystem::path> UserFolder() {
 }
 
 // Where the game's own pictures lie: beside an installed program
-// (prefix/share/quinta, whatever the prefix), the configured place, and the
-// build folder, which holds copies of them.
+// (prefix/share/games/quinta, whatever the prefix), the configured place, and
+// the build folder, which holds copies of them.
 std::vector<std::filesystem::path> InstalledDataFolders() {
   std::vector<std::filesystem::path> folders;
   std::error_code ec;
   const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (!ec) folders.push_back(exe.parent_path().parent_path() / "share" / "quinta");
+  if (!ec) folders.push_back((exe.parent_path() / QUINTA_DATA_FROM_PROGRAM).lexically_normal());
   folders.emplace_back(QUINTA_INSTALL_DATADIR);
   if (!ec) folders.push_back(exe.parent_path());
   return folders;

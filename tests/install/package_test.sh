@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the Debian package from the build tree and checks what it holds.
+# Builds the Debian package from the build tree and checks what it holds, what
+# lintian and the AppStream validator say of it, and that it plays.
 set -euo pipefail
 build=$1
 tmp=$(mktemp -d)
@@ -9,22 +10,60 @@ fail() { echo "FAIL: $*"; exit 1; }
 (cd "$build" && cpack -G DEB -B "$tmp/out" > "$tmp/cpack.log") || { cat "$tmp/cpack.log"; fail "cpack"; }
 deb=$(ls "$tmp"/out/*.deb)
 dpkg-deb -c "$deb" > "$tmp/contents"
-for f in ./usr/bin/quinta ./usr/share/quinta/QUINTA.PFT ./usr/share/quinta/QUINTA.PCZ \
+metainfo=$(grep -o '\./usr/share/metainfo/[^ ]*\.metainfo\.xml$' "$tmp/contents") ||
+  fail "package lacks a metainfo file"
+for f in ./usr/games/quinta ./usr/share/games/quinta/QUINTA.PFT ./usr/share/games/quinta/QUINTA.PCZ \
          ./usr/share/applications/quinta.desktop ./usr/share/icons/hicolor/48x48/apps/quinta.png \
-         ./usr/share/icons/hicolor/256x256/apps/quinta.png ./usr/share/man/man6/quinta.6.gz \
-         ./usr/share/doc/quinta/LICENSE; do
+         ./usr/share/icons/hicolor/256x256/apps/quinta.png \
+         ./usr/share/icons/hicolor/scalable/apps/quinta.svg ./usr/share/man/man6/quinta.6.gz \
+         ./usr/share/doc/quinta/copyright ./usr/share/doc/quinta/changelog.Debian.gz; do
   grep -q " $f\$" "$tmp/contents" || fail "package lacks $f"
 done
 dpkg-deb -f "$deb" Depends | grep -q libsdl2 || fail "package does not depend on SDL2"
 dpkg-deb -x "$deb" "$tmp/root"
+
+# The release history names the version the package carries.
+version=$(dpkg-deb -f "$deb" Version)
+top=$(zcat "$tmp/root/usr/share/doc/quinta/changelog.Debian.gz" | sed -n '1s/^quinta (\([^)]*\)).*/\1/p')
+[ "$top" = "$version" ] || fail "changelog's newest entry is '$top', the package is $version"
+release=$(grep -o '<release version="[^"]*"' "$tmp/root$metainfo" | head -1 | cut -d'"' -f2)
+[ "$release" = "${version%-*}" ] || fail "metainfo's newest release is '$release', the package is $version"
+
 desktop-file-validate "$tmp/root/usr/share/applications/quinta.desktop"
 warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l "$tmp/root/usr/share/man/man6/quinta.6.gz" 2>&1 >/dev/null)
 [ -z "$warnings" ] || fail "manual page warnings: $warnings"
+
+# Lintian's errors and warnings fail the test; what it says besides is shown.
+lintian --pedantic --no-cfg "$deb" > "$tmp/lintian.txt" 2>&1 || true
+if grep -Eq '^[EW]: ' "$tmp/lintian.txt"; then
+  cat "$tmp/lintian.txt"
+  fail "lintian reports errors or warnings"
+fi
+sed 's/^/lintian: /' "$tmp/lintian.txt"
+
+# The metainfo passes the validator with nothing to say, also read together
+# with the desktop entry and icons it points at.
+for check in "validate $tmp/root$metainfo" "validate-tree $tmp/root"; do
+  status=0
+  # shellcheck disable=SC2086
+  appstreamcli $check --pedantic --strict --no-net > "$tmp/appstream.txt" 2>&1 || status=$?
+  if [ "$status" -ne 0 ] || grep -Eq '^[EWIP]: ' "$tmp/appstream.txt"; then
+    cat "$tmp/appstream.txt"
+    fail "appstreamcli ${check%% *}"
+  fi
+done
+
+# The scalable icon is the same picture as the PNG icons.
+rsvg-convert -w 256 -h 256 "$tmp/root/usr/share/icons/hicolor/scalable/apps/quinta.svg" -o "$tmp/svg.png"
+rmse=$(compare -metric RMSE "$tmp/svg.png" "$tmp/root/usr/share/icons/hicolor/256x256/apps/quinta.png" null: 2>&1 |
+  sed 's/.*(\(.*\)).*/\1/') || true
+awk -v e="$rmse" 'BEGIN { exit !(e != "" && e < 0.025) }' || fail "the SVG icon differs from the PNG icon (RMSE $rmse)"
+
 # The packaged program runs from where the package puts it, with the pictures
 # it brings and a player's own folder.
 mkdir -p "$tmp/home"
 status=0
-HOME="$tmp/home" XDG_DATA_HOME= "$tmp/root/usr/bin/quinta" --headless --script "$2" \
+HOME="$tmp/home" XDG_DATA_HOME= "$tmp/root/usr/games/quinta" --headless --script "$2" \
   > "$tmp/out.txt" 2>&1 || status=$?
 [ "$status" -eq 0 ] || { cat "$tmp/out.txt"; fail "the packaged program ended with $status"; }
 grep -q "Thanks for playing QUINTA" "$tmp/out.txt" || fail "the packaged program said no farewell"

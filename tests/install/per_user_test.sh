@@ -13,7 +13,7 @@ export HOME="$tmp/home" XDG_DATA_HOME="$tmp/xdg"
 mkdir -p "$HOME"
 cd "$tmp"
 status=0
-"$tmp/prefix/bin/quinta" --headless --script "$script" --shots "$tmp/shots" \
+"$tmp/prefix/games/quinta" --headless --script "$script" --shots "$tmp/shots" \
   > "$tmp/out.txt" 2> "$tmp/err.txt" || status=$?
 
 fail() { echo "FAIL: $*"; echo "--- stdout"; cat "$tmp/out.txt"; echo "--- stderr"; cat "$tmp/err.txt"; exit 1; }
@@ -21,13 +21,13 @@ fail() { echo "FAIL: $*"; echo "--- stdout"; cat "$tmp/out.txt"; echo "--- stder
 [ -d "$XDG_DATA_HOME/quinta" ] || fail "no per-user folder"
 [ -f "$XDG_DATA_HOME/quinta/QUINTA.HSC" ] || fail "no high-score file in the per-user folder"
 [ "$(stat -c %s "$XDG_DATA_HOME/quinta/QUINTA.HSC")" -eq 360 ] || fail "high-score file is not 360 bytes"
-# The start picture was found in the installed share/quinta: a 320 x 200 screen.
+# The start picture was found in the installed share/games/quinta: a 320 x 200 screen.
 [ -f "$tmp/shots/start.png" ] || fail "no shot of the start picture"
 size=$(od -An -tu1 -j16 -N8 "$tmp/shots/start.png" |
   awk '{ print $1 * 16777216 + $2 * 65536 + $3 * 256 + $4, $5 * 16777216 + $6 * 65536 + $7 * 256 + $8 }')
 [ "$size" = "320 200" ] || fail "start picture shot is $size, not 320 200"
 grep -q "Thanks for playing QUINTA" "$tmp/out.txt" || fail "no farewell line"
 # Nothing was written next to the installed pictures or into the current folder.
-[ ! -e "$tmp/prefix/share/quinta/QUINTA.HSC" ] || fail "high scores written into the installation"
+[ ! -e "$tmp/prefix/share/games/quinta/QUINTA.HSC" ] || fail "high scores written into the installation"
 [ ! -e "$tmp/QUINTA.HSC" ] || fail "high scores written into the current folder"
 echo "per-user folder, installed pictures and high scores: ok"

@@ -1,12 +1,15 @@
 #!/usr/bin/env python3
-"""Draws the game's desktop icon at the sizes desktops ask for.
+"""Draws the game's desktop icon at the sizes desktops ask for, and as SVG.
 
 A blue board with a light cyan grid, a yellow line of five tokens and a pink
-pawn, supersampled so the small sizes stay clean.
+pawn. Both forms come from the one list of shapes below: the PNGs are
+supersampled from it so the small sizes stay clean, the SVG paints it.
 
-Run:  tools/artwork/make_icons.py   (writes packaging/icons/quinta-N.png)
+Run:  tools/artwork/make_icons.py [DIR]   (writes DIR/quinta-N.png and
+      DIR/quinta.svg; DIR is packaging/icons by default)
 """
 import os
+import sys
 
 from make_artwork import write_png
 
@@ -20,30 +23,51 @@ GRID = (90, 220, 235)
 GOLD = (255, 225, 50)
 PINK = (245, 120, 215)
 
+CORNER = 0.12  # radius of the board's corners, which clip everything
+FRAME = 0.035  # width of the dark frame
+LINE = [(0.2 + 0.15 * i, 0.8 - 0.15 * i) for i in range(5)]
+GRID_AT = (0.2, 0.35, 0.5, 0.65, 0.8)
+
+# Front first: a point takes the colour of the first shape that holds it.
+SHAPES = (
+    [("frame", (FRAME,), EDGE)]
+    + [("ellipse", (px, py, 0.085, 0.07), GOLD) for (px, py) in LINE]
+    + [("band", (0.2, 0.8, 0.045, 0.18, 0.82), GOLD)]
+    + [("ellipse", (0.78, 0.72, 0.07, 0.06), PINK), ("ellipse", (0.3, 0.28, 0.07, 0.06), PINK)]
+    + [("grid", (GRID_AT, 0.012), GRID)]
+    + [("board", (), BLUE)]
+)
+
+
+def inside_board(u, v):
+    cu = min(max(u, CORNER), 1 - CORNER)
+    cv = min(max(v, CORNER), 1 - CORNER)
+    return (u - cu) ** 2 + (v - cv) ** 2 <= CORNER * CORNER
+
+
+def holds(shape, u, v):
+    kind, p, _ = shape
+    if kind == "frame":
+        return min(u, v, 1 - u, 1 - v) < p[0]
+    if kind == "ellipse":
+        return ((u - p[0]) / p[2]) ** 2 + ((v - p[1]) / p[3]) ** 2 <= 1
+    if kind == "band":
+        # along the diagonal through (u0, v0) falling to the right, from u1 to u2
+        u0, v0, half, u1, u2 = p
+        return abs((u - u0) - (v0 - v)) < half and u1 < u < u2
+    if kind == "grid":
+        return any(abs(u - g) < p[1] or abs(v - g) < p[1] for g in p[0])
+    return True
+
 
 def colour_at(u, v):
     """Colour of the icon at (u, v) in 0..1, or None outside."""
-    r = 0.12  # corner radius
-    cu = min(max(u, r), 1 - r)
-    cv = min(max(v, r), 1 - r)
-    if (u - cu) ** 2 + (v - cv) ** 2 > r * r:
+    if not inside_board(u, v):
         return None
-    if min(u, v, 1 - u, 1 - v) < 0.035:
-        return EDGE
-    pts = [(0.2 + 0.15 * i, 0.8 - 0.15 * i) for i in range(5)]
-    for (px, py) in pts:
-        if ((u - px) / 0.085) ** 2 + ((v - py) / 0.07) ** 2 <= 1:
-            return GOLD
-    if abs((u - 0.2) - (0.8 - v)) < 0.045 and 0.18 < u < 0.82:
-        return GOLD
-    if ((u - 0.78) / 0.07) ** 2 + ((v - 0.72) / 0.06) ** 2 <= 1:
-        return PINK
-    if ((u - 0.3) / 0.07) ** 2 + ((v - 0.28) / 0.06) ** 2 <= 1:
-        return PINK
-    for g in (0.2, 0.35, 0.5, 0.65, 0.8):
-        if abs(u - g) < 0.012 or abs(v - g) < 0.012:
-            return GRID
-    return BLUE
+    for shape in SHAPES:
+        if holds(shape, u, v):
+            return shape[2]
+    return None
 
 
 def icon(n):
@@ -70,10 +94,55 @@ def icon(n):
     return rows
 
 
+def svg_shape(shape, scale):
+    kind, p, c = shape
+    fill = 'fill="#%02x%02x%02x"' % c
+
+    def n(x):
+        return "%g" % round(x * scale, 3)
+
+    if kind == "frame":
+        w = p[0]
+        return '<path %s fill-rule="evenodd" d="M0 0H%s V%s H0Z M%s %s V%s H%s V%sZ"/>' % (
+            fill, n(1), n(1), n(w), n(w), n(1 - w), n(1 - w), n(w))
+    if kind == "ellipse":
+        return '<ellipse %s cx="%s" cy="%s" rx="%s" ry="%s"/>' % (fill, n(p[0]), n(p[1]), n(p[2]), n(p[3]))
+    if kind == "band":
+        u0, v0, half, u1, u2 = p
+        # u + v = u0 + v0 +- half, cut at u1 and u2
+        s = u0 + v0
+        pts = [(u1, s - half - u1), (u1, s + half - u1), (u2, s + half - u2), (u2, s - half - u2)]
+        return '<polygon %s points="%s"/>' % (fill, " ".join("%s,%s" % (n(x), n(y)) for x, y in pts))
+    if kind == "grid":
+        gs, half = p
+        # every strip wound the same way, so that crossings stay filled
+        d = "".join("M%s 0H%s V%s H%sZ" % (n(g - half), n(g + half), n(1), n(g - half)) for g in gs)
+        d += "".join("M0 %sH%s V%s H0Z" % (n(g - half), n(1), n(g + half)) for g in gs)
+        return '<path %s d="%s"/>' % (fill, d)
+    return '<rect %s width="%s" height="%s"/>' % (fill, n(1), n(1))
+
+
+def svg(size=256):
+    r = "%g" % (CORNER * size)
+    lines = [
+        '<?xml version="1.0" encoding="UTF-8"?>',
+        '<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" viewBox="0 0 %d %d">' % ((size,) * 4),
+        '<clipPath id="board"><rect width="%d" height="%d" rx="%s" ry="%s"/></clipPath>' % (size, size, r, r),
+        '<g clip-path="url(#board)">',
+    ]
+    # Back first, so that the shapes in front paint over it.
+    lines += [svg_shape(s, size) for s in reversed(SHAPES)]
+    lines += ["</g>", "</svg>", ""]
+    return "\n".join(lines)
+
+
 def main():
-    os.makedirs(OUT, exist_ok=True)
+    out = sys.argv[1] if len(sys.argv) > 1 else OUT
+    os.makedirs(out, exist_ok=True)
     for n in SIZES:
-        write_png(os.path.join(OUT, "quinta-%d.png" % n), n, n, icon(n), alpha=True)
+        write_png(os.path.join(out, "quinta-%d.png" % n), n, n, icon(n), alpha=True)
+    with open(os.path.join(out, "quinta.svg"), "w") as f:
+        f.write(svg())
 
 
 if __name__ == "__main__":

@@ -1,0 +1,106 @@
+# Installation and the Debian package, laid out as Debian keeps its games:
+# programs in games/, their data in share/games/quinta, manual pages in man6.
+
+include(GNUInstallDirs)
+
+set(QUINTA_MAINTAINER "The Quinta maintainers <quinta-game@users.noreply.github.com>"
+    CACHE STRING "Maintainer of the package, \"Name <address>\"")
+set(QUINTA_HOMEPAGE "https://github.com/quinta-game/quinta"
+    CACHE STRING "The project's home page")
+set(QUINTA_SCREENSHOT_URL
+    "https://raw.githubusercontent.com/quinta-game/quinta/main/docs/game-help-rings-ega.png"
+    CACHE STRING "The picture software centres show")
+set(QUINTA_APP_ID "io.github.quinta_game.quinta"
+    CACHE STRING "AppStream id (reverse DNS of the home page)")
+
+# Every program of the game goes into this one folder. A new one (quinta-solve)
+# needs only a target named after it and its manual page as
+# packaging/<program>.<section>: the rules below pick both up.
+set(QUINTA_INSTALL_GAMESDIR games CACHE PATH "Game programs (relative to the prefix)")
+set(QUINTA_INSTALL_GAMESDATADIR ${CMAKE_INSTALL_DATADIR}/games/quinta
+    CACHE PATH "The game's pictures (relative to the prefix)")
+
+# The installed program finds its pictures from where it lies, so a package
+# or a prefix moved elsewhere still works; the full path is the fallback.
+file(RELATIVE_PATH QUINTA_DATA_FROM_GAMES /${QUINTA_INSTALL_GAMESDIR} /${QUINTA_INSTALL_GAMESDATADIR})
+if(IS_ABSOLUTE ${QUINTA_INSTALL_GAMESDATADIR})
+  set(QUINTA_FULL_GAMESDATADIR ${QUINTA_INSTALL_GAMESDATADIR})
+else()
+  set(QUINTA_FULL_GAMESDATADIR ${CMAKE_INSTALL_PREFIX}/${QUINTA_INSTALL_GAMESDATADIR})
+endif()
+target_compile_definitions(quinta_host PRIVATE
+  QUINTA_INSTALL_DATADIR="${QUINTA_FULL_GAMESDATADIR}"
+  QUINTA_DATA_FROM_PROGRAM="${QUINTA_DATA_FROM_GAMES}")
+
+foreach(program quinta quinta-solve)
+  if(TARGET ${program})
+    install(TARGETS ${program} RUNTIME DESTINATION ${QUINTA_INSTALL_GAMESDIR})
+    # A stripped install (the package's) also drops the compilers' names, as
+    # Debian's own stripping does.
+    install(CODE "
+      if(CMAKE_INSTALL_DO_STRIP)
+        execute_process(COMMAND ${CMAKE_OBJCOPY} --remove-section=.comment
+          \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${QUINTA_INSTALL_GAMESDIR}/${program}\"
+          COMMAND_ERROR_IS_FATAL ANY)
+      endif()")
+  endif()
+endforeach()
+install(FILES data/QUINTA.PFT data/QUINTA.PCZ DESTINATION ${QUINTA_INSTALL_GAMESDATADIR})
+install(FILES packaging/quinta.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+foreach(size 16 24 32 48 64 128 256)
+  install(FILES packaging/icons/quinta-${size}.png
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
+          RENAME quinta.png)
+endforeach()
+install(FILES packaging/icons/quinta.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+
+set(QUINTA_PACKAGING_OUT ${CMAKE_CURRENT_BINARY_DIR}/packaging)
+configure_file(packaging/quinta.metainfo.xml.in
+               ${QUINTA_PACKAGING_OUT}/${QUINTA_APP_ID}.metainfo.xml @ONLY)
+install(FILES ${QUINTA_PACKAGING_OUT}/${QUINTA_APP_ID}.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+
+# Manual pages and the changelog are installed compressed, as Debian keeps
+# them; -n leaves the time out, so that a rebuild gives the same bytes.
+set(QUINTA_MAN_DATADIR ${QUINTA_FULL_GAMESDATADIR})
+file(GLOB QUINTA_MANUAL_PAGES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/packaging/*.[1-9])
+set(QUINTA_COMPRESSED)
+foreach(page ${QUINTA_MANUAL_PAGES})
+  get_filename_component(name ${page} NAME)
+  string(REGEX REPLACE ".*\\.([1-9])$" "\\1" section ${name})
+  configure_file(${page} ${QUINTA_PACKAGING_OUT}/${name} @ONLY)
+  add_custom_command(OUTPUT ${QUINTA_PACKAGING_OUT}/${name}.gz
+    COMMAND gzip -9nc ${name} > ${name}.gz
+    WORKING_DIRECTORY ${QUINTA_PACKAGING_OUT}
+    DEPENDS ${QUINTA_PACKAGING_OUT}/${name} VERBATIM)
+  list(APPEND QUINTA_COMPRESSED ${QUINTA_PACKAGING_OUT}/${name}.gz)
+  install(FILES ${QUINTA_PACKAGING_OUT}/${name}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
+endforeach()
+configure_file(packaging/changelog.in ${QUINTA_PACKAGING_OUT}/changelog.Debian @ONLY)
+add_custom_command(OUTPUT ${QUINTA_PACKAGING_OUT}/changelog.Debian.gz
+  COMMAND gzip -9nc changelog.Debian > changelog.Debian.gz
+  WORKING_DIRECTORY ${QUINTA_PACKAGING_OUT}
+  DEPENDS ${QUINTA_PACKAGING_OUT}/changelog.Debian VERBATIM)
+add_custom_target(quinta_packaging ALL DEPENDS ${QUINTA_COMPRESSED} ${QUINTA_PACKAGING_OUT}/changelog.Debian.gz)
+install(FILES packaging/copyright ${QUINTA_PACKAGING_OUT}/changelog.Debian.gz
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES packaging/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+        RENAME quinta)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME quinta)
+set(CPACK_PACKAGE_CONTACT ${QUINTA_MAINTAINER})
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${QUINTA_MAINTAINER})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "board puzzle where every token completes a line of five")
+# The long description; CPack puts the summary above it and indents it.
+file(READ packaging/description.txt CPACK_DEBIAN_PACKAGE_DESCRIPTION)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+# The top entry of packaging/changelog.in carries the same version.
+set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${QUINTA_HOMEPAGE})
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+include(CPack)
