@@ -10,7 +10,7 @@ fail() { echo "FAIL: $*"; exit 1; }
 (cd "$build" && cpack -G DEB -B "$tmp/out" > "$tmp/cpack.log") || { cat "$tmp/cpack.log"; fail "cpack"; }
 deb=$(ls "$tmp"/out/*.deb)
 dpkg-deb -c "$deb" > "$tmp/contents"
-metainfo=$(grep -o '\./usr/share/metainfo/[^ ]*\.metainfo\.xml$' "$tmp/contents") ||
+metainfo=$(grep -o '/usr/share/metainfo/[^ ]*\.metainfo\.xml$' "$tmp/contents") ||
   fail "package lacks a metainfo file"
 for f in ./usr/games/quinta ./usr/share/games/quinta/QUINTA.PFT ./usr/share/games/quinta/QUINTA.PCZ \
          ./usr/share/applications/quinta.desktop ./usr/share/icons/hicolor/48x48/apps/quinta.png \
