@@ -34,10 +34,15 @@ warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l "
 [ -z "$warnings" ] || fail "manual page warnings: $warnings"
 
 # Lintian's errors and warnings fail the test; what it says besides is shown.
-lintian --pedantic --no-cfg "$deb" > "$tmp/lintian.txt" 2>&1 || true
-if grep -Eq '^[EW]: ' "$tmp/lintian.txt"; then
+suppress=()
+[ "${3:-hardened}" = hardened ] ||
+  suppress=(--suppress-tags hardening-no-bindnow,hardening-no-fortify-functions,hardening-no-pie)
+status=0
+lintian --pedantic --info --no-cfg --fail-on error,warning "${suppress[@]}" "$deb" > "$tmp/lintian.txt" 2>&1 ||
+  status=$?
+if [ "$status" -ne 0 ] || grep -Eq '^[EW]: ' "$tmp/lintian.txt"; then
   cat "$tmp/lintian.txt"
-  fail "lintian reports errors or warnings"
+  fail "lintian (status $status)"
 fi
 sed 's/^/lintian: /' "$tmp/lintian.txt"
 
