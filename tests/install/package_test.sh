@@ -38,7 +38,7 @@ suppress=()
 [ "${3:-hardened}" = hardened ] ||
   suppress=(--suppress-tags hardening-no-bindnow,hardening-no-fortify-functions,hardening-no-pie)
 status=0
-lintian --pedantic --info --no-cfg --fail-on error,warning "${suppress[@]}" "$deb" > "$tmp/lintian.txt" 2>&1 ||
+lintian --pedantic --display-info --no-cfg --fail-on error,warning "${suppress[@]}" "$deb" > "$tmp/lintian.txt" 2>&1 ||
   status=$?
 if [ "$status" -ne 0 ] || grep -Eq '^[EW]: ' "$tmp/lintian.txt"; then
   cat "$tmp/lintian.txt"
