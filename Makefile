@@ -41,7 +41,9 @@ bench: deps
 	cmake --build build/bench -j $(JOBS)
 	@for b in build/bench/bench/*/bench_*; do [ -x "$$b" ] && "$$b"; done
 
+# The package's paths are /usr's, also in a release tree made before that was so.
 package: $(RELEASE)/quinta
+	cmake -S . -B $(RELEASE) -DCMAKE_INSTALL_PREFIX=/usr > /dev/null
 	cmake --build $(RELEASE) -j $(JOBS)
 	cd $(RELEASE) && cpack -G DEB
 
