@@ -37,12 +37,17 @@ foreach(program quinta quinta-solve)
     install(TARGETS ${program} RUNTIME DESTINATION ${QUINTA_INSTALL_GAMESDIR})
     # A stripped install (the package's) also drops the compilers' names, as
     # Debian's own stripping does.
-    install(CODE "
-      if(CMAKE_INSTALL_DO_STRIP)
-        execute_process(COMMAND ${CMAKE_OBJCOPY} --remove-section=.comment
-          \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${QUINTA_INSTALL_GAMESDIR}/${program}\"
-          COMMAND_ERROR_IS_FATAL ANY)
-      endif()")
+    if(CMAKE_OBJCOPY)
+      install(CODE "
+        set(dir [[${QUINTA_INSTALL_GAMESDIR}]])
+        if(NOT IS_ABSOLUTE \"\${dir}\")
+          set(dir \"\${CMAKE_INSTALL_PREFIX}/\${dir}\")
+        endif()
+        if(CMAKE_INSTALL_DO_STRIP)
+          execute_process(COMMAND [[${CMAKE_OBJCOPY}]] --remove-section=.comment
+            \"\$ENV{DESTDIR}\${dir}/${program}\" COMMAND_ERROR_IS_FATAL ANY)
+        endif()")
+    endif()
   endif()
 endforeach()
 install(FILES data/QUINTA.PFT data/QUINTA.PCZ DESTINATION ${QUINTA_INSTALL_GAMESDATADIR})
