@@ -6,7 +6,7 @@ TESTS := build/test
 # the whole test suite again, and the bounded fuzz runs.
 CHECKED := build/checked
 
-.PHONY: all deps deps-play play test bench package clean format
+.PHONY: all deps deps-play play test bench package clean format web serve-web
 
 all: $(RELEASE)/quinta
 
@@ -35,6 +35,19 @@ test: deps
 	  -DQUINTA_SANITIZE=ON -DQUINTA_FUZZ=ON -DQUINTA_BENCH=OFF -DQUINTA_TEST_HOOKS=ON
 	cmake --build $(CHECKED) -j $(JOBS)
 	cd $(CHECKED) && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS)
+
+# The game as a page: build/web/ holds everything it loads.
+WEB := build/web
+WEB_TREE := build/web-tree
+EMENV := NODE_PATH=/usr/share/nodejs
+web: deps
+	$(EMENV) emcmake cmake -S . -B $(WEB_TREE) -DCMAKE_BUILD_TYPE=Release \
+	  -DQUINTA_PAGE_DIR=$(CURDIR)/$(WEB) >/dev/null
+	$(EMENV) cmake --build $(WEB_TREE) -j $(JOBS) --target quinta
+
+serve-web: web
+	@echo "QUINTA in a browser: http://127.0.0.1:8000/"
+	python3 -m http.server 8000 --bind 127.0.0.1 --directory $(WEB)
 
 bench: deps
 	cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DQUINTA_TESTS=OFF

@@ -22,7 +22,10 @@ test=(
   clang libclang-rt-14-dev
   xvfb x11-apps imagemagick netpbm xdotool
   desktop-file-utils man-db dpkg-dev lintian appstream librsvg2-bin
+  emscripten chromium nodejs
 )
+# npm comes with some builds of nodejs, and then conflicts with Debian's own.
+command -v npm >/dev/null || test+=(npm)
 
 purpose=${1:-test}
 case "$purpose" in

@@ -1,6 +1,7 @@
 #include "host/options.h"
 
 #include <CLI/CLI.hpp>
+#include <cctype>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -30,7 +31,7 @@ const std::map<std::string, machine::Adapter> kAdapters = {
 CLI::Validator WholeNumber(const std::string& what) {
   return CLI::Validator(
       [what](std::string& s) -> std::string {
-        long v = 0;
+        long long v = 0;
         const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
         if (s.empty() || ec != std::errc() || end != s.data() + s.size() || v < 0 ||
             v > 1'000'000'000'000) {
@@ -44,9 +45,13 @@ CLI::Validator WholeNumber(const std::string& what) {
 CLI::Validator PositiveFactor() {
   return CLI::Validator(
       [](std::string& s) -> std::string {
-        double v = 0;
-        const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-        if (s.empty() || ec != std::errc() || end != s.data() + s.size() || !(v > 0) || v > 1e6) {
+        // strtod, not from_chars: the browser build's library has no
+        // floating-point from_chars.
+        char* end = nullptr;
+        const double v = s.empty() || std::isspace(static_cast<unsigned char>(s[0]))
+                             ? 0
+                             : std::strtod(s.c_str(), &end);
+        if (end != s.data() + s.size() || !(v > 0) || v > 1e6) {
           return "wants a number above 0, not '" + s + "'";
         }
         return {};

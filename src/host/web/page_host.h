@@ -1,0 +1,71 @@
+// The page's side of the machine: paces machine time against the page's
+// clock, yielding to the browser while the machine is ahead, draws its
+// screen into the canvas and hands the speaker to Web Audio.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/options.h"
+#include "host/script/engine.h"
+#include "host/web/keys.h"
+#include "host/window/view.h"
+#include "machine/machine.h"
+
+namespace quinta::host::web {
+
+// An input event as the browser gave it, kept until the program's next look.
+struct PageEvent {
+  enum Kind : uint8_t { Key, Break, Shift, Move, Button } kind = Key;
+  script::Keystroke stroke;
+  bool shift = false, ctrl = false, alt = false;
+  int x = 0, y = 0, w = 0, h = 0;  // Move: the point and the picture's size on the page
+  uint8_t button = 0;
+  bool down = false;
+};
+
+class PageHost : public machine::Host {
+ public:
+  // With a script, its commands are fed as the headless host feeds them.
+  PageHost(const Options& options, std::vector<script::Command> script);
+  ~PageHost() override;
+  PageHost(const PageHost&) = delete;
+  PageHost& operator=(const PageHost&) = delete;
+
+  void OnLook(machine::Machine& m, machine::Look look) override;
+  // Draws what the screen shows now, whatever was drawn before.
+  void Present(machine::Machine& m);
+  // From the browser's event handlers, which run while the program sleeps.
+  void Queue(const PageEvent& e) { events_.push_back(e); }
+
+ private:
+  void Pace(machine::Machine& m);
+  void Yield(machine::Machine& m, int ms);
+  void Drain(machine::Machine& m);
+  void PresentIfChanged(machine::Machine& m);
+  void FeedSpeaker(const machine::Machine& m, double wallMs);
+  void ReleaseReadButtons(machine::Machine& m);
+  void ShotsTaken(machine::Machine& m, size_t before);
+
+  std::unique_ptr<script::ScriptEngine> engine_;
+  std::vector<PageEvent> events_;
+  window::ScreenWatch watch_;
+  machine::Picture shown_;
+
+  bool started_ = false;
+  double clock_ = 0;     // the page's clock run fast while fast-forward is held (us)
+  double lastWall_ = 0;  // the page's own clock at the last pace (us)
+  double offset_ = 0;    // clock_ = machine time + offset_
+  uint64_t lastPaced_ = 0;
+  double lastPresent_ = 0;
+  double lastYield_ = 0;
+  size_t speakerFed_ = 0;
+
+  uint8_t releaseLater_ = 0;  // released before the program saw them down
+  uint64_t readsAtPress_[2] = {0, 0};
+  uint64_t pressedAt_[2] = {0, 0};
+};
+
+}  // namespace quinta::host::web

@@ -1,0 +1,35 @@
+// The page is the browser build's window: the machine's screen in the
+// canvas, its speaker through Web Audio, the player's keys and mouse.
+
+#include <emscripten.h>
+
+#include "host/host.h"
+#include "host/web/page_host.h"
+
+namespace quinta::host {
+
+namespace {
+
+// clang-format off
+EM_JS(void, page_ended, (int status), {
+  Module.page.ended(status);
+});
+// clang-format on
+
+}  // namespace
+
+int RunWindowed(const Options& options, const Program& program) {
+  std::vector<script::Command> script;
+  if (const int status = LoadScript(options, script); status != 0) return status;
+  // A scripted run must repeat exactly: its clock starts at noon, as a
+  // headless run's does.
+  machine::Machine m(MachineConfig(options, !options.script));
+  web::PageHost host(options, std::move(script));
+  int status = RunOn(m, host, program);
+  host.Present(m);
+  status = FinishRun(options, m, status, {});
+  page_ended(status);
+  return status;
+}
+
+}  // namespace quinta::host
