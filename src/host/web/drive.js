@@ -13,8 +13,11 @@ addOnPreRun(function () {
   });
   if (page.script !== null) FS.writeFile(page.scriptPath, page.script);
 
+  // Reading the drive in writes its files: no write-back for those.
+  var reading = true;
   addRunDependency('drive');
   FS.syncfs(true, function (error) {
+    reading = false;
     if (error) {
       page.fail('This browser refuses the page its storage, so the game cannot keep its high scores.');
       return;
@@ -26,16 +29,19 @@ addOnPreRun(function () {
   var busy = false, again = false;
   function writeBack() {
     if (busy) { again = true; return; }
-    busy = true;
+    busy = page.writing = true;
     FS.syncfs(false, function (error) {
-      busy = false;
+      busy = page.writing = false;
       if (error) page.fail('The high scores could not be written into the browser\'s storage.');
       else page.saved();
-      if (again) { again = false; writeBack(); }
+      if (again) {
+        again = false;
+        writeBack();
+      }
     });
   }
   function onDrive(path) {
-    return typeof path === 'string' && path.indexOf(drive + '/') === 0;
+    return !reading && typeof path === 'string' && path.indexOf(drive + '/') === 0;
   }
   var close = FS.close, rename = FS.rename, unlink = FS.unlink;
   FS.close = function (stream) {

@@ -165,7 +165,9 @@
     pictures: [],
     script: null,
     scriptPath,
+    started: false,
     saves: 0,
+    writing: false,
     shots: {},
     exitStatus: null,
     fail,
@@ -204,7 +206,11 @@
       arguments: [...hostArgs, '--', ...programArgs],
       print: (line) => console.log(line),
       printErr: (line) => { console.error(line); fail(line); },
-      onRuntimeInitialized: () => { say(''); canvas.focus(); },
+      onRuntimeInitialized: () => {
+        page.started = true;
+        say('');
+        canvas.focus();
+      },
       onAbort: (what) => fail('The game stopped: ' + what),
     };
     const s = document.createElement('script');

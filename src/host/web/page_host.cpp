@@ -52,7 +52,9 @@ EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void*) {
   if (e->repeat && code == "Insert") return EM_TRUE;
   const KeyResult r = FromDom({e->key, code, e->shiftKey != 0, e->ctrlKey != 0, e->altKey != 0});
   if (r.action == KeyAction::Break) {
-    g_host->Queue({PageEvent::Break});
+    PageEvent b;
+    b.kind = PageEvent::Break;
+    g_host->Queue(b);
   } else if (r.action == KeyAction::Key) {
     PageEvent k;
     k.kind = PageEvent::Key;
