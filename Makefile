@@ -6,7 +6,7 @@ TESTS := build/test
 # the whole test suite again, and the bounded fuzz runs.
 CHECKED := build/checked
 
-.PHONY: all deps deps-play play test bench package clean format web serve-web
+.PHONY: all deps deps-play play test bench bench-web package clean format web serve-web
 
 all: $(RELEASE)/quinta
 
@@ -48,6 +48,11 @@ web: deps
 serve-web: web
 	@echo "QUINTA in a browser: http://127.0.0.1:8000/"
 	python3 -m http.server 8000 --bind 127.0.0.1 --directory $(WEB)
+
+# The page's figures in headless Chromium.
+bench-web: web
+	cd tests/web && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error
+	node bench/web/bench.mjs $(WEB)
 
 bench: deps
 	cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DQUINTA_TESTS=OFF

@@ -30,7 +30,10 @@
 
   const context = canvas.getContext('2d', { alpha: false });
   let image = null;
+  // When each picture size was first shown, in ms from the navigation.
+  const firstShown = {};
   function present(rgb, w, h) {
+    if (!(w + 'x' + h in firstShown)) firstShown[w + 'x' + h] = performance.now();
     if (canvas.width !== w || canvas.height !== h || image === null) {
       canvas.width = w;
       canvas.height = h;
@@ -96,6 +99,27 @@
     muted = !muted;
     muteButton.textContent = muted ? 'Sound off' : 'Sound on';
     if (master !== null) master.gain.value = muted ? 0 : 1;
+  }
+
+  // --- the program's sleeps: a timer ends them, or the player's input ---
+  let waking = null, timer = 0;
+  const wakeChannel = new MessageChannel();
+  wakeChannel.port1.onmessage = () => wakeNow();
+  function wakeNow() {
+    if (waking === null) return;
+    const wake = waking;
+    waking = null;
+    clearTimeout(timer);
+    wake();
+  }
+  function sleep(ms, wake) {
+    waking = wake;
+    timer = setTimeout(wakeNow, ms);
+  }
+  // After the event's own handlers have queued it for the program.
+  const wakeSoon = () => { if (waking !== null) wakeChannel.port2.postMessage(0); };
+  for (const type of ['keydown', 'keyup', 'mousedown', 'mouseup', 'mousemove']) {
+    window.addEventListener(type, wakeSoon, true);
   }
 
   // --- the host's own keys, which the game never sees ---
@@ -170,9 +194,11 @@
     writing: false,
     shots: {},
     exitStatus: null,
+    firstShown,
     fail,
     present,
     speaker,
+    sleep,
     fastForward: () => fastForward,
     saved() { page.saves++; },
     // A script's shot: the canvas as it shows the frame the file holds.

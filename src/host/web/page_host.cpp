@@ -16,6 +16,10 @@ namespace {
 // dropped, how far past its lead a sleep goes, how often the clock is read.
 constexpr double kMaxLagUs = 100000;
 constexpr double kSlackUs = 8000;
+// While the screen stays as it is, the page sleeps longer: input wakes it
+// at once, and nothing moves that a shorter sleep would show.
+constexpr double kIdleSlackUs = 50000;
+constexpr double kIdleAfterUs = 500000;
 constexpr uint64_t kPaceEveryUs = 1000;  // of machine time
 // The page must stay responsive while the program computes: it gets the
 // browser back at least once a frame.
@@ -34,6 +38,9 @@ EM_JS(void, page_speaker, (double atMs, int on, int hz), {
 });
 EM_JS(void, page_shot, (const char* name), {
   Module.page.shot(UTF8ToString(name));
+});
+EM_ASYNC_JS(void, page_sleep, (int ms), {
+  await new Promise((wake) => Module.page.sleep(ms, wake));
 });
 EM_JS(int, page_fast_forward, (), {
   return Module.page.fastForward() ? 1 : 0;
@@ -148,7 +155,8 @@ void PageHost::Pace(machine::Machine& m) {
 
   const double ahead = now + offset_ - clock_;
   if (ahead > 0) {
-    Yield(m, static_cast<int>(std::ceil((ahead + kSlackUs) / factor / 1000)));
+    const double slack = wall - lastChange_ > kIdleAfterUs ? kIdleSlackUs : kSlackUs;
+    Yield(m, static_cast<int>(std::ceil((ahead + slack) / factor / 1000)));
   } else if (wall - lastYield_ >= kFrameUs) {
     Yield(m, 0);
   }
@@ -156,12 +164,13 @@ void PageHost::Pace(machine::Machine& m) {
 
 void PageHost::Yield(machine::Machine& m, int ms) {
   if (static_cast<double>(host::WallUs()) - lastPresent_ >= kFrameUs) PresentIfChanged(m);
-  emscripten_sleep(static_cast<unsigned>(ms));
+  page_sleep(ms);
   lastYield_ = static_cast<double>(host::WallUs());
   Drain(m);
 }
 
 void PageHost::Drain(machine::Machine& m) {
+  if (!events_.empty()) lastChange_ = static_cast<double>(host::WallUs());
   for (const PageEvent& e : events_) {
     switch (e.kind) {
       case PageEvent::Key:
@@ -218,6 +227,7 @@ void PageHost::PresentIfChanged(machine::Machine& m) {
   machine::Picture p = m.Frame();
   if (p.width == shown_.width && p.height == shown_.height && p.rgb == shown_.rgb) return;
   shown_ = std::move(p);
+  lastChange_ = lastPresent_;
   page_present(shown_.rgb.data(), shown_.width, shown_.height);
 }
 

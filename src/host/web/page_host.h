@@ -61,6 +61,7 @@ class PageHost : public machine::Host {
   uint64_t lastPaced_ = 0;
   double lastPresent_ = 0;
   double lastYield_ = 0;
+  double lastChange_ = 0;  // the screen's last change, or the last input
   size_t speakerFed_ = 0;
 
   uint8_t releaseLater_ = 0;  // released before the program saw them down

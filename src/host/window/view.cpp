@@ -65,6 +65,10 @@ bool ScreenWatch::Changed(machine::Machine& m) {
     now_.resize(at + n);
     std::memcpy(now_.data() + at, p, n);
   };
+  // The video memory is compared where it lies and copied only when it
+  // changed: a program waiting for input changes nothing, many times a second.
+  const uint8_t* memory = nullptr;
+  size_t size = 0;
   const uint8_t mode = m.VideoMode();
   add(&mode, 1);
   add(&m.videoSerial, sizeof m.videoSerial);
@@ -73,19 +77,19 @@ bool ScreenWatch::Changed(machine::Machine& m) {
     case machine::kModeCga4: {
       add(&m.cgaPalette, 1);
       add(&m.cgaBackground, 1);
-      add(m.Mem(0xB800, 0), 0x4000);
+      memory = m.Mem(0xB800, 0), size = 0x4000;
       break;
     }
     case machine::kModeEga16:
     case machine::kModeVga16:
-      add(m.planes.data(), m.planes.size());
+      memory = m.planes.data(), size = m.planes.size();
       break;
     case machine::kModeVga256:
       add(m.dac.data(), sizeof m.dac);
-      add(m.Mem(0xA000, 0), 320 * 200);
+      memory = m.Mem(0xA000, 0), size = 320 * 200;
       break;
     default: {
-      add(m.Mem(0xB800, 0), 80 * 25 * 2);
+      memory = m.Mem(0xB800, 0), size = 80 * 25 * 2;
       const int cursor[] = {m.cursorCol, m.cursorRow, m.cursorStart, m.cursorEnd, m.blink};
       add(cursor, sizeof cursor);
       // The blink phases are part of the picture, when something blinks.
@@ -96,7 +100,10 @@ bool ScreenWatch::Changed(machine::Machine& m) {
       break;
     }
   }
-  const bool changed = now_ != last_;
+  const bool memoryChanged =
+      size != lastMemory_.size() || std::memcmp(memory, lastMemory_.data(), size) != 0;
+  if (memoryChanged) lastMemory_.assign(memory, memory + size);
+  const bool changed = memoryChanged || now_ != last_;
   std::swap(now_, last_);
   return changed;
 }

@@ -46,6 +46,7 @@ class ScreenWatch {
  private:
   std::vector<uint8_t> last_;
   std::vector<uint8_t> now_;
+  std::vector<uint8_t> lastMemory_;
 };
 
 }  // namespace quinta::host::window
