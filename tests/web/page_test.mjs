@@ -156,6 +156,9 @@ try {
   };
   await page.mouse.click(onPage(174, box.left, box.width, 640), onPage(94, box.top, box.height, 350));
   await showing(page, second, 'line');
+  if (process.env.QUINTA_UPDATE_DOCS) {
+    await page.screenshot({ path: path.join(here, '..', '..', 'docs', 'web-page.png') });
+  }
   await page.keyboard.press('Escape');
   await sleep(300);
   // The prompt's frame closes in for a while: fast-forward through it.
