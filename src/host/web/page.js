@@ -185,7 +185,8 @@
 
   const page = {
     drive: '/home/web_user/.local/share/quinta',
-    pictureFolder: '/usr/share/quinta',
+    // Where an installed game keeps its pictures, as the program looks there.
+    pictureFolder: '/usr/share/games/quinta',
     pictures: [],
     script: null,
     scriptPath,
