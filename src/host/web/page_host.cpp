@@ -57,6 +57,8 @@ EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void*) {
   const std::string_view code = e->code;
   // The BIOS stores nothing for Insert's own repeats: it toggles once.
   if (e->repeat && code == "Insert") return EM_TRUE;
+  // The browser keeps its reload key; every other key is the game's.
+  if (code == "F5" && !e->shiftKey && !e->ctrlKey && !e->altKey) return EM_FALSE;
   const KeyResult r = FromDom({e->key, code, e->shiftKey != 0, e->ctrlKey != 0, e->altKey != 0});
   if (r.action == KeyAction::Break) {
     PageEvent b;
@@ -68,8 +70,7 @@ EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void*) {
     k.stroke = r.stroke;
     g_host->Queue(k);
   }
-  // The browser keeps its reload key; every other key is the game's.
-  return code == "F5" && r.action == KeyAction::None ? EM_FALSE : EM_TRUE;
+  return EM_TRUE;
 }
 
 EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void*) {
