@@ -62,6 +62,8 @@ void DrawAboutTile(int16_t x, int16_t y) {
   if (About.pictureLoaded) {
     const uint16_t c = RandomOtherThan(14, About.lastPictureColour);
     const uint8_t* record = About.pictureBuffer.data();
+    // Every position is tested, set or not: that test is most of a lap.
+    rt::Work(static_cast<uint32_t>((kPictureLastRow - kPictureFirstRow + 1) * kPictureWidth));
     for (int py = 0; py <= kPictureLastRow - kPictureFirstRow; ++py) {
       for (int px = 0; px < kPictureWidth; ++px) {
         if (PicturePixelSet(record, px, py))

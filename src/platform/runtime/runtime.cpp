@@ -31,6 +31,10 @@ void IOCheck(int16_t result) {
   if (result != 0) RunError(result);
 }
 
+void Work(uint32_t steps) {
+  if (platform::Bound()) platform::M().Charge(machine::Cost::LoopStep, steps);
+}
+
 int RunProgram(void (*body)()) {
   try {
     body();

@@ -29,6 +29,10 @@ struct ProgramEnd {
 // not test).
 void IOCheck(int16_t result);
 
+// The program's own work between service calls, which no service sees:
+// `steps` passes of a short loop body on the machine's processor.
+void Work(uint32_t steps);
+
 // Runs the program body, then every exit handler, newest first, each once.
 // Returns the process's exit status (ExitCode & 0xFF). A run-time stop that
 // no handler cleared writes "Runtime error N" on the text screen.
