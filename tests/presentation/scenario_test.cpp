@@ -259,6 +259,7 @@ INSTANTIATE_TEST_SUITE_P(Choices, RulesLanguage,
                                            Language{"LastSwitchWinsGr", "/FR /GR", nullptr, true},
                                            Language{"FileWithTrailingBlanks", "", "GR  \r\n", true},
                                            Language{"FileInLowerCase", "", "gr\r\n", false},
+                                           Language{"FileWithLineFeed", "", "GR\n", true},
                                            Language{"SwitchOverFile", "/FR", "GR\r\n", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -288,7 +289,8 @@ INSTANTIATE_TEST_SUITE_P(Choices, SoundSwitch,
                                            SoundCase{"LowerCaseSwitch", "/s", nullptr, true},
                                            SoundCase{"NotAWholeSwitch", "/SX", nullptr, false},
                                            SoundCase{"FileNoBuzz", "", "NoBuzz\r\n", true},
-                                           SoundCase{"FileOtherCase", "", "nobuzz\r\n", false}),
+                                           SoundCase{"FileOtherCase", "", "nobuzz\r\n", false},
+                                           SoundCase{"FileWithLineFeed", "", "NoBuzz\n", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct Refusal {

@@ -277,6 +277,7 @@ int16_t ReadLn(TextFile& f, std::string& line, size_t maxLength) {
     if (int16_t e = PeekChar(f, ch)) return e;
     if (ch < 0) return 0;  // a last line without CR
     ++f.pos;
+    if (ch == '\n') return 0;  // as editors here end their lines
     if (ch == '\r') break;
     if (line.size() < maxLength) line.push_back(static_cast<char>(ch));
   }

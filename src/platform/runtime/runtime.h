@@ -86,8 +86,8 @@ int16_t Rewrite(TextFile& f);  // for output
 int16_t Close(TextFile& f);
 // End of file: at the physical end or at a byte 26.
 int16_t Eof(TextFile& f, bool& atEnd);
-// Reads up to maxLength characters of one line (CR ends it, LF after CR is
-// skipped, the rest of a longer line is skipped).
+// Reads up to maxLength characters of one line (CR LF or a lone CR or LF
+// ends it, the rest of a longer line is skipped).
 int16_t ReadLn(TextFile& f, std::string& line, size_t maxLength);
 int16_t Write(TextFile& f, std::string_view text);
 int16_t WriteLn(TextFile& f, std::string_view text = {});
