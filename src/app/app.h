@@ -8,7 +8,8 @@ namespace quinta::app {
 using ProgramBody = void (*)();
 
 // Parses the host's options and runs `body` under the chosen host. Returns
-// the process's exit status.
+// the process's exit status; 70 after a run-time stop, which is named on
+// standard error.
 int Main(int argc, char** argv, ProgramBody body);
 
 }  // namespace quinta::app

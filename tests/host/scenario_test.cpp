@@ -151,14 +151,20 @@ TEST_F(Scenario, ProgramEndsAndStatuses) {
     const char* script;
     int status;
     const char* lastRow;
+    const char* err;
   } cases[] = {
-      {"key esc\n", 0, "exit handler ran, code 0"},
-      {"key q\n", 7, "exit handler ran, code 7"},
-      {"key a\nquit\n", 0, "key 97"},  // the window closed: no exit handler runs
+      {"key esc\n", 0, "exit handler ran, code 0", ""},
+      {"key q\n", 7, "exit handler ran, code 7", ""},
+      {"key a\nquit\n", 0, "key 97", ""},  // the window closed: no exit handler runs
+      // A run-time stop that the exit handler leaves: the run time's line on
+      // the text screen, and the host's on standard error.
+      {"key e\n", 70, "Runtime error 3",
+       "quinta: run-time error 3 (path not found) changing to the directory C:\\NOWHERE\n"},
   };
   for (const auto& c : cases) {
     const RunResult r = Quinta("--headless", c.script);
     EXPECT_EQ(r.status, c.status) << c.script << r.err;
+    EXPECT_EQ(r.err, c.err) << c.script;
     ASSERT_GE(r.out.size(), 1u) << c.script;
     const std::string last = r.out.substr(r.out.rfind('\n', r.out.size() - 2) + 1);
     EXPECT_EQ(last, std::string(c.lastRow) + "\n") << c.script;

@@ -23,11 +23,21 @@ struct ProgramEnd {
   int16_t code;
 };
 
+// The first run-time stop of the run (code 0: none). The exit handlers may
+// end normally after it; it is kept for the host to report all the same.
+struct RunStop {
+  int16_t code = 0;
+  std::string doing;  // "reading QUINTA.PFT", "changing to the directory C:\DEVKIT"
+};
+extern RunStop FirstStop;
+
 [[noreturn]] void Halt(int16_t code = 0);
-[[noreturn]] void RunError(int16_t code);
+[[noreturn]] void RunError(int16_t code, std::string_view doing = {});
 // Ends through RunError when result is not 0 (an I/O result the program does
 // not test).
-void IOCheck(int16_t result);
+void IOCheck(int16_t result, std::string_view doing = {});
+// "run-time error 3 (path not found) changing to the directory C:\DEVKIT"
+std::string DescribeStop(const RunStop& stop);
 
 // The program's own work between service calls, which no service sees:
 // `steps` passes of a short loop body on the machine's processor.
