@@ -32,18 +32,21 @@ bool ReportStop() {
 
 }  // namespace
 
-int Main(int argc, char** argv, ProgramBody body) {
-  return host::HostMain(argc, argv, [body](machine::Machine& m) {
-    const Binding binding(m);
-    int status = 0;
-    try {
-      status = rt::RunProgram(body);
-    } catch (const machine::HostStop&) {
-      ReportStop();  // a host's stop keeps its own status
-      throw;
-    }
-    return ReportStop() ? kRunTimeStop : status;
-  });
+int Main(int argc, char** argv, ProgramBody body, std::string_view gameVersion) {
+  return host::HostMain(
+      argc, argv,
+      [body](machine::Machine& m) {
+        const Binding binding(m);
+        int status = 0;
+        try {
+          status = rt::RunProgram(body);
+        } catch (const machine::HostStop&) {
+          ReportStop();  // a host's stop keeps its own status
+          throw;
+        }
+        return ReportStop() ? kRunTimeStop : status;
+      },
+      gameVersion);
 }
 
 }  // namespace quinta::app

@@ -201,6 +201,9 @@ TEST_F(Scenario, BadOptionsAndScriptLinesGive64AndWriteNothing) {
       {"--scale -1", "", "--scale"},
       {"--script missing.txt", "", "missing.txt"},
       {"--drive nowhere", "", "nowhere"},
+      {"--drive drive --cwd 'C:\\NOPE'", "", "--cwd: no folder C:\\NOPE"},
+      {"--drive drive --cwd '\\games\\nope'", "", "--cwd: no folder \\games\\nope"},
+      {"--drive drive --cwd 'D:\\'", "", "--cwd"},
       {"--frobnicate", "", "frobnicate"},
       {"--script", "", "--script"},
       {"", "key a\nkey b\nfly away\n", "script.txt:3: unknown command"},
@@ -218,15 +221,47 @@ TEST_F(Scenario, BadOptionsAndScriptLinesGive64AndWriteNothing) {
 }
 
 TEST_F(Scenario, HelpAndVersionEndWithZero) {
-  const RunResult help = Quinta("--help");
-  EXPECT_EQ(help.status, 0);
-  for (const char* o : {"--headless", "--script", "--idle-limit", "--input-gap", "--adapter",
-                        "--record", "--final-shot"}) {
-    EXPECT_NE(help.out.find(o), std::string::npos) << o;
+  for (const char* asked : {"--help", "-h", "/VGA -h"}) {
+    const RunResult help = Quinta(asked);
+    EXPECT_EQ(help.status, 0) << asked;
+    EXPECT_EQ(help.err, "") << asked;
+    for (const char* o : {"--headless", "--script", "--idle-limit", "--input-gap", "--adapter",
+                          "--record", "--final-shot", "--scale N ", "640 x 480"}) {
+      EXPECT_NE(help.out.find(o), std::string::npos) << asked << ": " << o;
+    }
+    EXPECT_EQ(help.out.find("FILE:"), std::string::npos) << help.out;
+    EXPECT_EQ(help.out.find("DIR:"), std::string::npos) << help.out;
+    for (const char* status : {" 64 ", " 69 ", " 70 ", " 73 ", " 124 "}) {
+      EXPECT_NE(help.out.find(status), std::string::npos) << status;
+    }
   }
+  // After a lone -- it is the program's.
+  const RunResult program = Quinta("--headless -- -h", "key esc\n");
+  EXPECT_EQ(program.status, 0) << program.err;
+  EXPECT_NE(program.out.find("args 1: -h"), std::string::npos) << program.out;
+
+  // This program gives no version of its own; the game's is shown beside.
   const RunResult version = Quinta("--version");
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "quinta 1.0.0\n");
+  EXPECT_EQ(version.out, "quinta " QUINTA_VERSION "\n");
+}
+
+TEST_F(Scenario, StartFolderInAnyCase) {
+  fs::create_directories(dir / "drive" / "Games" / "Quinta");
+  const RunResult r =
+      Quinta("--headless --drive drive --cwd 'c:\\GAMES\\quinta\\..\\QUINTA'", "key f\nkey esc\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(fs::exists(dir / "drive" / "Games" / "Quinta" / "OUT.TXT"));
+}
+
+TEST_F(Scenario, OutputThatCannotBeWrittenGives73) {
+  fs::create_directories(dir / "taken");
+  for (const char* args : {"--final-shot taken", "--screen-dump taken", "--shots taken/x"}) {
+    std::ofstream(dir / "taken" / "x") << "a file, not a folder";
+    const RunResult r = Quinta(std::string("--headless ") + args, "shot one\nkey esc\n");
+    EXPECT_EQ(r.status, 73) << args << ": " << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << args << ": " << r.err;
+  }
 }
 
 }  // namespace

@@ -366,6 +366,14 @@ INSTANTIATE_TEST_SUITE_P(
              "run-time error 3 (path not found) changing to the directory C:\\DEVKIT"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The port's version, and the game's own as its title shows it.
+TEST_F(Run, VersionNamesThePortAndTheGame) {
+  const Result r = Quinta("", "--version");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out.rfind("quinta 1.", 0), 0u) << r.out;
+  EXPECT_NE(r.out.find(" (the game's version 1.25)\n"), std::string::npos) << r.out;
+}
+
 // No adapter, or one the program does not know: the line on standard output
 // before anything is shown, and a normal end.
 TEST_F(Run, UnknownAdaptersEndBeforeAnythingIsShown) {
