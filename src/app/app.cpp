@@ -1,5 +1,7 @@
 #include "app/app.h"
 
+#include <cstdio>
+
 #include "host/host.h"
 #include "machine/machine.h"
 #include "platform/platform.h"
@@ -18,13 +20,33 @@ struct Binding {
   Binding& operator=(const Binding&) = delete;
 };
 
+constexpr int kRunTimeStop = 70;
+
+// The program's exit handlers end normally after a run-time stop, so the
+// stop is named here, once the chain has run, on every way out.
+bool ReportStop() {
+  if (rt::FirstStop.code == 0) return false;
+  std::fprintf(stderr, "quinta: %s\n", rt::DescribeStop(rt::FirstStop).c_str());
+  return true;
+}
+
 }  // namespace
 
-int Main(int argc, char** argv, ProgramBody body) {
-  return host::HostMain(argc, argv, [body](machine::Machine& m) {
-    const Binding binding(m);
-    return rt::RunProgram(body);
-  });
+int Main(int argc, char** argv, ProgramBody body, std::string_view gameVersion) {
+  return host::HostMain(
+      argc, argv,
+      [body](machine::Machine& m) {
+        const Binding binding(m);
+        int status = 0;
+        try {
+          status = rt::RunProgram(body);
+        } catch (const machine::HostStop&) {
+          ReportStop();  // a host's stop keeps its own status
+          throw;
+        }
+        return ReportStop() ? kRunTimeStop : status;
+      },
+      gameVersion);
 }
 
 }  // namespace quinta::app

@@ -3,12 +3,16 @@
 // the body with its exit chain.
 #pragma once
 
+#include <string_view>
+
 namespace quinta::app {
 
 using ProgramBody = void (*)();
 
 // Parses the host's options and runs `body` under the chosen host. Returns
-// the process's exit status.
-int Main(int argc, char** argv, ProgramBody body);
+// the process's exit status; 70 after a run-time stop, which is named on
+// standard error.
+// gameVersion: the program's own, which --version shows too.
+int Main(int argc, char** argv, ProgramBody body, std::string_view gameVersion = {});
 
 }  // namespace quinta::app

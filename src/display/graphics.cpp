@@ -66,7 +66,8 @@ void ChangeDirectory(const ShortText& path) {
   const uint8_t letter = library::UpperCase(path).at(1);
   if (path.at(2) == ':' && letter >= 'A' && letter <= 'Z')
     dos::SetCurrentDrive(static_cast<uint8_t>(letter - 'A'));
-  rt::IOCheck(static_cast<int16_t>(dos::ChangeDir(path.view())));
+  rt::IOCheck(static_cast<int16_t>(dos::ChangeDir(path.view())),
+              "changing to the directory " + path.str());
 }
 
 // The current drive and directory, without a trailing "\" ("C:" at a root).

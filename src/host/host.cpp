@@ -2,9 +2,11 @@
 
 namespace quinta::host {
 
-int HostMain(int argc, char** argv, const Program& program) {
+int HostMain(int argc, char** argv, const Program& program, std::string_view gameVersion) {
   Options options;
-  if (const int status = ParseOptions(argc, argv, options); status >= 0) return status;
+  if (const int status = ParseOptions(argc, argv, options, gameVersion); status >= 0) {
+    return status;
+  }
   return options.headless ? RunHeadless(options, program) : RunWindowed(options, program);
 }
 

@@ -2,13 +2,16 @@
 // runs the program on it under the chosen host.
 #pragma once
 
+#include <string_view>
+
 #include "host/options.h"
 #include "host/run.h"
 
 namespace quinta::host {
 
-// Returns the process's exit status.
-int HostMain(int argc, char** argv, const Program& program);
+// Returns the process's exit status. gameVersion: the program's own version,
+// which --version shows beside this one's.
+int HostMain(int argc, char** argv, const Program& program, std::string_view gameVersion = {});
 
 // The headless host: runs the program under the script. Returns the exit status.
 int RunHeadless(const Options& options, const Program& program);

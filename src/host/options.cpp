@@ -1,6 +1,7 @@
 #include "host/options.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cstdio>
@@ -96,14 +97,52 @@ std::vector<std::filesystem::path> InstalledDataFolders() {
   return folders;
 }
 
+// Whether the DOS path names a folder of the drive, its names matched
+// without regard to case as the machine matches them.
+bool DriveHasFolder(const std::filesystem::path& drive, std::string_view path) {
+  if (path.size() >= 2 && path[1] == ':') {
+    if (path[0] != 'c' && path[0] != 'C') return false;
+    path.remove_prefix(2);
+  }
+  auto same = [](std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+      return std::toupper(static_cast<unsigned char>(x)) ==
+             std::toupper(static_cast<unsigned char>(y));
+    });
+  };
+  std::vector<std::filesystem::path> folders{drive};
+  size_t start = 0;
+  for (size_t i = 0; i <= path.size(); ++i) {
+    if (i < path.size() && path[i] != '\\' && path[i] != '/') continue;
+    const std::string_view name = path.substr(start, i - start);
+    start = i + 1;
+    if (name.empty() || name == ".") continue;
+    if (name == "..") {
+      if (folders.size() > 1) folders.pop_back();  // never above the root
+      continue;
+    }
+    std::error_code ec;
+    std::optional<std::filesystem::path> found;
+    for (std::filesystem::directory_iterator it(folders.back(), ec), end; !ec && it != end;
+         it.increment(ec)) {
+      if (same(it->path().filename().string(), name) && it->is_directory(ec)) found = it->path();
+    }
+    if (!found) return false;
+    folders.push_back(*found);
+  }
+  return true;
+}
+
 }  // namespace
 
-int ParseOptions(int argc, char** argv, Options& o) {
+int ParseOptions(int argc, char** argv, Options& o, std::string_view gameVersion) {
   std::vector<std::string> hostArgs{argc > 0 ? argv[0] : "quinta"};
   bool programOnly = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    if (programOnly || a.rfind("--", 0) != 0) {
+    if (!programOnly && a == "-h") {
+      hostArgs.push_back(a);
+    } else if (programOnly || a.rfind("--", 0) != 0) {
       o.programArgs.push_back(a);
     } else if (a == "--") {
       programOnly = true;
@@ -120,20 +159,25 @@ int ParseOptions(int argc, char** argv, Options& o) {
       "Options start with --; everything else (and all after a lone --) is the\n"
       "program's own command line, such as /VGA or /S.",
       "quinta"};
-  app.set_version_flag("--version", std::string("quinta ") + "1.0.0");
+  std::string version = "quinta " QUINTA_VERSION;
+  if (!gameVersion.empty()) version += " (the game's version " + std::string(gameVersion) + ")";
+  app.set_version_flag("--version", version);
   app.footer(
       "Program arguments: /EGA or /VGA (the title and rules screens in 640 x 350 or\n"
       "640 x 480), /CGA, /FR (French rules), /GR (the Greek rules page), /S (no sound),\n"
       "/? (end at once).\n"
       "Without --drive the game plays in $XDG_DATA_HOME/quinta (~/.local/share/quinta),\n"
       "where the high scores are kept.\n"
-      "Exit status: the program's own; 64 for a wrong option or script line, 124 when\n"
-      "a headless run waits past --idle-limit.");
+      "Exit status: 0 after a normal end, or the program's own (3 after a quit key in\n"
+      "a message box); 64 a wrong option or script line; 69 no display for the\n"
+      "window; 70 a run-time stop (an I/O error the program does not test, named on\n"
+      "standard error); 73 an output file, or the folder for the high scores, cannot\n"
+      "be written; 124 a headless run waited past --idle-limit.");
   std::string script, soundLog, screenDump, finalShot, record, adapter = "vga";
   app.add_flag("--headless", o.headless, "no window, no sound device");
   app.add_option("--script", script, "feed the input commands of FILE")
       ->type_name("FILE")
-      ->check(CLI::ExistingFile);
+      ->check(CLI::Validator(CLI::ExistingFile).description(""));
   app.add_option("--shots", o.shots, "folder for what shot and text write (default .)")
       ->type_name("DIR");
   app.add_option("--sound-log", soundLog, "a line per speaker change")->type_name("FILE");
@@ -148,7 +192,7 @@ int ParseOptions(int argc, char** argv, Options& o) {
   app.add_option("--drive", o.drive,
                  "the host folder that is drive C: (default: $XDG_DATA_HOME/quinta)")
       ->type_name("DIR")
-      ->check(CLI::ExistingDirectory);
+      ->check(CLI::Validator(CLI::ExistingDirectory).description(""));
   app.add_option("--cwd", o.cwd, "the DOS directory the program starts in (default C:\\)")
       ->type_name("PATH");
   app.add_option("--idle-limit", o.idleLimitMs,
@@ -163,7 +207,8 @@ int ParseOptions(int argc, char** argv, Options& o) {
       ->type_name("FACTOR")
       ->check(PositiveFactor());
   app.add_flag("--fullscreen", o.fullscreen, "window: fill the screen");
-  app.add_option("--scale", o.scale, "window: pixels a machine pixel (0: fit)")
+  app.add_option("--scale", o.scale,
+                 "window: N times the 640 x 480 (4:3) picture (0: the largest that fits)")
       ->type_name("N")
       ->check(WholeNumber("a whole number"));
   app.add_flag("--mute", o.mute, "window: no sound");
@@ -204,6 +249,9 @@ int ParseOptions(int argc, char** argv, Options& o) {
     o.dataFolders = InstalledDataFolders();
   }
   if (o.cwd.empty()) return Bad("--cwd: an empty path");
+  if (!DriveHasFolder(o.drive, o.cwd)) {
+    return Bad("--cwd: no folder " + o.cwd + " on drive C: (" + o.drive.string() + ")");
+  }
   return -1;
 }
 

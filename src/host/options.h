@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "machine/machine.h"
@@ -37,7 +38,8 @@ struct Options {
 
 // Parses the command line. Returns -1 when the run goes on, else the exit
 // status (0 after --help or --version, 64 after a message on standard error).
-int ParseOptions(int argc, char** argv, Options& options);
+// --version names the game's own version too when one is given.
+int ParseOptions(int argc, char** argv, Options& options, std::string_view gameVersion = {});
 
 // The machine that the options describe (realClock: time of day from the host).
 machine::Config MachineConfig(const Options& options, bool realClock);

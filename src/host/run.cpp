@@ -69,7 +69,7 @@ int FinishRun(const Options& options, const machine::Machine& m, int status,
       ok = false;
     }
   }
-  return ok || status != 0 ? status : 74;
+  return ok || status != 0 ? status : 73;
 }
 
 }  // namespace quinta::host

@@ -35,7 +35,7 @@ int RunOn(machine::Machine& m, machine::Host& host, const Program& program);
 bool WriteRunOutputs(const Options& options, const machine::Machine& m);
 
 // The run's end for every host: its outputs, then the --record script. The
-// exit status, or 74 when a file could not be written after a normal end.
+// exit status, or 73 when a file could not be written after a normal end.
 int FinishRun(const Options& options, const machine::Machine& m, int status,
               const std::string& recording);
 

@@ -128,6 +128,8 @@ Costs Costs::Period486() {
   set(Cost::GraphCall, 1.5);  // far call, viewport clipping and colour set-up
   set(Cost::Pixel, 0.2);      // one local-bus video memory access with plane set-up
   set(Cost::TextCell, 1.0);   // a cell through direct video writes
+  // About 80 cycles: 16-bit code that keeps its variables in memory.
+  set(Cost::LoopStep, 1.2);
   return c;
 }
 

@@ -41,6 +41,7 @@ enum class Cost : uint8_t {
   GraphCall,  // the fixed part of one graphics library call
   Pixel,      // one pixel written or read by the graphics library
   TextCell,   // one character cell written by the text console
+  LoopStep,   // one pass of a short loop of the program's own (a test, an index, a jump)
   Count_
 };
 

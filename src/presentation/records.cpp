@@ -25,8 +25,9 @@ void DrawPictureRecord(rt::DataFile& file, int16_t recordNumber, int16_t x, int1
   }
   auto buffer = std::make_unique<uint8_t[]>(kPictureRecordSize);
   uint16_t got = 0;
-  rt::IOCheck(rt::BlockRead(file, std::span(buffer.get(), kPictureRecordSize), got));
-  if (got < kPictureRecordSize) rt::RunError(100);
+  rt::IOCheck(rt::BlockRead(file, std::span(buffer.get(), kPictureRecordSize), got),
+              "reading " + file.name);
+  if (got < kPictureRecordSize) rt::RunError(rt::kReadError, "reading " + file.name);
 
   if (scaleX <= 0) scaleX = 1;
   if (scaleY <= 0) scaleY = 1;

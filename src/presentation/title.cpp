@@ -62,6 +62,8 @@ void DrawAboutTile(int16_t x, int16_t y) {
   if (About.pictureLoaded) {
     const uint16_t c = RandomOtherThan(14, About.lastPictureColour);
     const uint8_t* record = About.pictureBuffer.data();
+    // Every position is tested, set or not: that test is most of a lap.
+    rt::Work(static_cast<uint32_t>((kPictureLastRow - kPictureFirstRow + 1) * kPictureWidth));
     for (int py = 0; py <= kPictureLastRow - kPictureFirstRow; ++py) {
       for (int px = 0; px < kPictureWidth; ++px) {
         if (PicturePixelSet(record, px, py))
@@ -91,9 +93,9 @@ void ShowAboutScreen(const library::ShortText& programName, const library::Short
   if (About.pictureLoaded) {
     About.pictureBuffer.assign(kPictureRecordSize, 0);
     uint16_t got = 0;
-    rt::IOCheck(rt::BlockRead(file, About.pictureBuffer, got));
-    if (got < kPictureRecordSize) rt::RunError(rt::kReadError);
-    rt::IOCheck(rt::Close(file));
+    rt::IOCheck(rt::BlockRead(file, About.pictureBuffer, got), "reading " + file.name);
+    if (got < kPictureRecordSize) rt::RunError(rt::kReadError, "reading " + file.name);
+    rt::IOCheck(rt::Close(file), "closing " + file.name);
   }
 
   About.savedTextAdapterKind = display::TextAdapterKind;
@@ -169,7 +171,7 @@ void ShowTitleScreen(const library::ShortText& versionText, bool wait) {
     display::DrawScreenFrame(ScreenFrameColour, ScreenPageColour, ScreenShadowColour);
     display::GlyphColour = TitlePictureColour;
     DrawPictureRecord(file, 1, 50, 55, 6, vga ? 7 : 5, display::GlyphColour);
-    rt::IOCheck(rt::Close(file));
+    rt::IOCheck(rt::Close(file), "closing " + file.name);
   }
 
   const int16_t backY = vga ? 62 : 52, frontY = vga ? 58 : 48;

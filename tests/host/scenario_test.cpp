@@ -151,14 +151,20 @@ TEST_F(Scenario, ProgramEndsAndStatuses) {
     const char* script;
     int status;
     const char* lastRow;
+    const char* err;
   } cases[] = {
-      {"key esc\n", 0, "exit handler ran, code 0"},
-      {"key q\n", 7, "exit handler ran, code 7"},
-      {"key a\nquit\n", 0, "key 97"},  // the window closed: no exit handler runs
+      {"key esc\n", 0, "exit handler ran, code 0", ""},
+      {"key q\n", 7, "exit handler ran, code 7", ""},
+      {"key a\nquit\n", 0, "key 97", ""},  // the window closed: no exit handler runs
+      // A run-time stop that the exit handler leaves: the run time's line on
+      // the text screen, and the host's on standard error.
+      {"key e\n", 70, "Runtime error 3",
+       "quinta: run-time error 3 (path not found) changing to the directory C:\\NOWHERE\n"},
   };
   for (const auto& c : cases) {
     const RunResult r = Quinta("--headless", c.script);
     EXPECT_EQ(r.status, c.status) << c.script << r.err;
+    EXPECT_EQ(r.err, c.err) << c.script;
     ASSERT_GE(r.out.size(), 1u) << c.script;
     const std::string last = r.out.substr(r.out.rfind('\n', r.out.size() - 2) + 1);
     EXPECT_EQ(last, std::string(c.lastRow) + "\n") << c.script;
@@ -195,6 +201,9 @@ TEST_F(Scenario, BadOptionsAndScriptLinesGive64AndWriteNothing) {
       {"--scale -1", "", "--scale"},
       {"--script missing.txt", "", "missing.txt"},
       {"--drive nowhere", "", "nowhere"},
+      {"--drive drive --cwd 'C:\\NOPE'", "", "--cwd: no folder C:\\NOPE"},
+      {"--drive drive --cwd '\\games\\nope'", "", "--cwd: no folder \\games\\nope"},
+      {"--drive drive --cwd 'D:\\'", "", "--cwd"},
       {"--frobnicate", "", "frobnicate"},
       {"--script", "", "--script"},
       {"", "key a\nkey b\nfly away\n", "script.txt:3: unknown command"},
@@ -212,15 +221,47 @@ TEST_F(Scenario, BadOptionsAndScriptLinesGive64AndWriteNothing) {
 }
 
 TEST_F(Scenario, HelpAndVersionEndWithZero) {
-  const RunResult help = Quinta("--help");
-  EXPECT_EQ(help.status, 0);
-  for (const char* o : {"--headless", "--script", "--idle-limit", "--input-gap", "--adapter",
-                        "--record", "--final-shot"}) {
-    EXPECT_NE(help.out.find(o), std::string::npos) << o;
+  for (const char* asked : {"--help", "-h", "/VGA -h"}) {
+    const RunResult help = Quinta(asked);
+    EXPECT_EQ(help.status, 0) << asked;
+    EXPECT_EQ(help.err, "") << asked;
+    for (const char* o : {"--headless", "--script", "--idle-limit", "--input-gap", "--adapter",
+                          "--record", "--final-shot", "--scale N ", "640 x 480"}) {
+      EXPECT_NE(help.out.find(o), std::string::npos) << asked << ": " << o;
+    }
+    EXPECT_EQ(help.out.find("FILE:"), std::string::npos) << help.out;
+    EXPECT_EQ(help.out.find("DIR:"), std::string::npos) << help.out;
+    for (const char* status : {" 64 ", " 69 ", " 70 ", " 73 ", " 124 "}) {
+      EXPECT_NE(help.out.find(status), std::string::npos) << status;
+    }
   }
+  // After a lone -- it is the program's.
+  const RunResult program = Quinta("--headless -- -h", "key esc\n");
+  EXPECT_EQ(program.status, 0) << program.err;
+  EXPECT_NE(program.out.find("args 1: -h"), std::string::npos) << program.out;
+
+  // This program gives no version of its own; the game's is shown beside.
   const RunResult version = Quinta("--version");
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "quinta 1.0.0\n");
+  EXPECT_EQ(version.out, "quinta " QUINTA_VERSION "\n");
+}
+
+TEST_F(Scenario, StartFolderInAnyCase) {
+  fs::create_directories(dir / "drive" / "Games" / "Quinta");
+  const RunResult r =
+      Quinta("--headless --drive drive --cwd 'c:\\GAMES\\quinta\\..\\QUINTA'", "key f\nkey esc\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(fs::exists(dir / "drive" / "Games" / "Quinta" / "OUT.TXT"));
+}
+
+TEST_F(Scenario, OutputThatCannotBeWrittenGives73) {
+  fs::create_directories(dir / "taken");
+  for (const char* args : {"--final-shot taken", "--screen-dump taken", "--shots taken/x"}) {
+    std::ofstream(dir / "taken" / "x") << "a file, not a folder";
+    const RunResult r = Quinta(std::string("--headless ") + args, "shot one\nkey esc\n");
+    EXPECT_EQ(r.status, 73) << args << ": " << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << args << ": " << r.err;
+  }
 }
 
 }  // namespace

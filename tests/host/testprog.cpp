@@ -1,6 +1,6 @@
 // A small program for the host's scenario runs: it echoes keys and clicks on
-// the text screen, beeps, writes a file, and says when its exit handler and
-// its Ctrl-Break handler run.
+// the text screen, beeps, writes a file, stops on an I/O error, and says when
+// its exit handler and its Ctrl-Break handler run.
 #include <cstdint>
 #include <span>
 #include <string>
@@ -79,6 +79,9 @@ void Body() {
         crt::WriteLn("colour");
       } else if (ch == 'q') {
         rt::Halt(7);
+      } else if (ch == 'e') {
+        rt::IOCheck(static_cast<int16_t>(dos::ChangeDir("\\NOWHERE")),
+                    "changing to the directory C:\\NOWHERE");
       } else {
         crt::WriteLn("key " + std::to_string(ch));
       }

@@ -59,9 +59,9 @@ TEST_F(Files, SettingFileValues) {
       {"tab stays", true, "FR\t\r\n", "FR\t"},
       {"no line end", true, "GR", "GR"},
       {"only the first value", true, "ONE\r\nTWO", "ONE"},
-      {"LF only", true, "ab\ncd\n", "ab\ncd\n"},
-      {"LF only, long", true, std::string(50, 'a') + "\n" + std::string(50, 'b') + "\n",
-       std::string(50, 'a') + "\n" + std::string(39, 'b')},
+      {"LF only", true, "GR\n", "GR"},
+      {"LF only, blank lines first", true, "\n  \n  FR  \nGR\n", "  FR"},
+      {"LF only, longer than 90", true, long120 + "\nNEXT\n", long120.substr(0, 90)},
       {"longer than 90", true, long120 + "\r\nNEXT\r\n", long120.substr(0, 90)},
       {"end-of-file byte", true,
        "\x1A"

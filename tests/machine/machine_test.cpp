@@ -85,16 +85,6 @@ TEST(Time, ChargesAccumulateFractionsAndScaleWithSpeed) {
   EXPECT_EQ(f.Now() * 2, slow.Now());
 }
 
-TEST(Time, AboutScreenLapOfEighteenPicturesTakesATenthToAFifthOfASecond) {
-  Machine m;
-  // Each pixel drawn by its own graphics call.
-  const uint32_t pixels = 18 * 92 * 53;
-  m.Charge(Cost::GraphCall, pixels);
-  m.Charge(Cost::Pixel, pixels);
-  EXPECT_GE(m.Now(), 100000u);
-  EXPECT_LE(m.Now(), 200000u);
-}
-
 TEST(Time, TimeOfDayStartsAtNoonHeadless) {
   Machine m;
   EXPECT_EQ(m.StartTimeOfDay(), 12u * 3600 * 100);

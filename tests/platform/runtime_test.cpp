@@ -98,21 +98,48 @@ TEST_F(RuntimeTest, HandlerThatEndsWithoutPuttingTheChainBackEndsIt) {
 
 TEST_F(RuntimeTest, RunErrorReportsUnlessAHandlerHalts) {
   // Uncleared: reported on the text screen and returned.
-  EXPECT_EQ(RunProgram([] { IOCheck(0), IOCheck(2); }), 2);
+  EXPECT_EQ(RunProgram([] { IOCheck(0), IOCheck(2, "reading A.DAT"); }), 2);
   EXPECT_TRUE(ErrorPending);
   EXPECT_EQ(Row(0), "Runtime error 2");
+  EXPECT_EQ(FirstStop.code, 2);
+  EXPECT_EQ(FirstStop.doing, "reading A.DAT");
 
-  // A handler's Halt clears it: no report, the handler's status.
+  // A handler's Halt clears it: no report, the handler's status; the first
+  // stop is still kept for the host, whatever the handlers did after it.
   Boot();
   EXPECT_EQ(RunProgram([] {
               InstallThree();
               haltInB = 0;
+              ExitProc = [] {
+                ExitProc = savedC;
+                RunError(5, "closing B.DAT");
+              };
               RunError(106);
             }),
             0);
   EXPECT_FALSE(ErrorPending);
-  EXPECT_EQ(ran, (std::vector<std::string>{"C106", "B106", "A0"}));
+  EXPECT_EQ(ran, (std::vector<std::string>{"B5", "A0"}));
   EXPECT_EQ(Row(0), "");
+  EXPECT_EQ(FirstStop.code, 106);
+  EXPECT_EQ(FirstStop.doing, "");
+
+  // A normal end leaves none; a new run forgets the last one.
+  EXPECT_EQ(RunProgram([] {}), 0);
+  EXPECT_EQ(FirstStop.code, 0);
+}
+
+TEST_F(RuntimeTest, StopsAreNamedWithWhatThePlatformWasDoing) {
+  struct Case {
+    RunStop stop;
+    const char* text;
+  } cases[] = {
+      {{3, "changing to the directory C:\\DEVKIT"},
+       "run-time error 3 (path not found) changing to the directory C:\\DEVKIT"},
+      {{kReadError, "reading QUINTA.PFT"}, "run-time error 100 (read error) reading QUINTA.PFT"},
+      {{kNotOpen, ""}, "run-time error 103 (file not open)"},
+      {{200, ""}, "run-time error 200"},  // a number without a name
+  };
+  for (const auto& c : cases) EXPECT_EQ(DescribeStop(c.stop), c.text);
 }
 
 TEST_F(RuntimeTest, HostStopPassesThrough) {

@@ -40,7 +40,8 @@ TEST_F(TextFileTest, LineRules) {
   const Case cases[] = {
       {"CR ends a line", "ab\rcd\r", 90, V{"ab", "cd"}},
       {"LF after CR belongs to the line end", "ab\r\ncd\r\n", 90, V{"ab", "cd"}},
-      {"lone LF is a character", "ab\ncd\n", 90, V{"ab\ncd\n"}},
+      {"lone LF ends a line", "ab\ncd\n", 90, V{"ab", "cd"}},
+      {"LF then CR: two line ends", "ab\n\rcd", 90, V{"ab", "", "cd"}},
       {"last line without CR", "ab\r\ncd", 90, V{"ab", "cd"}},
       {"empty lines", "\r\n\r\n  FR  \r\n", 90, V{"", "", "  FR  "}},
       {"byte 26 ends the file",
@@ -53,6 +54,8 @@ TEST_F(TextFileTest, LineRules) {
        90, V{}},
       {"empty file", "", 90, V{}},
       {"long line cut, rest skipped", std::string(120, 'a') + "\r\nb", 90,
+       V{std::string(90, 'a'), "b"}},
+      {"long line cut, rest skipped to its LF", std::string(120, 'a') + "\nb", 90,
        V{std::string(90, 'a'), "b"}},
       {"CR LF across the buffer's edge", x127 + "\r\ny", 200, V{x127, "y"}},
       {"line longer than the buffer", std::string(300, 'q') + "\rz", 1000,

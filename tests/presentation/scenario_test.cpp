@@ -259,6 +259,7 @@ INSTANTIATE_TEST_SUITE_P(Choices, RulesLanguage,
                                            Language{"LastSwitchWinsGr", "/FR /GR", nullptr, true},
                                            Language{"FileWithTrailingBlanks", "", "GR  \r\n", true},
                                            Language{"FileInLowerCase", "", "gr\r\n", false},
+                                           Language{"FileWithLineFeed", "", "GR\n", true},
                                            Language{"SwitchOverFile", "/FR", "GR\r\n", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -288,7 +289,8 @@ INSTANTIATE_TEST_SUITE_P(Choices, SoundSwitch,
                                            SoundCase{"LowerCaseSwitch", "/s", nullptr, true},
                                            SoundCase{"NotAWholeSwitch", "/SX", nullptr, false},
                                            SoundCase{"FileNoBuzz", "", "NoBuzz\r\n", true},
-                                           SoundCase{"FileOtherCase", "", "nobuzz\r\n", false}),
+                                           SoundCase{"FileOtherCase", "", "nobuzz\r\n", false},
+                                           SoundCase{"FileWithLineFeed", "", "NoBuzz\n", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct Refusal {
@@ -330,13 +332,46 @@ TEST_F(Run, HerculesTakenForEgaCannotOpenTheGraphics) {
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(Text("box").find("Graphics hardware not detected"), std::string::npos) << Text("box");
   EXPECT_TRUE(r.ScreenBlank());
-  // Without a driver folder, the change to it is the I/O-error stop; the end
-  // is the same and reports nothing.
-  fs::remove_all(drive / "DEVKIT");
-  const Result r2 = Quinta("", "--adapter hercules");
-  EXPECT_EQ(r2.status, 0) << r2.err;
-  EXPECT_TRUE(r2.ScreenBlank());
-  EXPECT_EQ(r2.out.find("Runtime error"), std::string::npos);
+  EXPECT_EQ(r.err, "");
+}
+
+// A run-time stop runs the exit handlers as any end does, then is named in
+// one line on standard error, with status 70.
+struct Stop {
+  const char* name;
+  const char* args;
+  const char* grpilote;  // GRPILOTE.1FO, or none
+  const char* script;
+  const char* line;
+};
+
+class RunTimeStop : public Run, public ::testing::WithParamInterface<Stop> {};
+
+TEST_P(RunTimeStop, EndsThroughTheExitHandlersWithOneLineAnd70) {
+  const Stop& c = GetParam();
+  if (c.grpilote != nullptr) std::ofstream(drive / "GRPILOTE.1FO", std::ios::binary) << c.grpilote;
+  const Result r = Quinta(c.script, c.args);
+  EXPECT_EQ(r.status, 70);
+  EXPECT_EQ(r.err, std::string("quinta: ") + c.line + "\n");
+  EXPECT_TRUE(r.ScreenBlank());  // the exit handlers put the text screen back
+  EXPECT_EQ(r.out.find("Runtime error"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, RunTimeStop,
+    ::testing::Values(
+        Stop{"NoDriverFolderForTheVgaModeOnAnEga", "--adapter ega -- /VGA", nullptr, "key enter\n",
+             "run-time error 3 (path not found) changing to the directory C:\\DEVKIT"},
+        Stop{"NoDriverFolderForAHerculesTakenForEga", "--adapter hercules", "EGA\n", "",
+             "run-time error 3 (path not found) changing to the directory C:\\DEVKIT"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The port's version, and the game's own as its title shows it.
+TEST_F(Run, VersionNamesThePortAndTheGame) {
+  const Result r = Quinta("", "--version");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out.rfind("quinta 1.", 0), 0u) << r.out;
+  EXPECT_NE(r.out.find(" (the game's version 1.25)\n"), std::string::npos) << r.out;
 }
 
 // No adapter, or one the program does not know: the line on standard output
@@ -466,7 +501,8 @@ TEST_F(Run, MissingPictureRecordsLeaveThePicturesOut) {
 TEST_F(Run, ShortPictureRecordFileStopsWithTheExitHandlers) {
   std::ofstream(drive / "QUINTA.PFT", std::ios::binary | std::ios::trunc) << std::string(1000, 'x');
   const Result r = Quinta("key enter\nshot closing\nkey enter\n");
-  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.status, 70);
+  EXPECT_EQ(r.err, "quinta: run-time error 100 (read error) reading QUINTA.PFT\n");
   EXPECT_TRUE(FullColourPicture(Shot("closing")));
   EXPECT_FALSE(r.Farewell());  // the title's texts were never drawn
   EXPECT_TRUE(r.ScreenBlank());

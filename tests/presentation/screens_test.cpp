@@ -185,5 +185,32 @@ INSTANTIATE_TEST_SUITE_P(Adapters, Title,
                                            TitleCase{"Vga", machine::Adapter::Vga, 9, 58, 40, 16}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A lap of the 18 pictures, taken between the about screen's looks at the
+// keyboard (one at the end of each lap), with the game's own picture.
+using AboutPace = MachineTest;
+
+TEST_F(AboutPace, ALapTakesATenthToAFifthOfASecond) {
+  fs::copy_file(fs::path(QUINTA_SOURCE_DIR) / "data" / "QUINTA.PFT", drive / "QUINTA.PFT");
+  mouse::InitMouse();
+  library::InitLibrary();
+  display::RegisterLinkedGraphics();
+  display::InitGraphicsState();
+  display::InitGlyphText();
+  std::vector<uint64_t> lapEnds;
+  host.onKeyboardLook = [&](machine::Machine& mm) {
+    if (mm.VideoMode() != machine::kModeEga16 || mm.KeyWaiting()) return;
+    lapEnds.push_back(mm.Now());
+    if (lapEnds.size() == 6) mm.PushKey(0x1C, 13);
+  };
+  presentation::ShowAboutScreen("QUINTA", "QUINTA");
+  ASSERT_EQ(lapEnds.size(), 6u);
+  // The laps differ by the texts re-coloured in them (every fifth picture).
+  for (size_t i = 1; i < lapEnds.size(); ++i) {
+    const uint64_t lap = lapEnds[i] - lapEnds[i - 1];
+    EXPECT_GE(lap, 100'000u) << "lap " << i;
+    EXPECT_LE(lap, 200'000u) << "lap " << i;
+  }
+}
+
 }  // namespace
 }  // namespace quinta::testing

@@ -38,7 +38,7 @@ constexpr const char* kWholeGame =
 enum class Outcome {
   Shown,    // the file was used
   Skipped,  // as if it were missing; the run goes on
-  Stopped,  // the I/O-error stop: exit handlers ran, no farewell line
+  Stopped,  // the I/O-error stop: exit handlers ran, no farewell line, 70
 };
 
 struct Case {
@@ -109,10 +109,12 @@ TEST_P(DamagedFiles, EndAsDescribed) {
   const std::string out = Slurp(dir / "out.txt"), err = Slurp(dir / "err.txt");
   SCOPED_TRACE("stdout:\n" + out + "\nstderr:\n" + err);
 
-  // Every way ends normally, through the exit handlers, with status 0.
-  EXPECT_EQ(status, 0);
+  // Every way ends through the exit handlers; a stop is named on standard
+  // error and gives status 70.
+  const bool stopped = c.outcome == Outcome::Stopped;
+  EXPECT_EQ(status, stopped ? 70 : 0);
   EXPECT_EQ(out.find("Runtime error"), std::string::npos);
-  EXPECT_EQ(err, "");
+  EXPECT_EQ(err, stopped ? "quinta: run-time error 100 (read error) reading QUINTA.PFT\n" : "");
   const auto first = quinta::host::ReadPng(dir / "shots" / "first.png");
   ASSERT_TRUE(first.has_value());
   const bool farewell = out.find("Thanks for playing QUINTA") != std::string::npos;

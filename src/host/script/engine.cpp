@@ -105,7 +105,7 @@ void ScriptEngine::Feed(Machine& m, const Command& c) {
       std::string error;
       const bool ok = c.op == Op::Shot ? WritePng(path, m.Frame(), &error)
                                        : WriteTextFile(path, TextDump(m), &error);
-      if (!ok) Stop(74, error);
+      if (!ok) Stop(73, error);
       break;
     }
     case Op::Quit:

@@ -1,6 +1,7 @@
 #include "platform/runtime/runtime.h"
 
 #include <algorithm>
+#include <map>
 #include <string>
 
 #include "machine/machine.h"
@@ -13,6 +14,7 @@ namespace quinta::rt {
 ExitProcedure ExitProc = nullptr;
 int16_t ExitCode = 0;
 bool ErrorPending = false;
+RunStop FirstStop;
 uint8_t FileMode = dos::kAccessReadWrite;
 
 void Halt(int16_t code) {
@@ -21,17 +23,48 @@ void Halt(int16_t code) {
   throw ProgramEnd{code};
 }
 
-void RunError(int16_t code) {
+void RunError(int16_t code, std::string_view doing) {
   ExitCode = code;
   ErrorPending = true;
+  if (FirstStop.code == 0) FirstStop = {code, std::string(doing)};
   throw ProgramEnd{code};
 }
 
-void IOCheck(int16_t result) {
-  if (result != 0) RunError(result);
+void IOCheck(int16_t result, std::string_view doing) {
+  if (result != 0) RunError(result, doing);
+}
+
+std::string DescribeStop(const RunStop& stop) {
+  static const std::map<int16_t, const char*> kNames = {
+      {2, "file not found"},
+      {3, "path not found"},
+      {4, "too many open files"},
+      {5, "access denied"},
+      {6, "invalid handle"},
+      {12, "invalid access code"},
+      {15, "invalid drive"},
+      {25, "seek error"},
+      {kReadError, "read error"},
+      {kWriteError, "write error"},
+      {kNotAssigned, "file not assigned"},
+      {kNotOpen, "file not open"},
+      {kNotInput, "file not open for input"},
+      {kNotOutput, "file not open for output"},
+  };
+  std::string text = "run-time error " + std::to_string(stop.code);
+  if (const auto it = kNames.find(stop.code); it != kNames.end()) {
+    text += " (" + std::string(it->second) + ")";
+  }
+  if (!stop.doing.empty()) text += " " + stop.doing;
+  return text;
+}
+
+void Work(uint32_t steps) {
+  if (platform::Bound()) platform::M().Charge(machine::Cost::LoopStep, steps);
 }
 
 int RunProgram(void (*body)()) {
+  FirstStop = {};
   try {
     body();
     ExitCode = 0;
@@ -61,6 +94,7 @@ void ResetRuntime() {
   ExitProc = nullptr;
   ExitCode = 0;
   ErrorPending = false;
+  FirstStop = {};
   FileMode = dos::kAccessReadWrite;
 }
 
@@ -273,6 +307,7 @@ int16_t ReadLn(TextFile& f, std::string& line, size_t maxLength) {
     if (int16_t e = PeekChar(f, ch)) return e;
     if (ch < 0) return 0;  // a last line without CR
     ++f.pos;
+    if (ch == '\n') return 0;  // as editors here end their lines
     if (ch == '\r') break;
     if (line.size() < maxLength) line.push_back(static_cast<char>(ch));
   }

@@ -23,11 +23,25 @@ struct ProgramEnd {
   int16_t code;
 };
 
+// The first run-time stop of the run (code 0: none). The exit handlers may
+// end normally after it; it is kept for the host to report all the same.
+struct RunStop {
+  int16_t code = 0;
+  std::string doing;  // "reading QUINTA.PFT", "changing to the directory C:\DEVKIT"
+};
+extern RunStop FirstStop;
+
 [[noreturn]] void Halt(int16_t code = 0);
-[[noreturn]] void RunError(int16_t code);
+[[noreturn]] void RunError(int16_t code, std::string_view doing = {});
 // Ends through RunError when result is not 0 (an I/O result the program does
 // not test).
-void IOCheck(int16_t result);
+void IOCheck(int16_t result, std::string_view doing = {});
+// "run-time error 3 (path not found) changing to the directory C:\DEVKIT"
+std::string DescribeStop(const RunStop& stop);
+
+// The program's own work between service calls, which no service sees:
+// `steps` passes of a short loop body on the machine's processor.
+void Work(uint32_t steps);
 
 // Runs the program body, then every exit handler, newest first, each once.
 // Returns the process's exit status (ExitCode & 0xFF). A run-time stop that
@@ -82,8 +96,8 @@ int16_t Rewrite(TextFile& f);  // for output
 int16_t Close(TextFile& f);
 // End of file: at the physical end or at a byte 26.
 int16_t Eof(TextFile& f, bool& atEnd);
-// Reads up to maxLength characters of one line (CR ends it, LF after CR is
-// skipped, the rest of a longer line is skipped).
+// Reads up to maxLength characters of one line (CR LF or a lone CR or LF
+// ends it, the rest of a longer line is skipped).
 int16_t ReadLn(TextFile& f, std::string& line, size_t maxLength);
 int16_t Write(TextFile& f, std::string_view text);
 int16_t WriteLn(TextFile& f, std::string_view text = {});
