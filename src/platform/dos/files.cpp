@@ -285,8 +285,9 @@ uint16_t Rename(std::string_view from, std::string_view to) {
     } else if (S_ISREG(old.st_mode)) {
       // The new table keeps the old one's owner (where the user may give
       // it) and mode.
-      if (::lchown(a.host.c_str(), old.st_uid, old.st_gid) != 0) {
-        ::lchown(a.host.c_str(), static_cast<uid_t>(-1), old.st_gid);
+      if (::lchown(a.host.c_str(), old.st_uid, old.st_gid) != 0 &&
+          ::lchown(a.host.c_str(), static_cast<uid_t>(-1), old.st_gid) != 0) {
+        // another's file: the new one stays the saver's
       }
       ::chmod(a.host.c_str(), old.st_mode & 07777);
     }

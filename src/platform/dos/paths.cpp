@@ -3,6 +3,7 @@
 #include <optional>
 #include <system_error>
 
+#include "machine/machine.h"
 #include "platform/dos/drive.h"
 #include "platform/platform.h"
 
