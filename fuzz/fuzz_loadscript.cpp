@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/options.h"
+#include "host/run.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace quinta;
@@ -24,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   host::Options o;
   o.script = *file;
-  std::vector<host::headless::Command> script;
+  std::vector<host::script::Command> script;
   const int status = host::LoadScript(o, script);
   if (status != 0 && status != 64) __builtin_trap();
   if (status != 0 && !script.empty()) __builtin_trap();

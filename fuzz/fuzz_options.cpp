@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/options.h"
+#include "host/run.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace quinta;
@@ -49,11 +50,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       o.inputGapMs < 0 || o.inputGapMs > 60'000 || o.scale < 0 || o.scale > 16) {
     __builtin_trap();
   }
-  std::vector<host::headless::Command> script;
+  std::vector<host::script::Command> script;
   const int loaded = host::LoadScript(o, script);
   if (loaded != 0 && loaded != 64) __builtin_trap();
   for (const auto& c : script) {
-    if (c.op == host::headless::Op::Wait && (c.ms < 0 || c.ms > 3'600'000)) __builtin_trap();
+    if (c.op == host::script::Op::Wait && (c.ms < 0 || c.ms > 3'600'000)) __builtin_trap();
   }
   (void)host::MachineConfig(o, false);
   return 0;
