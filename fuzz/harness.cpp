@@ -13,13 +13,24 @@ namespace quinta::fuzz {
 
 namespace {
 
-std::filesystem::path ScratchFolder() {
-  static const std::filesystem::path folder = [] {
+// The folder that holds the drive; it goes when the run ends.
+// (Never destroyed, so that it is still there for the handler at exit.)
+const std::filesystem::path& OuterFolder() {
+  static const auto* folder = [] {
     std::string pattern = (std::filesystem::temp_directory_path() / "quinta-fuzz-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    return std::filesystem::path(pattern);
+    std::filesystem::create_directory(std::filesystem::path(pattern) / "drive");
+    std::atexit([] {
+      std::error_code ec;
+      std::filesystem::remove_all(OuterFolder(), ec);
+    });
+    return new std::filesystem::path(pattern);
   }();
-  return folder;
+  return *folder;
+}
+
+std::filesystem::path ScratchFolder() {
+  return OuterFolder() / "drive";
 }
 
 // Answers every wait for a key with Enter, and ends a run that keeps waiting.
@@ -50,15 +61,23 @@ Scratch::Scratch(machine::Adapter adapter, std::string_view commandLine) {
   config.adapter = adapter;
   config.drive = ScratchFolder();
   config.commandLine = std::string(commandLine);
-  machine_ = std::make_unique<machine::Machine>(config);
+  // One machine for the whole run, reset for every input.
+  static machine::Machine machine(config);
+  machine.Reset(config);
   host_ = std::make_unique<Answering>();
-  machine_->SetHost(host_.get());
-  platform::Bind(machine_.get());
+  machine.SetHost(host_.get());
+  machine_ = &machine;
+  platform::Bind(machine_);
   rt::ResetRuntime();
 }
 
 Scratch::~Scratch() {
   platform::Bind(nullptr);
+  machine_->SetHost(nullptr);
+}
+
+const std::filesystem::path& Scratch::outer() const {
+  return OuterFolder();
 }
 
 const std::filesystem::path& Scratch::drive() const {

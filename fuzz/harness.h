@@ -1,4 +1,5 @@
-// A fresh machine on a scratch drive folder for every fuzz input.
+// A machine as if new, on an emptied scratch drive folder, for every fuzz
+// input.
 #pragma once
 
 #include <cstddef>
@@ -19,11 +20,13 @@ class Scratch {
   ~Scratch();
   machine::Machine& m() { return *machine_; }
   const std::filesystem::path& drive() const;
+  // The folder that holds the drive and nothing else.
+  const std::filesystem::path& outer() const;
   // Writes a file into the root of drive C:.
   void Put(std::string_view name, const uint8_t* data, size_t size) const;
 
  private:
-  std::unique_ptr<machine::Machine> machine_;
+  machine::Machine* machine_ = nullptr;
   std::unique_ptr<machine::Host> host_;
 };
 

@@ -96,24 +96,78 @@ bool TableChanged(int16_t p) {
          highScores[p].points != highScores[p + 1].points;
 }
 
-bool SaveHighScores() {
+namespace {
+
+// Through a temporary file renamed over the table, so that a failure leaves
+// the old table whole.
+bool SaveThroughTemporary(std::span<const uint8_t> bytes) {
   const library::ShortText name = HighScoreFileName();
   const library::ShortText temporary = TemporaryFileName();
-  uint16_t attributes = 0;
-  if (dos::GetAttributes(name.view(), attributes) == 0 && (attributes & dos::kAttrReadOnly) != 0) {
-    return false;  // a read-only table stays as it is
-  }
   rt::DataFile file;
   if (library::OpenDataFile(file, temporary, "NEW") != 0) return false;
-  const auto bytes = HighScoreBytes();
   uint16_t put = 0;
-  const bool written = rt::BlockWrite(file, bytes, put) == 0 && put == bytes.size();
+  const bool written =
+      rt::BlockWrite(file, bytes, put) == 0 && put == bytes.size() && dos::Commit(file.handle) == 0;
   const bool closed = rt::Close(file) == 0;
   if (!written || !closed || dos::Rename(temporary.view(), name.view()) != 0) {
     dos::Delete(temporary.view());
     return false;
   }
   return true;
+}
+
+// Where the folder takes no new file (a shared table, a folder made read
+// only), the table is written over where it lies.
+bool RewriteInPlace(uint16_t table, std::span<const uint8_t> bytes) {
+  uint32_t at = 0;
+  uint16_t put = 0, none = 0;
+  return dos::Seek(table, 0, dos::kSeekSet, at) == 0 && dos::Write(table, bytes, put) == 0 &&
+         put == bytes.size() && dos::Write(table, {}, none) == 0 && dos::Commit(table) == 0;
+}
+
+// Puts the entry at `place` into the table as the file holds it now. False
+// when the file then needs no change (the entry does not enter that table,
+// or repeats the one below it).
+bool MergeWithFile(int16_t place, std::span<const uint8_t> onDisk) {
+  const HighScoreEntry entry = highScores[place];
+  SetHighScoresFromBytes(onDisk);
+  const auto file = highScores;
+  const int16_t p = RankScore(entry.points);
+  if (p > kHighScoreCount) return false;
+  highScores[p].SetPlayerName(entry.playerName());
+  if (TableChanged(p)) return true;
+  highScores = file;
+  return false;
+}
+
+}  // namespace
+
+bool SaveHighScores(int16_t place) {
+  const library::ShortText name = HighScoreFileName();
+  uint16_t attributes = 0;
+  if (dos::GetAttributes(name.view(), attributes) == 0 && (attributes & dos::kAttrReadOnly) != 0) {
+    return false;  // a read-only table stays as it is
+  }
+  // Held with a deny mode, the table is ours alone until the save is done:
+  // another game on the same drive waits for it, then merges with it.
+  uint16_t table = 0;
+  const bool held =
+      dos::OpenOrCreate(name.view(), dos::kAccessReadWrite | dos::kDenyWrite, table) == 0;
+  if (held && place >= 1 && place <= kHighScoreCount) {
+    std::array<uint8_t, kHighScoreFileSize> onDisk{};
+    uint16_t got = 0;
+    // An empty file is one that was missing: the table in memory stands.
+    if (dos::Read(table, onDisk, got) == 0 && got > 0 &&
+        !MergeWithFile(place, std::span(onDisk.data(), got))) {
+      dos::Close(table);
+      return true;
+    }
+  }
+  const auto bytes = HighScoreBytes();
+  bool saved = SaveThroughTemporary(bytes);
+  if (!saved && held) saved = RewriteInPlace(table, bytes);
+  if (held) dos::Close(table);
+  return saved;
 }
 
 namespace {
@@ -202,7 +256,7 @@ library::KeyCode RecordHighScore() {
   if (p <= kHighScoreCount) {
     highScores[p].SetPlayerName(EnterName(placeX, placeY).view());
     if (TableChanged(p)) {
-      SaveHighScores();
+      SaveHighScores(p);
     } else {
       highScores = before;  // a repeat is not stored twice
     }

@@ -42,8 +42,12 @@ int16_t RankScore(int16_t points);
 // True when the new entry at place p is not a repeat of the one below it.
 bool TableChanged(int16_t p);
 // Writes the table through a temporary file in the same folder renamed over
-// the old one; a read-only file or folder is left alone. True when saved.
-bool SaveHighScores();
+// the old one, or over the old one in place when the folder takes no new
+// file; a read-only table is left alone. With the new entry's place (1..20),
+// the entry goes into the table as the file holds it at that moment, so that
+// another game's save in between is kept; the table in memory becomes the
+// one saved. True when the file holds the table.
+bool SaveHighScores(int16_t place = 0);
 // Shows the table after a finished game, takes the name, saves, and returns
 // the answer to the question: 13, 27, 'N' or 'O'.
 library::KeyCode RecordHighScore();

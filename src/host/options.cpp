@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +12,9 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <sstream>
+
+#include "host/printable.h"
 
 namespace quinta::host {
 
@@ -28,40 +32,43 @@ const std::map<std::string, machine::Adapter> kAdapters = {
     {"cga", machine::Adapter::Cga},   {"hercules", machine::Adapter::Hercules},
     {"mcga", machine::Adapter::Mcga}, {"none", machine::Adapter::None}};
 
-// Checks that say what is wanted, in place of CLI11's numeric ranges.
-CLI::Validator WholeNumber(const std::string& what) {
-  return CLI::Validator(
-      [what](std::string& s) -> std::string {
-        long long v = 0;
-        const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-        if (s.empty() || ec != std::errc() || end != s.data() + s.size() || v < 0 ||
-            v > 1'000'000'000'000) {
-          return "wants " + what + ", 0 or more, not '" + s + "'";
-        }
-        return {};
-      },
-      "");
-}
+// What a real use needs of every number, and no more: no accepted value can
+// make a run last for hours or the machine's time overflow.
+struct Range {
+  double least, most;
+  bool whole;
+  const char* what;
+};
+const std::map<std::string, Range, std::less<>> kRanges = {
+    {"--idle-limit", {1, 3'600'000, true, "a whole number of milliseconds"}},
+    {"--input-gap", {0, 60'000, true, "a whole number of milliseconds"}},
+    {"--speed", {1.0 / 16, 64, false, "a factor"}},
+    {"--scale", {0, 16, true, "a whole number"}},
+};
 
-CLI::Validator PositiveFactor() {
+CLI::Validator InRange(const std::string& option) {
+  const Range r = kRanges.at(option);
   return CLI::Validator(
-      [](std::string& s) -> std::string {
+      [r](std::string& s) -> std::string {
         // strtod, not from_chars: the browser build's library has no
         // floating-point from_chars.
         char* end = nullptr;
         const double v = s.empty() || std::isspace(static_cast<unsigned char>(s[0]))
                              ? 0
                              : std::strtod(s.c_str(), &end);
-        if (end != s.data() + s.size() || !(v > 0) || v > 1e6) {
-          return "wants a number above 0, not '" + s + "'";
-        }
-        return {};
+        const bool number = end == s.data() + s.size() && std::isfinite(v);
+        if (number && v >= r.least && v <= r.most && (!r.whole || v == std::floor(v))) return {};
+        std::ostringstream says;
+        says.precision(12);
+        says << "wants " << r.what << " from " << r.least << " to " << r.most << ", not '"
+             << Printable(s, 40) << "'";
+        return says.str();
       },
       "");
 }
 
 int Bad(const std::string& message) {
-  std::fprintf(stderr, "quinta: %s\n", message.c_str());
+  std::fprintf(stderr, "quinta: %s\n", Printable(message, 300).c_str());
   return 64;
 }
 
@@ -198,19 +205,19 @@ int ParseOptions(int argc, char** argv, Options& o, std::string_view gameVersion
   app.add_option("--idle-limit", o.idleLimitMs,
                  "headless: end with status 124 after MS of waiting once the script ended")
       ->type_name("MS")
-      ->check(WholeNumber("a whole number of milliseconds"));
+      ->check(InRange("--idle-limit"));
   app.add_option("--input-gap", o.inputGapMs, "least machine time between scripted inputs")
       ->type_name("MS")
-      ->check(WholeNumber("a whole number of milliseconds"));
+      ->check(InRange("--input-gap"));
   app.add_option("--record", record, "write what is fed or done as a script")->type_name("FILE");
   app.add_option("--speed", o.speed, "scales the machine's speed (default 1)")
       ->type_name("FACTOR")
-      ->check(PositiveFactor());
+      ->check(InRange("--speed"));
   app.add_flag("--fullscreen", o.fullscreen, "window: fill the screen");
   app.add_option("--scale", o.scale,
                  "window: N times the 640 x 480 (4:3) picture (0: the largest that fits)")
       ->type_name("N")
-      ->check(WholeNumber("a whole number"));
+      ->check(InRange("--scale"));
   app.add_flag("--mute", o.mute, "window: no sound");
 
   std::vector<const char*> args;

@@ -133,8 +133,32 @@ Costs Costs::Period486() {
   return c;
 }
 
-Machine::Machine(Config config)
-    : config_(std::move(config)), costs_(Costs::Period486()), ram_(kRamSize, 0) {
+Machine::Machine(Config config) : config_(std::move(config)), ram_(kRamSize, 0) {
+  PowerOn();
+}
+
+void Machine::Reset(Config config) {
+  config_ = std::move(config);
+  std::fill(ram_.begin(), ram_.end(), uint8_t{0});
+  now_ = 0;
+  carry_ = 0;
+  breakPending_ = false;
+  vectors_.fill(nullptr);
+  speakerOn_ = false;
+  speakerHz_ = 0;
+  speakerLog_.clear();
+  cursorCol = cursorRow = 0;
+  cursorStart = 13, cursorEnd = 14;
+  charGenHeight = 16;
+  dac = {};
+  videoSerial = 0;
+  lastKeyTaken = 0;
+  mouse = MouseHardware{};
+  PowerOn();
+}
+
+void Machine::PowerOn() {
+  costs_ = Costs::Period486();
   if (config_.speed > 0 && config_.speed != 1.0) {
     for (auto& us : costs_.us) us /= config_.speed;
   }

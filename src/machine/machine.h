@@ -98,6 +98,9 @@ class Machine {
   Machine& operator=(const Machine&) = delete;
 
   const Config& config() const { return config_; }
+  // Back to the state after power-on, keeping the host: the same as a new
+  // machine of that configuration, and cheaper where many runs follow.
+  void Reset(Config config);
 
   // --- time -------------------------------------------------------------
   uint64_t Now() const { return now_; }        // microseconds since start
@@ -207,6 +210,8 @@ class Machine {
   } mouse;
 
  private:
+  void PowerOn();  // what the power-on self test sets up
+
   Config config_;
   Costs costs_;
   uint64_t now_ = 0;

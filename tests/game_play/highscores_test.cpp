@@ -2,8 +2,12 @@
 #include "game/highscores.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fixture.h"
@@ -181,15 +185,102 @@ TEST_F(HighScoreFileTest, SaveReplacesTheOldTable) {
             std::vector<uint8_t>(old.begin(), old.end() - 18));
 }
 
-TEST_F(HighScoreFileTest, FailedWriteLeavesTheOldFileWhole) {
-  const auto old = SampleFile();
-  WriteHostFile(File(), old);
+// Whatever lies under the temporary name, the save changes nothing but the
+// table, and the table holds the new entry (in place when no temporary file
+// can be made).
+TEST_F(HighScoreFileTest, WhatLiesUnderTheTemporaryNameIsNeverWrittenThrough) {
+  const fs::path outside = drive.parent_path() / (TestName() + ".outside");
+  const std::vector<uint8_t> precious = {'k', 'e', 'e', 'p'};
+  const std::vector<std::pair<const char*, std::function<void(const fs::path&)>>> kinds = {
+      {"folder", [](const fs::path& t) { fs::create_directory(t); }},
+      {"symlink", [&](const fs::path& t) { fs::create_symlink(outside, t); }},
+      {"hard link", [&](const fs::path& t) { fs::create_hard_link(outside, t); }},
+      {"FIFO", [](const fs::path& t) { ASSERT_EQ(::mkfifo(t.c_str(), 0644), 0); }},
+      {"dangling symlink", [](const fs::path& t) { fs::create_symlink("nowhere/at/all", t); }},
+  };
+  for (const auto& [what, make] : kinds) {
+    SCOPED_TRACE(what);
+    for (const auto& e : fs::directory_iterator(drive)) fs::remove_all(e.path());
+    WriteHostFile(outside, precious);
+    WriteHostFile(File(), SampleFile());
+    make(drive / "QUINTA.HS$");
+    game::LoadHighScores();
+    const int16_t p = game::RankScore(999);
+    highScores[p].SetPlayerName("NEW");
+    EXPECT_TRUE(game::SaveHighScores(p));
+    const auto saved = ReadHostFile(File());
+    ASSERT_EQ(saved.size(), 360u);
+    EXPECT_EQ(std::string(saved.begin() + 1, saved.begin() + 4), "NEW");
+    EXPECT_EQ(ReadHostFile(outside), precious);
+    EXPECT_FALSE(fs::is_symlink(File()));
+    for (const auto& e : fs::directory_iterator(drive)) {
+      EXPECT_NE(e.path().filename().string().rfind(".quinta-", 0), 0u) << "left behind";
+    }
+  }
+  fs::remove(outside);
+}
+
+// A table that is a link is written at the file it leads to, which keeps
+// its mode and owner; a link that leads nowhere is not followed.
+TEST_F(HighScoreFileTest, ALinkedTableIsWrittenWhereItLeads) {
+  const fs::path shared = drive.parent_path() / (TestName() + ".shared");
+  WriteHostFile(shared, SampleFile());
+  fs::permissions(shared, fs::perms(0640));
+  ASSERT_EQ(::chown(shared.c_str(), ::geteuid() == 0 ? 65534 : ::geteuid(), ::getegid()), 0);
+  fs::create_symlink(shared, File());
   game::LoadHighScores();
-  game::RankScore(999);
-  // Nothing can be created under the temporary name: the old table stays.
-  fs::create_directory(drive / "QUINTA.HS$");
-  EXPECT_FALSE(game::SaveHighScores());
-  EXPECT_EQ(ReadHostFile(File()), old);
+  EXPECT_EQ(highScores[1].points, 300);
+  const int16_t p = game::RankScore(999);
+  highScores[p].SetPlayerName("NEW");
+  EXPECT_TRUE(game::SaveHighScores(p));
+  EXPECT_TRUE(fs::is_symlink(File()));
+  const auto saved = ReadHostFile(shared);
+  ASSERT_EQ(saved.size(), 360u);
+  EXPECT_EQ(std::string(saved.begin() + 1, saved.begin() + 4), "NEW");
+  struct stat st {};
+  ASSERT_EQ(::stat(shared.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  if (::geteuid() == 0) {
+    EXPECT_EQ(st.st_uid, 65534u);
+  }
+  fs::remove(shared);
+
+  fs::remove(File());
+  fs::create_symlink(drive / "nowhere" / "QUINTA.HSC", File());
+  EXPECT_FALSE(game::SaveHighScores(p));
+  EXPECT_FALSE(fs::exists(drive / "nowhere"));
+  EXPECT_TRUE(fs::is_symlink(File()));
+}
+
+// Another game's save between this game's start and its save is kept: the
+// new entry goes into the table as the file holds it then.
+TEST_F(HighScoreFileTest, AnotherGamesSaveInBetweenIsKept) {
+  WriteHostFile(File(), SampleFile());
+  game::LoadHighScores();
+  const auto ours = highScores;
+  // The other game: 295 enters at place 2.
+  int16_t p = game::RankScore(295);
+  highScores[p].SetPlayerName("OTHER");
+  ASSERT_TRUE(game::SaveHighScores(p));
+  // This game still holds the table it read at its start.
+  highScores = ours;
+  p = game::RankScore(250);
+  highScores[p].SetPlayerName("MINE");
+  ASSERT_TRUE(game::SaveHighScores(p));
+  game::LoadHighScores();
+  EXPECT_EQ(highScores[2].playerName(), "OTHER");
+  EXPECT_EQ(highScores[10].playerName(), "MINE");
+  EXPECT_EQ(highScores[10].points, 250);
+  EXPECT_EQ(highScores[20].points, 300 - 7 * 17);
+
+  // The same entry saved again by a game that read the table before it is a
+  // repeat there: the file stays as it is.
+  const auto before = ReadHostFile(File());
+  highScores = ours;
+  p = game::RankScore(250);
+  highScores[p].SetPlayerName("MINE");
+  EXPECT_TRUE(game::SaveHighScores(p));
+  EXPECT_EQ(ReadHostFile(File()), before);
 }
 
 TEST_F(HighScoreFileTest, ReadOnlyTableIsLeftAsItIs) {

@@ -178,7 +178,7 @@ TEST_F(Scenario, IdleLimitEndsAWaitingProgramWith124) {
   EXPECT_EQ(r.out, "ready, mouse\nkey 120\n");
   EXPECT_TRUE(fs::exists(dir / "s.txt"));
 
-  const RunResult none = Quinta("--headless --idle-limit 0");
+  const RunResult none = Quinta("--headless --idle-limit 1");
   EXPECT_EQ(none.status, 124);
 }
 
@@ -198,7 +198,14 @@ TEST_F(Scenario, BadOptionsAndScriptLinesGive64AndWriteNothing) {
       {"--idle-limit -5", "", "--idle-limit"},
       {"--input-gap soon", "", "--input-gap"},
       {"--speed 0", "", "--speed"},
+      {"--speed 1e-17", "", "from 0.0625 to 64"},
+      {"--speed 65", "", "from 0.0625 to 64"},
+      {"--idle-limit 0", "", "from 1 to 3600000"},
+      {"--input-gap 60001", "", "from 0 to 60000"},
       {"--scale -1", "", "--scale"},
+      {"--scale 17", "", "from 0 to 16"},
+      {"--script /dev/zero", "", "not a regular file"},
+      {"", "wait 3600001\n", "script.txt:1: wait"},
       {"--script missing.txt", "", "missing.txt"},
       {"--drive nowhere", "", "nowhere"},
       {"--drive drive --cwd 'C:\\NOPE'", "", "--cwd: no folder C:\\NOPE"},
@@ -217,6 +224,24 @@ TEST_F(Scenario, BadOptionsAndScriptLinesGive64AndWriteNothing) {
     EXPECT_EQ(r.out, "") << c.args;
     EXPECT_FALSE(fs::exists(dir / "dump.txt")) << c.args;
     EXPECT_FALSE(fs::exists(dir / "s.txt")) << c.args;
+  }
+}
+
+// Whatever the input, a message quoting it is one short line with no
+// control character in it.
+TEST_F(Scenario, MessagesQuoteInputShortAndEscaped) {
+  const std::string junk = "\x1b[2J\x07" + std::string(100'000, 'k') + "\r";
+  for (const auto& [args, script] :
+       std::vector<std::pair<std::string, std::string>>{{"", "key " + junk + "\n"},
+                                                        {"", junk + "\n"},
+                                                        {"'--speed=" + junk + "'", ""},
+                                                        {"'--" + junk + "'", ""}}) {
+    const RunResult r = Quinta("--headless " + args, script);
+    EXPECT_EQ(r.status, 64);
+    EXPECT_LT(r.err.size(), 400u) << r.err.substr(0, 400);
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1);
+    EXPECT_EQ(r.err.find_first_of(std::string("\x1b\x07\r", 3)), std::string::npos);
+    EXPECT_NE(r.err.find("\\x1b[2J"), std::string::npos) << r.err;
   }
 }
 

@@ -229,3 +229,43 @@ TEST(VideoModes, ModeSetResetsWhatTheBiosResets) {
 
 }  // namespace
 }  // namespace quinta::machine
+
+namespace quinta::machine {
+namespace {
+
+// A machine that was used and reset is, in all the program can see, a new
+// one of the configuration it was reset to.
+TEST(Reset, GivesANewMachine) {
+  Config ega;
+  ega.adapter = Adapter::Ega;
+  ega.speed = 2;
+  Machine used;
+  used.SetVideoMode(kModeVga256);
+  used.Poke(0x1234, 5, 0xAB);
+  used.PushKey(0x1C, 13);
+  used.Charge(Cost::DosCall, 1000);
+  used.Speaker(true, 440);
+  used.mouse.x = 300;
+  used.PressBreak();
+  used.Reset(ega);
+  const Machine fresh(ega);
+  EXPECT_EQ(used.config().adapter, Adapter::Ega);
+  EXPECT_EQ(used.Now(), 0u);
+  EXPECT_EQ(used.VideoMode(), fresh.VideoMode());
+  EXPECT_EQ(used.Peek(0x1234, 5), 0);
+  EXPECT_FALSE(used.KeyWaiting());
+  EXPECT_FALSE(used.BreakPending());
+  EXPECT_TRUE(used.SpeakerLog().empty());
+  EXPECT_FALSE(used.speakerOn());
+  EXPECT_EQ(used.mouse.x, fresh.mouse.x);
+  EXPECT_EQ(used.TextRows(), fresh.TextRows());
+  EXPECT_EQ(used.Frame().rgb, fresh.Frame().rgb);
+  for (uint32_t a = 0; a < 0x500; ++a) ASSERT_EQ(used.Peek(0, a), fresh.Peek(0, a)) << a;
+  used.Charge(Cost::DosCall, 10);
+  Machine scaled(ega);
+  scaled.Charge(Cost::DosCall, 10);
+  EXPECT_EQ(used.Now(), scaled.Now());  // the new speed's costs
+}
+
+}  // namespace
+}  // namespace quinta::machine

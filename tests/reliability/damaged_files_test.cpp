@@ -5,13 +5,16 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "host/png.h"
 #include "support/files.h"
@@ -251,5 +254,144 @@ TEST(DamagedHighScores, WhatIsLeftOnDisk) {
     if (!::testing::Test::HasFailure()) fs::remove_all(dir, ec);
   }
 }
+
+// Every file the program touches, as every kind of entry of the host: the
+// run ends normally and at once (no FIFO or device is waited on or read), a
+// file is used only where it leads to a regular file, and nothing outside
+// the table is ever written.
+struct FileType {
+  std::string file, kind;
+};
+
+void PrintTo(const FileType& t, std::ostream* os) {
+  *os << t.file << " as " << t.kind;
+}
+
+class FileTypes : public ::testing::TestWithParam<FileType> {};
+
+std::string Content(const std::string& file) {
+  if (file == "QUINTA.PCZ") return kPcz;
+  if (file == "QUINTA.PFT") return kPft;
+  if (file == "QUINTA.HSC") return HighScores("ANN", 9);
+  if (file == "QUINTA.1FO") return "FR\r\n";
+  if (file == "XJ-S.1FO") return "Buzz\r\n";
+  return "VGA\r\n";  // GRPILOTE.1FO
+}
+
+TEST_P(FileTypes, EndNormallyAndWriteNothingElse) {
+  const auto& [file, kind] = GetParam();
+  const fs::path dir = fs::path(::testing::TempDir()) / ("quinta_types_" + file + "_" + kind);
+  std::error_code ec;
+  fs::permissions(dir / "drive", fs::perms::owner_all, fs::perm_options::add, ec);
+  fs::remove_all(dir);
+  const fs::path drive = dir / "drive", other = dir / ("other-" + file);
+  fs::create_directories(drive);
+  if (file != "QUINTA.PCZ") File(drive, "QUINTA.PCZ", kPcz);
+  if (file != "QUINTA.PFT") File(drive, "QUINTA.PFT", kPft);
+  const std::string bytes = Content(file);
+  const fs::path entry = drive / file;
+  if (kind == "regular") {
+    Spit(entry, bytes);
+  } else if (kind == "folder") {
+    fs::create_directories(entry / "inside");
+  } else if (kind == "link-inside") {
+    Spit(drive / "real.dat", bytes);
+    fs::create_symlink("real.dat", entry);
+  } else if (kind == "link-outside") {
+    Spit(other, bytes);
+    fs::create_symlink(other, entry);
+  } else if (kind == "dangling") {
+    fs::create_symlink("missing.dat", entry);
+  } else if (kind == "loop") {
+    fs::create_symlink("loop.dat", entry);
+    fs::create_symlink(file, drive / "loop.dat");
+  } else if (kind == "hard-link") {
+    Spit(other, bytes);
+    fs::create_hard_link(other, entry);
+  } else if (kind == "fifo") {
+    ASSERT_EQ(::mkfifo(entry.c_str(), 0644), 0);
+  } else if (kind == "device") {
+    fs::create_symlink("/dev/zero", entry);
+  } else if (kind == "unreadable") {
+    Spit(entry, bytes);
+    fs::permissions(entry, fs::perms::none);
+  }
+  const std::string otherBefore = Slurp(other);
+  Spit(dir / "script.txt", kWholeGame);
+  const std::string cmd = "cd '" + dir.string() +
+                          "' && timeout 60 '" QUINTA_BINARY_DIR
+                          "/quinta' --headless --drive drive --shots shots --script script.txt"
+                          " --idle-limit 3000 >out.txt 2>err.txt";
+  const int status = RunShell(cmd);
+  const std::string out = Slurp(dir / "out.txt"), err = Slurp(dir / "err.txt");
+  SCOPED_TRACE("stdout:\n" + out + "\nstderr:\n" + err);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(err, "");
+  EXPECT_NE(out.find("Thanks for playing QUINTA"), std::string::npos);
+  const bool leadsToAFile = kind == "regular" || kind == "link-inside" || kind == "link-outside" ||
+                            kind == "hard-link" || (kind == "unreadable" && ::geteuid() == 0);
+  if (file == "QUINTA.PCZ") {
+    const auto first = quinta::host::ReadPng(dir / "shots" / "first.png");
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(first->width == 320, leadsToAFile);
+  }
+  EXPECT_EQ(fs::exists(dir / "shots" / "board.png"), true);
+  if (file == "QUINTA.HSC") {
+    // Saved where the name leads to a file or to nothing the program may
+    // follow; a hard link's other name keeps the old table, and a table
+    // without write bits counts as read-only.
+    const bool savedAtName = kind == "regular" || kind == "fifo" || kind == "hard-link";
+    const auto has = [](const fs::path& p) { return Slurp(p).find("ZOE") != std::string::npos; };
+    if (savedAtName) {
+      EXPECT_TRUE(has(entry));
+    }
+    if (kind == "link-inside") {
+      EXPECT_TRUE(has(drive / "real.dat"));
+    }
+    if (kind == "link-outside") {
+      EXPECT_TRUE(has(other));
+    }
+    if (kind == "dangling" || kind == "loop" || kind == "device") {
+      EXPECT_TRUE(fs::is_symlink(entry));
+      EXPECT_FALSE(fs::exists(drive / "missing.dat"));
+    }
+    if (kind == "unreadable") {
+      fs::permissions(entry, fs::perms::owner_read);
+      EXPECT_EQ(Slurp(entry), bytes);
+    }
+  }
+  if (kind == "hard-link" || file != "QUINTA.HSC") {
+    EXPECT_EQ(Slurp(other), otherBefore);
+  }
+  EXPECT_EQ(fs::status(fs::path("/dev/zero")).type(), fs::file_type::character);
+  for (const auto& e : fs::directory_iterator(drive)) {
+    EXPECT_NE(e.path().filename().string().rfind(".quinta-", 0), 0u) << "left behind";
+    EXPECT_NE(e.path().filename(), "QUINTA.HS$") << "left behind";
+  }
+  fs::permissions(entry, fs::perms::owner_all, fs::perm_options::add | fs::perm_options::nofollow,
+                  ec);
+  if (!HasFailure()) fs::remove_all(dir, ec);
+}
+
+std::vector<FileType> AllFileTypes() {
+  std::vector<FileType> all;
+  for (const char* file :
+       {"QUINTA.PCZ", "QUINTA.PFT", "QUINTA.HSC", "QUINTA.1FO", "XJ-S.1FO", "GRPILOTE.1FO"}) {
+    for (const char* kind : {"regular", "folder", "link-inside", "link-outside", "dangling", "loop",
+                             "hard-link", "fifo", "device", "unreadable"}) {
+      all.push_back({file, kind});
+    }
+  }
+  return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FileTypes, ::testing::ValuesIn(AllFileTypes()),
+                         [](const auto& info) {
+                           std::string n = info.param.file + "_" + info.param.kind;
+                           for (char& c : n) {
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           }
+                           return n;
+                         });
 
 }  // namespace

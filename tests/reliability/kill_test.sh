@@ -83,4 +83,38 @@ for i in $(seq 1 400); do
   wait $pid 2> /dev/null
   check "killed after ${at} us"
 done
+# A read-only table stays read-only and whole, whenever the run is killed:
+# before each change it makes to the disk, and at random moments of the start.
+readonly_kills=0
+ro_check() {
+  check "$1"
+  [ "$(stat -c %a "$tmp/drive/QUINTA.HSC")" = 444 ] || fail "$1: the read-only table became writable"
+  cmp -s "$tmp/drive/QUINTA.HSC" "$tmp/old.hsc" || fail "$1: the read-only table changed"
+}
+n=1
+while :; do
+  fresh "$tmp/old.hsc" && chmod 444 "$tmp/drive/QUINTA.HSC"
+  status=$(play "$here/game_new.txt" QUINTA_KILL_AT_CHANGE=$n)
+  ro_check "read-only table, killed before change $n"
+  [ "$status" = 0 ] && break
+  readonly_kills=$((readonly_kills + 1))
+  n=$((n + 1))
+  [ $n -le 200 ] || fail "more than 200 changes to the disk with a read-only table"
+done
+start=$(date +%s%N)
+fresh "$tmp/old.hsc" && chmod 444 "$tmp/drive/QUINTA.HSC"
+play "$here/game_new.txt" QUINTA_CHANGE_DELAY_US=$delay > /dev/null
+span=$((($(date +%s%N) - start) / 1000))
+for i in $(seq 1 60); do
+  fresh "$tmp/old.hsc" && chmod 444 "$tmp/drive/QUINTA.HSC"
+  QUINTA_CHANGE_DELAY_US=$delay "$quinta" --headless --drive "$tmp/drive" \
+    --script "$here/game_new.txt" --idle-limit 2000 > /dev/null 2>&1 &
+  pid=$!
+  at=$(((RANDOM * 32768 + RANDOM) % (span / 2 + 1)))  # the first half: the start
+  sleep "$((at / 1000000)).$(printf %06d $((at % 1000000)))"
+  kill -9 $pid 2> /dev/null && readonly_kills=$((readonly_kills + 1))
+  wait $pid 2> /dev/null
+  ro_check "read-only table, killed after ${at} us"
+done
+echo "read-only table read-only and whole after $readonly_kills kills"
 echo "high scores whole after $kills kills ($steps before each change, the rest at random moments)"

@@ -87,7 +87,26 @@ def command_lines():
         put("fuzz_cmdline", name, line)
 
 
+def host_options():
+    # Words separated by NUL bytes, as the shell hands them over.
+    for name, words in [
+            ("headless", [b"--headless", b"--idle-limit", b"500", b"--", b"/VGA"]),
+            ("ranges", [b"--speed", b"0.0625", b"--input-gap=60000", b"--scale", b"16"]),
+            ("bad", [b"--speed", b"1e-17", b"--idle-limit", b"0"]),
+            ("script", [b"--headless", b"--script", b"/dev/zero"]),
+            ("help", [b"--help"])]:
+        put("fuzz_options", name, b"\0".join(words))
+    put("fuzz_loadscript", "whole", b"key enter\nwait 3600000\nclick 30 22 right\ntype O\n")
+    put("fuzz_loadscript", "bad", b"wait 3600001\n\x1b[2J\n")
+    # A start directory, a setting name and a file path.
+    for name, parts in [("games", [b"\\GAMES", b"X", b"sub\\..\\X.1FO"]),
+                        ("special", [b"C:\\", b"FIFO", b"ZERO.1FO"]),
+                        ("climb", [b"..\\..", b"\\LOOP", b"C:\\..\\..\\etc\\passwd"])]:
+        put("fuzz_dospath", name, b"\0".join(parts))
+
+
 def main():
+    host_options()
     pictures()
     command_lines()
     high_scores()

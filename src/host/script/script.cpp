@@ -30,6 +30,9 @@ constexpr MainKey kMainKeys[] = {
 
 constexpr uint16_t kNone = 0xFFFF;
 
+// An hour of machine time: more than any pause a script times on purpose.
+constexpr long kMaxWaitMs = 3'600'000;
+
 // Named keys as (scan << 8) | character, plain, with Shift, Ctrl, Alt.
 struct NamedKey {
   std::string_view name;
@@ -307,7 +310,9 @@ std::optional<std::vector<Command>> ParseScript(std::string_view text, ScriptErr
     } else if (cmd == "wait") {
       if (args != 1) return fail("wait needs a time in milliseconds");
       const auto ms = Number(words[1]);
-      if (!ms) return fail("wait: the time is a whole number of milliseconds");
+      if (!ms || *ms > kMaxWaitMs) {
+        return fail("wait: the time is a whole number of milliseconds, 0 to 3600000");
+      }
       c.op = Op::Wait;
       c.ms = *ms;
     } else if (cmd == "shot" || cmd == "text") {

@@ -16,6 +16,7 @@
 
 #include "machine/machine.h"
 #include "platform/bios/bios.h"
+#include "platform/dos/drive.h"
 #include "platform/platform.h"
 
 namespace quinta::dos {
@@ -23,36 +24,22 @@ namespace quinta::dos {
 namespace fs = std::filesystem;
 using machine::Cost;
 using platform::M;
+using namespace detail;
 
-namespace {
-
-enum class Device : uint8_t { None, Console, Printer, Null };
-
-struct Handle {
-  bool open = false;
-  int fd = -1;
-  Device device = Device::None;
-  bool canRead = false;
-  bool canWrite = false;
-};
+namespace detail {
 
 std::array<Handle, kMaxHandles> handles;
-std::vector<std::string> cwd;  // components as the host spells them
+std::vector<std::string> cwd;
+
+}  // namespace detail
+
+namespace {
 std::string programPath;
+}  // namespace
 
-char Upper(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
-}
+namespace detail {
 
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (Upper(a[i]) != Upper(b[i])) return false;
-  }
-  return true;
-}
-
-void Charge(size_t bytes = 0) {
+void Charge(size_t bytes) {
   auto& m = M();
   m.Charge(Cost::DosCall);
   if (bytes > 0) m.Charge(Cost::DosByte, static_cast<uint32_t>(bytes));
@@ -67,163 +54,15 @@ void BeforeChange() {
     const char* n = std::getenv("QUINTA_KILL_AT_CHANGE");
     return n != nullptr ? std::atol(n) : 0L;
   }();
-  static const long delayUs = [] {
-    const char* d = std::getenv("QUINTA_CHANGE_DELAY_US");
-    return d != nullptr ? std::atol(d) : 0L;
-  }();
+  // Read every time, so that a test may set it in a process it forked.
+  const char* d = std::getenv("QUINTA_CHANGE_DELAY_US");
+  const long delayUs = d != nullptr ? std::atol(d) : 0L;
   if (left > 0 && --left == 0) ::raise(SIGKILL);
   if (delayUs > 0) ::usleep(static_cast<useconds_t>(delayUs));
 }
 #else
 void BeforeChange() {}
 #endif
-
-// The device a name stands for, in any folder and with any extension.
-Device DeviceOf(std::string_view name) {
-  const std::string_view base = name.substr(0, name.find('.'));
-  if (SameName(base, "CON")) return Device::Console;
-  if (SameName(base, "PRN") || SameName(base, "LPT1")) return Device::Printer;
-  if (SameName(base, "NUL") || SameName(base, "AUX")) return Device::Null;
-  return Device::None;
-}
-
-bool ValidName(std::string_view name) {
-  if (name.empty() || name.size() > 255) return false;
-  for (char c : name) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u < 32 || c == '*' || c == '?' || c == ':' || c == '<' || c == '>' || c == '|' ||
-        c == '"' || c == '/') {
-      return false;
-    }
-  }
-  return name.find_first_not_of('.') != std::string_view::npos;
-}
-
-// The entry of `dir` whose name matches `name` without regard to case; an
-// exact match wins.
-std::optional<std::string> FindEntry(const fs::path& dir, std::string_view name) {
-  std::error_code ec;
-  std::optional<std::string> found;
-  // Stepped with an error code: a folder that cannot be listed is no crash.
-  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    std::string n = it->path().filename().string();
-    if (n == name) return n;
-    // Several host spellings of one name: a stable choice.
-    if (SameName(n, name) && (!found || n < *found)) found = std::move(n);
-  }
-  return found;
-}
-
-struct Resolved {
-  uint16_t error = 0;
-  fs::path host;  // host path of the target (may not exist)
-  bool exists = false;
-  std::vector<std::string> parts;  // components from the root, host spelling
-  Device device = Device::None;
-};
-
-// Maps a DOS path on drive C: to the host. Names after the last existing
-// folder keep the spelling given; `..` never climbs above the root.
-Resolved Resolve(std::string_view path) {
-  Resolved r;
-  if (path.size() >= 2 && path[1] == ':') {
-    if (Upper(path[0]) != 'C') {
-      r.error = 3;
-      return r;
-    }
-    path.remove_prefix(2);
-  }
-  std::vector<std::string_view> names;
-  bool absolute = !path.empty() && (path[0] == '\\' || path[0] == '/');
-  size_t start = 0;
-  for (size_t i = 0; i <= path.size(); ++i) {
-    if (i == path.size() || path[i] == '\\' || path[i] == '/') {
-      if (i > start) names.push_back(path.substr(start, i - start));
-      start = i + 1;
-    }
-  }
-  std::vector<std::string> parts = absolute ? std::vector<std::string>{} : cwd;
-  const fs::path root = M().config().drive;
-  for (size_t i = 0; i < names.size(); ++i) {
-    const std::string_view n = names[i];
-    const bool last = i + 1 == names.size();
-    if (n == ".") continue;
-    if (n == "..") {
-      if (!parts.empty()) parts.pop_back();
-      continue;
-    }
-    if (!ValidName(n)) {
-      r.error = last ? 2 : 3;
-      return r;
-    }
-    if (last && DeviceOf(n) != Device::None) {
-      r.device = DeviceOf(n);
-      return r;
-    }
-    fs::path dir = root;
-    for (const auto& p : parts) dir /= p;
-    std::error_code ec;
-    if (!fs::is_directory(dir, ec)) {
-      r.error = 3;
-      return r;
-    }
-    auto found = FindEntry(dir, n);
-    if (!found) {
-      if (!last) {
-        r.error = 3;
-        return r;
-      }
-      parts.emplace_back(n);
-      r.parts = parts;
-      r.host = dir / std::string(n);
-      r.exists = false;
-      return r;
-    }
-    parts.push_back(*found);
-  }
-  r.parts = parts;
-  r.host = root;
-  for (const auto& p : parts) r.host /= p;
-  std::error_code ec;
-  r.exists = fs::exists(r.host, ec);
-  if (!r.exists && !fs::is_directory(r.host.parent_path(), ec)) r.error = 3;
-  return r;
-}
-
-// As Resolve, but a file missing from the root of the drive is looked for in
-// the machine's data folders too; such a file is never written.
-Resolved ResolveForReading(std::string_view path, bool& readOnly) {
-  Resolved r = Resolve(path);
-  readOnly = false;
-  if (r.error != 0 || r.exists || r.device != Device::None || r.parts.size() != 1) return r;
-  for (const auto& folder : M().config().dataFolders) {
-    if (auto found = FindEntry(folder, r.parts.front())) {
-      std::error_code ec;
-      if (fs::is_regular_file(folder / *found, ec)) {
-        r.host = folder / *found;
-        r.exists = true;
-        readOnly = true;
-        return r;
-      }
-    }
-  }
-  return r;
-}
-
-bool IsDir(const fs::path& p) {
-  std::error_code ec;
-  return fs::is_directory(p, ec);
-}
-
-// A host file the user may not write counts as read-only. Root writes
-// everything, so for root the write bits alone decide.
-bool HostReadOnly(const fs::path& p) {
-  struct stat st {};
-  if (::stat(p.c_str(), &st) != 0) return false;
-  if (S_ISDIR(st.st_mode)) return false;
-  if (::geteuid() == 0) return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
-  return ::access(p.c_str(), W_OK) != 0;
-}
 
 uint16_t FromErrno(int e) {
   switch (e) {
@@ -266,6 +105,15 @@ uint16_t OpenDevice(Device d, uint8_t access, uint16_t& handle) {
   return 0;
 }
 
+void CloseHost(Handle& h) {
+  if (h.fd >= 0) ::close(h.fd);
+  h = Handle{};
+}
+
+}  // namespace detail
+
+namespace {
+
 // Cooked input from the keyboard, as DOS reads the console: echoed, BS
 // edits, Enter ends the line with CR LF.
 std::string pendingConsole;
@@ -303,11 +151,6 @@ uint16_t ReadConsole(std::span<uint8_t> buffer, uint16_t& got) {
   return 0;
 }
 
-void CloseHost(Handle& h) {
-  if (h.fd >= 0) ::close(h.fd);
-  h = Handle{};
-}
-
 }  // namespace
 
 void ResetState() {
@@ -318,6 +161,7 @@ void ResetState() {
   handles[3] = Handle{true, -1, Device::Null, true, true};
   handles[4] = Handle{true, -1, Device::Printer, false, true};
   pendingConsole.clear();
+  ForgetLiftedAttributes();
   cwd.clear();
   const Resolved r = Resolve(M().config().cwd);
   if (r.error == 0 && r.exists && IsDir(r.host)) cwd = r.parts;
@@ -328,53 +172,6 @@ void ResetState() {
 
 void CloseAll() {
   for (uint16_t h = kFirstFileHandle; h < kMaxHandles; ++h) CloseHost(handles[h]);
-}
-
-uint16_t Create(std::string_view path, uint16_t attributes, uint16_t& handle) {
-  Charge();
-  BeforeChange();
-  const Resolved r = Resolve(path);
-  if (r.error != 0) return r.error;
-  if (r.device != Device::None) return OpenDevice(r.device, kAccessReadWrite, handle);
-  if (r.exists && (IsDir(r.host) || HostReadOnly(r.host))) return 5;
-  if (attributes & kAttrDirectory) return 5;
-  auto h = FreeHandle();
-  if (!h) return 4;
-  const int fd = ::open(r.host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return FromErrno(errno);
-  // The handle stays writable even when the new file is made read-only.
-  if (attributes & kAttrReadOnly) ::fchmod(fd, 0444);
-  handles[*h] = Handle{true, fd, Device::None, true, true};
-  handle = *h;
-  return 0;
-}
-
-uint16_t Open(std::string_view path, uint8_t access, uint16_t& handle) {
-  Charge();
-  access &= 0x07;  // sharing bits are not modelled
-  if (access > kAccessReadWrite) return 12;
-  bool fromData = false;
-  const Resolved r = ResolveForReading(path, fromData);
-  if (r.error != 0) return r.error;
-  if (r.device != Device::None) return OpenDevice(r.device, access, handle);
-  if (!r.exists) return 2;
-  if (IsDir(r.host)) return 5;
-  const bool readOnly = fromData || HostReadOnly(r.host);
-  if (readOnly && access == kAccessWrite) return 5;
-  auto h = FreeHandle();
-  if (!h) return 4;
-  int flags = O_CLOEXEC;
-  if (readOnly || access == kAccessRead) {
-    flags |= O_RDONLY;
-  } else {
-    flags |= access == kAccessWrite ? O_WRONLY : O_RDWR;
-  }
-  const int fd = ::open(r.host.c_str(), flags);
-  if (fd < 0) return FromErrno(errno);
-  handles[*h] =
-      Handle{true, fd, Device::None, access != kAccessWrite, !readOnly && access != kAccessRead};
-  handle = *h;
-  return 0;
 }
 
 uint16_t Close(uint16_t handle) {
@@ -490,81 +287,6 @@ uint16_t Seek(uint16_t handle, int32_t offset, uint8_t whence, uint32_t& pos) {
   if (target < 0 || target > 0xFFFFFFFFLL) return kErrorSeek;
   if (::lseek(h->fd, static_cast<off_t>(target), SEEK_SET) < 0) return kErrorSeek;
   pos = static_cast<uint32_t>(target);
-  return 0;
-}
-
-uint16_t Delete(std::string_view path) {
-  Charge();
-  BeforeChange();
-  const Resolved r = Resolve(path);
-  if (r.error != 0) return r.error;
-  if (r.device != Device::None) return 5;
-  if (!r.exists) return 2;
-  if (IsDir(r.host) || HostReadOnly(r.host)) return 5;
-  if (::unlink(r.host.c_str()) != 0) return FromErrno(errno);
-  return 0;
-}
-
-uint16_t Rename(std::string_view from, std::string_view to) {
-  Charge();
-  BeforeChange();
-  const Resolved a = Resolve(from);
-  if (a.error != 0) return a.error;
-  if (a.device != Device::None) return 5;
-  if (!a.exists) return 2;
-  const Resolved b = Resolve(to);
-  if (b.error != 0) return b.error;
-  if (b.device != Device::None) return 5;
-  fs::path target = b.host;
-  if (b.exists) {
-    std::error_code ec;
-    if (fs::equivalent(a.host, b.host, ec)) {
-      // Same file under another case: take the spelling given.
-      target = b.host.parent_path() / std::string(to.substr(to.find_last_of("\\/:") + 1));
-    } else if (IsDir(b.host) || IsDir(a.host) || HostReadOnly(b.host)) {
-      return 5;
-    }
-  }
-  if (::rename(a.host.c_str(), target.c_str()) != 0) return FromErrno(errno);
-  return 0;
-}
-
-uint16_t GetAttributes(std::string_view path, uint16_t& attributes) {
-  Charge();
-  bool fromData = false;
-  const Resolved r = ResolveForReading(path, fromData);
-  if (r.error != 0) return r.error;
-  if (r.device != Device::None) {
-    attributes = 0;
-    return 0;
-  }
-  if (!r.exists) return 2;
-  if (IsDir(r.host)) {
-    attributes = kAttrDirectory;
-    return 0;
-  }
-  attributes = kAttrArchive;
-  if (fromData || HostReadOnly(r.host)) attributes |= kAttrReadOnly;
-  return 0;
-}
-
-uint16_t SetAttributes(std::string_view path, uint16_t attributes) {
-  Charge();
-  BeforeChange();
-  const Resolved r = Resolve(path);
-  if (r.error != 0) return r.error;
-  if (r.device != Device::None) return 5;
-  if (!r.exists) return 2;
-  if (IsDir(r.host) || (attributes & (kAttrDirectory | 0x08))) return 5;
-  struct stat st {};
-  if (::stat(r.host.c_str(), &st) != 0) return FromErrno(errno);
-  mode_t mode = st.st_mode & 07777;
-  if (attributes & kAttrReadOnly) {
-    mode &= ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH);
-  } else if (HostReadOnly(r.host) || (mode & S_IWUSR) == 0) {
-    mode |= S_IWUSR;
-  }
-  if (::chmod(r.host.c_str(), mode) != 0) return FromErrno(errno);
   return 0;
 }
 

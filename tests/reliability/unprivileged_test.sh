@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# A writable QUINTA.HSC in a folder where the player may make no file (a
+# shared table, a folder made read-only): the new entry is still saved, in
+# place. Only a player without the right to write the folder shows it, so
+# under root the game runs as nobody; without a way to do so the test skips.
+set -uo pipefail
+quinta=$1
+data=$2
+here=$3
+tmp=$(mktemp -d /tmp/quinta-unprivileged-XXXXXX)
+trap 'chmod -R u+w "$tmp" 2> /dev/null; rm -rf "$tmp"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+skip() { echo "SKIP: $*"; exit 77; }
+chmod 755 "$tmp"
+cp "$here/game_old.txt" "$here/game_new.txt" "$tmp/"
+chmod 644 "$tmp"/game_*.txt
+
+as_player=()
+if [ "$(id -u)" = 0 ]; then
+  command -v setpriv > /dev/null || skip "no setpriv to run the game as nobody"
+  as_player=(setpriv --reuid=65534 --regid=65534 --clear-groups --)
+  "${as_player[@]}" test -x "$quinta" ||
+    skip "nobody cannot run $quinta (a folder on its way is closed to others)"
+fi
+
+play() {  # drive script [as...]: runs a whole game, prints the status
+  local drive=$1 script=$2
+  shift 2
+  "$@" "$quinta" --headless --drive "$drive" --script "$script" --idle-limit 2000 \
+    > /dev/null 2> "$tmp/err.txt"
+  echo $?
+}
+fresh() {  # a drive with the pictures and, when given, a table
+  rm -rf "$tmp/drive" && mkdir -p "$tmp/drive" && cp "$data"/QUINTA.P* "$tmp/drive/"
+  chmod 644 "$tmp"/drive/QUINTA.P*
+  [ -n "${1:-}" ] && cp "$1" "$tmp/drive/QUINTA.HSC"
+  return 0
+}
+
+# The old table and the new one, saved the ordinary way.
+fresh
+[ "$(play "$tmp/drive" "$tmp/game_old.txt")" = 0 ] || fail "the first game did not end normally"
+cp "$tmp/drive/QUINTA.HSC" "$tmp/old.hsc"
+fresh "$tmp/old.hsc"
+[ "$(play "$tmp/drive" "$tmp/game_new.txt")" = 0 ] || fail "the second game did not end normally"
+cp "$tmp/drive/QUINTA.HSC" "$tmp/new.hsc"
+cmp -s "$tmp/old.hsc" "$tmp/new.hsc" && fail "the second game did not change the table"
+
+# The folder takes no new file from the player; the table may be written.
+fresh "$tmp/old.hsc"
+chmod 666 "$tmp/drive/QUINTA.HSC"
+chmod 555 "$tmp/drive"
+if "${as_player[@]}" touch "$tmp/drive/probe" 2> /dev/null; then
+  skip "this user may make files in a read-only folder"
+fi
+status=$(play "$tmp/drive" "$tmp/game_new.txt" "${as_player[@]}")
+[ "$status" = 0 ] || fail "the game in the read-only folder ended with $status: $(cat "$tmp/err.txt")"
+cmp -s "$tmp/drive/QUINTA.HSC" "$tmp/new.hsc" || fail "the new entry was not saved in place"
+[ "$(stat -c %a "$tmp/drive/QUINTA.HSC")" = 666 ] || fail "the table lost its mode"
+[ "$(ls -A "$tmp/drive" | grep -vc '^QUINTA\.P')" = 1 ] || fail "files left behind: $(ls -A "$tmp/drive")"
+chmod 755 "$tmp/drive"
+
+# A table of the player's own in that folder, but read-only: left as it is.
+fresh "$tmp/old.hsc"
+chmod 444 "$tmp/drive/QUINTA.HSC"
+[ "$(id -u)" = 0 ] && chown 65534:65534 "$tmp/drive/QUINTA.HSC"
+status=$(play "$tmp/drive" "$tmp/game_new.txt" "${as_player[@]}")
+[ "$status" = 0 ] || fail "the game with a read-only table ended with $status"
+cmp -s "$tmp/drive/QUINTA.HSC" "$tmp/old.hsc" || fail "the read-only table was written"
+[ "$(stat -c %a "$tmp/drive/QUINTA.HSC")" = 444 ] || fail "the read-only table became writable"
+echo "unprivileged: the entry saved in place in a read-only folder, a read-only table kept"
