@@ -130,8 +130,9 @@ TEST(ScaleNearest, MatchesPixelByPixelScalingAndStaysInsideTheImage) {
   std::vector<uint32_t> from(w * h);
   for (size_t i = 0; i < from.size(); ++i) from[i] = static_cast<uint32_t>(i + 1);
   const int areaW = 40, areaH = 30;
-  for (const Rect to : {Rect{0, 0, 40, 30}, Rect{3, 2, 29, 17}, Rect{-5, -4, 50, 40},
-                        Rect{10, 10, 7, 5}, Rect{35, 25, 20, 20}}) {
+  for (const Rect to :
+       {Rect{0, 0, 40, 30}, Rect{3, 2, 29, 17}, Rect{-5, -4, 50, 40}, Rect{10, 10, 7, 5},
+        Rect{35, 25, 20, 20}, Rect{5, 3, 42, 10}, Rect{-7, 0, 14, 30}}) {
     std::vector<uint32_t> image(areaW * areaH, 0xDEAD);
     ScaleNearest(from.data(), w, h, reinterpret_cast<uint8_t*>(image.data()), areaW * 4, areaW,
                  areaH, to);

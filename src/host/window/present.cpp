@@ -13,6 +13,7 @@ void ScaleNearest(const uint32_t* from, int w, int h, uint8_t* image, int pitch,
   if (x0 >= x1 || y0 >= y1) return;
   std::vector<int> column(static_cast<size_t>(x1 - x0));
   for (int x = x0; x < x1; ++x) column[x - x0] = static_cast<int>(int64_t{x - to.x} * w / to.w);
+  const int k = to.w % w == 0 && to.x >= 0 ? to.w / w : 0;
   int previous = -1;
   uint8_t* previousRow = nullptr;
   for (int y = y0; y < y1; ++y) {
@@ -23,7 +24,13 @@ void ScaleNearest(const uint32_t* from, int w, int h, uint8_t* image, int pitch,
     } else {
       const uint32_t* in = from + static_cast<size_t>(sy) * w;
       auto* out = reinterpret_cast<uint32_t*>(row);
-      for (size_t i = 0; i < column.size(); ++i) out[i] = in[column[i]];
+      if (k > 0) {
+        // A whole factor across: each pixel k times, with no look-up.
+        for (int x = x0 - to.x; x < x1 - to.x; x += k, out += k)
+          std::fill(out, out + std::min(k, x1 - to.x - x), in[x / k]);
+      } else {
+        for (size_t i = 0; i < column.size(); ++i) out[i] = in[column[i]];
+      }
       previous = sy;
     }
     previousRow = row;

@@ -21,7 +21,12 @@ constexpr int64_t kMaxLagUs = 100000;
 // machine then runs that much behind, which no player notices.
 constexpr int64_t kSlackUs = 8000;
 constexpr uint64_t kPaceEveryUs = 1000;  // of machine time
-constexpr int64_t kPumpEveryUs = 4000;   // of wall time
+// Machine time starts this far behind the wall clock, as if the machine had
+// been switched on a moment before the window opened: the program's own
+// start (its wait for a clock tick, loading the start picture) runs while
+// the window comes up, and its first picture follows at once.
+constexpr int64_t kHeadStartUs = kMaxLagUs;
+constexpr int64_t kPumpEveryUs = 4000;  // of wall time
 // A button released before the program read it stays down until read, or
 // this long in machine time for a program that never reads it.
 constexpr uint64_t kHoldPressUs = 500000;
@@ -149,7 +154,7 @@ void WindowHost::Pace(machine::Machine& m) {
   const int64_t real = lastReal_;
   if (!started_) {
     started_ = true;
-    offset_ = wall - now;
+    offset_ = wall - now - kHeadStartUs;
     lastPump_ = lastPresent_ = real - presentEvery_;
   }
   lastPaced_ = static_cast<uint64_t>(now);
