@@ -230,7 +230,8 @@ void ExpectShows(const Picture& screen, const Picture& frame, const std::string&
 
 TEST_F(Display, ShowsEveryModeStretchedToTheWindowAndKeepsItsSize) {
   // Text, 320 x 200 in 4 colours, 640 x 350, 640 x 480, 320 x 200 in 256.
-  std::string script = "wait 200\nshot m0\n";
+  // The first shot leaves the window time to come up on a busy machine.
+  std::string script = "wait 600\nshot m0\n";
   for (int i = 1; i < 5; ++i) {
     script += "wait 1200\nkey m\nshot m";
     script += std::to_string(i);
@@ -394,10 +395,15 @@ TEST_F(Display, TheWindowRemembersItsSizeAndADamagedSettingsFileIsOneWarning) {
   if (!OnPath("xdotool")) GTEST_SKIP() << "no xdotool to measure the window with";
   const fs::path conf = dir_ / "config" / "quinta" / "quinta.conf";
   Write("quit.txt", "wait 100\nquit\n");
-  ASSERT_EQ(
-      RunChild({QUINTA_WINPROG, "--scale", "1", "--mute", "--script", "quit.txt"}, dir_, Env()), 0)
+  // With no sound device too, which is said in one line.
+  std::vector<std::string> env = Env();
+  env.push_back("SDL_AUDIODRIVER=none-such");
+  ASSERT_EQ(RunChild({QUINTA_WINPROG, "--scale", "1", "--script", "quit.txt"}, dir_, env), 0)
       << Slurp(dir_ / "err.txt");
   EXPECT_NE(Slurp(conf).find("size = 640x480\n"), std::string::npos) << Slurp(conf);
+  const std::string silent = Slurp(dir_ / "err.txt");
+  EXPECT_EQ(silent.rfind("quinta: no sound device (", 0), 0u) << silent;
+  EXPECT_EQ(std::count(silent.begin(), silent.end(), '\n'), 1) << silent;
 
   Write("wait.txt", "wait 1500\nquit\n");
   for (const bool damaged : {false, true}) {
