@@ -25,7 +25,7 @@ namespace {
 const std::set<std::string, std::less<>> kValueOptions = {
     "--script",  "--shots", "--sound-log", "--screen-dump", "--final-shot",
     "--adapter", "--drive", "--cwd",       "--idle-limit",  "--input-gap",
-    "--record",  "--speed", "--scale"};
+    "--record",  "--speed", "--scale",     "--renderer",    "--scaling"};
 
 const std::map<std::string, machine::Adapter> kAdapters = {
     {"vga", machine::Adapter::Vga},   {"ega", machine::Adapter::Ega},
@@ -175,6 +175,10 @@ int ParseOptions(int argc, char** argv, Options& o, std::string_view gameVersion
       "/? (end at once).\n"
       "Without --drive the game plays in $XDG_DATA_HOME/quinta (~/.local/share/quinta),\n"
       "where the high scores are kept.\n"
+      "Window keys: Alt+Enter full screen, Ctrl+Alt+S screenshot (into the drive's\n"
+      "screenshots folder), Alt+F12 held: fast-forward (8 times), Ctrl+Alt+M mute.\n"
+      "The window remembers its size and settings in $XDG_CONFIG_HOME/quinta/quinta.conf\n"
+      "(~/.config/quinta/quinta.conf); the options override them for one run.\n"
       "Exit status: 0 after a normal end, or the program's own (3 after a quit key in\n"
       "a message box); 64 a wrong option or script line; 69 no display for the\n"
       "window; 70 a run-time stop (an I/O error the program does not test, named on\n"
@@ -215,10 +219,18 @@ int ParseOptions(int argc, char** argv, Options& o, std::string_view gameVersion
       ->check(InRange("--speed"));
   app.add_flag("--fullscreen", o.fullscreen, "window: fill the screen");
   app.add_option("--scale", o.scale,
-                 "window: N times the 640 x 480 (4:3) picture (0: the largest that fits)")
+                 "window: N times the 640 x 480 (4:3) picture (default: the remembered size, "
+                 "else the largest that fits)")
       ->type_name("N")
       ->check(InRange("--scale"));
   app.add_flag("--mute", o.mute, "window: no sound");
+  app.add_option("--renderer", o.renderer, "window: software (default) or accelerated")
+      ->type_name("KIND")
+      ->check(CLI::IsMember({"software", "accelerated"}));
+  app.add_option("--scaling", o.scaling,
+                 "window: fit (default) or integer (whole pixels, bars around)")
+      ->type_name("KIND")
+      ->check(CLI::IsMember({"fit", "integer"}));
 
   std::vector<const char*> args;
   for (const auto& a : hostArgs) args.push_back(a.c_str());

@@ -33,6 +33,9 @@ struct Options {
   bool fullscreen = false;
   int scale = 0;  // 0: the host chooses
   bool mute = false;
+  // Empty when not given: the remembered choice, else software and fit.
+  std::string renderer;                  // "software" or "accelerated"
+  std::string scaling;                   // "fit" or "integer"
   std::vector<std::string> programArgs;  // "/VGA", "/S"...
 };
 

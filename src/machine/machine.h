@@ -119,12 +119,24 @@ class Machine {
   // --- memory -------------------------------------------------------------
   // 1 MB of real-mode memory: BIOS data area at 0040:0000, text and CGA
   // memory at B800:0000, mode 13h memory at A000:0000.
-  uint8_t* Mem(uint16_t seg, uint16_t off) { return &ram_[Linear(seg, off)]; }
+  // A writable pointer into video memory (A000h-BFFFh) counts as a change of
+  // the screen, so that hosts can tell a still screen without comparing it.
+  uint8_t* Mem(uint16_t seg, uint16_t off) {
+    const uint32_t at = Linear(seg, off);
+    if (InVideoMemory(at)) Touch();
+    return &ram_[at];
+  }
+  const uint8_t* Mem(uint16_t seg, uint16_t off) const { return &ram_[Linear(seg, off)]; }
   uint8_t Peek(uint16_t seg, uint16_t off) const { return ram_[Linear(seg, off)]; }
-  void Poke(uint16_t seg, uint16_t off, uint8_t v) { ram_[Linear(seg, off)] = v; }
+  void Poke(uint16_t seg, uint16_t off, uint8_t v) {
+    const uint32_t at = Linear(seg, off);
+    if (InVideoMemory(at)) Touch();
+    ram_[at] = v;
+  }
   static uint32_t Linear(uint16_t seg, uint16_t off) {
     return ((uint32_t{seg} << 4) + off) & 0xFFFFF;
   }
+  static bool InVideoMemory(uint32_t linear) { return linear >= 0xA0000 && linear < 0xC0000; }
 
   // --- video --------------------------------------------------------------
   uint8_t VideoMode() const { return mode_; }
@@ -158,8 +170,11 @@ class Machine {
   uint8_t cgaPalette = 1;
   uint8_t cgaBackground = 0;
 
-  // Bumped by everything that changes what the screen shows through the
-  // machine's own setters; hosts also compare frames.
+  // Bumped by everything that changes what the screen shows: the mode, video
+  // memory taken through Mem() or Poke(), and (through Touch) the palette
+  // registers, the DAC, the CGA palette and the cursor, which the BIOS and
+  // the graphics library set. Only the blink phases of text mode change the
+  // picture without it.
   uint64_t videoSerial = 0;
   void Touch() { ++videoSerial; }
 

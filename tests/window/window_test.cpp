@@ -1,15 +1,22 @@
 // The window's parts that need no display: where the picture goes, what a
 // real key becomes, the speaker's wave, and when the screen is drawn again.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <filesystem>
 #include <vector>
 
 #include "host/script/script.h"
 #include "host/window/keyboard.h"
+#include "host/window/present.h"
+#include "host/window/settings.h"
 #include "host/window/sound.h"
 #include "host/window/view.h"
 #include "machine/machine.h"
+#include "platform/bios/bios.h"
+#include "platform/graphics/graph.h"
+#include "platform/platform.h"
 
 namespace quinta::host::window {
 namespace {
@@ -66,12 +73,77 @@ TEST(ToDriver, MapsThroughScalingAndBarsOntoTheDriversScreen) {
   EXPECT_EQ(corner.y, 50);
 }
 
-TEST(StartSize, ScaleOrTheLargestThatFits) {
-  EXPECT_EQ(StartSize(2, 800, 600).w, 1280);  // asked for: even larger than the desktop
-  EXPECT_EQ(StartSize(3, 0, 0).h, 1440);
-  EXPECT_EQ(StartSize(0, 1920, 1080).w, 1280);
-  EXPECT_EQ(StartSize(0, 3840, 2160).w, 2560);
-  EXPECT_EQ(StartSize(0, 800, 600).w, 640);  // never below 1
+TEST(StartSize, ScaleHeldToTheDesktopOrTheRememberedSizeOrTheLargestThatFits) {
+  struct Case {
+    int scale;
+    Size remembered;
+    int desktopW, desktopH;
+    Size want;
+    bool held;
+  } cases[] = {
+      {0, {}, 1280, 1024, {1280, 960}, false},  // a whole scale, right to the edge
+      {0, {}, 1280, 959, {640, 480}, false},
+      {0, {}, 3840, 2160, {2560, 1920}, false},
+      {0, {}, 800, 600, {640, 480}, false},  // never below 1
+      {5, {}, 1280, 1024, {1280, 960}, true},
+      {2, {}, 1280, 1024, {1280, 960}, false},
+      {3, {}, 0, 0, {1920, 1440}, false},  // a desktop of unknown size holds nothing
+      {0, {1000, 700}, 1280, 1024, {1000, 700}, false},
+      {0, {2000, 1000}, 1280, 1024, {1280, 640}, false},  // shrunk whole
+      {2, {1000, 700}, 1920, 1080, {1280, 960}, false},   // the option wins
+  };
+  for (const Case& c : cases) {
+    bool held = !c.held;
+    const Size s = StartSize(c.scale, c.remembered, c.desktopW, c.desktopH, &held);
+    EXPECT_EQ(s.w, c.want.w) << c.scale << " on " << c.desktopW << "x" << c.desktopH;
+    EXPECT_EQ(s.h, c.want.h) << c.scale << " on " << c.desktopW << "x" << c.desktopH;
+    EXPECT_EQ(held, c.held) << c.scale << " on " << c.desktopW << "x" << c.desktopH;
+  }
+}
+
+TEST(IntegerPicture, WholeBlocksNearestToFourToThree) {
+  struct Case {
+    int areaW, areaH, w, h;
+    Rect want;
+  } cases[] = {
+      {1280, 960, 640, 480, {0, 0, 1280, 960}},
+      {1279, 960, 640, 480, {319, 240, 640, 480}},
+      {1920, 1080, 640, 350, {320, 15, 1280, 1050}},  // 2 x 3 blocks: near 4:3
+      {1280, 960, 640, 350, {320, 305, 640, 350}},    // 2 x 3 would not fit
+      {1280, 960, 320, 200, {160, 80, 960, 800}},     // 3 x 4
+      {1280, 960, 720, 400, {280, 280, 720, 400}},
+      {300, 200, 640, 480, {-170, -140, 640, 480}},  // too small a window: 1 x 1
+  };
+  for (const Case& c : cases) {
+    const Rect r = IntegerPicture(c.areaW, c.areaH, c.w, c.h);
+    EXPECT_EQ(r.x, c.want.x) << c.w << "x" << c.h << " in " << c.areaW << "x" << c.areaH;
+    EXPECT_EQ(r.y, c.want.y) << c.w << "x" << c.h << " in " << c.areaW << "x" << c.areaH;
+    EXPECT_EQ(r.w, c.want.w) << c.w << "x" << c.h << " in " << c.areaW << "x" << c.areaH;
+    EXPECT_EQ(r.h, c.want.h) << c.w << "x" << c.h << " in " << c.areaW << "x" << c.areaH;
+  }
+}
+
+// Against a pixel by pixel reference: rows copied where they repeat must
+// be the rows the reference gives, through odd ratios and clipping.
+TEST(ScaleNearest, MatchesPixelByPixelScalingAndStaysInsideTheImage) {
+  const int w = 7, h = 5;
+  std::vector<uint32_t> from(w * h);
+  for (size_t i = 0; i < from.size(); ++i) from[i] = static_cast<uint32_t>(i + 1);
+  const int areaW = 40, areaH = 30;
+  for (const Rect to :
+       {Rect{0, 0, 40, 30}, Rect{3, 2, 29, 17}, Rect{-5, -4, 50, 40}, Rect{10, 10, 7, 5},
+        Rect{35, 25, 20, 20}, Rect{5, 3, 42, 10}, Rect{-7, 0, 14, 30}}) {
+    std::vector<uint32_t> image(areaW * areaH, 0xDEAD);
+    ScaleNearest(from.data(), w, h, reinterpret_cast<uint8_t*>(image.data()), areaW * 4, areaW,
+                 areaH, to);
+    for (int y = 0; y < areaH; ++y)
+      for (int x = 0; x < areaW; ++x) {
+        uint32_t want = 0xDEAD;
+        if (to.Contains(x, y)) want = from[(y - to.y) * h / to.h * w + (x - to.x) * w / to.w];
+        ASSERT_EQ(image[y * areaW + x], want)
+            << x << "," << y << " of " << to.x << "," << to.y << " " << to.w << "x" << to.h;
+      }
+  }
 }
 
 // --- keyboard ----------------------------------------------------------------
@@ -280,7 +352,9 @@ TEST(SquareSynth, ChangesFrequencyAndIgnoresToneAboveNyquist) {
 
 // --- redrawing -----------------------------------------------------------------
 
-TEST(ScreenWatch, SeesWritesToVideoMemoryAndTheBlink) {
+// The watch reads the machine's marks: every way the platform changes the
+// screen must leave one, and time alone changes only what blinks.
+TEST(ScreenWatch, SeesWhatTheMachineMarksAndTheBlink) {
   machine::Machine m;
   ScreenWatch watch;
   EXPECT_TRUE(watch.Changed(m));
@@ -288,27 +362,115 @@ TEST(ScreenWatch, SeesWritesToVideoMemoryAndTheBlink) {
   m.Poke(0xB800, 2 * 80 * 24 + 1, 0x1E);  // an attribute of the last row
   EXPECT_TRUE(watch.Changed(m));
   EXPECT_FALSE(watch.Changed(m));
-  // The cursor blinks: the picture changes with time alone.
-  m.Advance(machine::kCursorBlinkUs);
+  m.Mem(0xB800, 4)[0] = 'x';  // through a pointer into video memory
   EXPECT_TRUE(watch.Changed(m));
-  // A hidden cursor and no blinking attribute: time alone changes nothing.
-  m.cursorStart = 0x20;
-  m.blink = false;
+  m.Poke(0x40, 0x17, 0x08);  // the BIOS data area is not the screen
+  m.Mem(0x9000, 0)[0] = 1;
+  EXPECT_FALSE(watch.Changed(m));
+
+  // The cursor blinks: the picture changes with time alone, and the watch
+  // knows when.
+  const uint64_t next = ScreenWatch::NextBlink(m);
+  EXPECT_EQ(next, machine::kCursorBlinkUs);
+  m.Advance(next - 1);
+  EXPECT_FALSE(watch.Changed(m));
+  m.Advance(1);
   EXPECT_TRUE(watch.Changed(m));
+  // A hidden cursor (through the BIOS) and no blinking cell: time alone
+  // changes nothing.
+  bios::Regs r;
+  r.ax = 0x0100;
+  r.cx = 0x2000;
+  platform::Bind(&m);
+  bios::Int10(r);
+  EXPECT_TRUE(watch.Changed(m));
+  EXPECT_EQ(ScreenWatch::NextBlink(m), UINT64_MAX);
   m.Advance(machine::kTextBlinkUs * 3);
   EXPECT_FALSE(watch.Changed(m));
+  m.Poke(0xB800, 1, 0x87);  // a blinking cell
+  EXPECT_TRUE(watch.Changed(m));
+  EXPECT_EQ(ScreenWatch::NextBlink(m),
+            (m.Now() / machine::kTextBlinkUs + 1) * machine::kTextBlinkUs);
 
   m.SetVideoMode(machine::kModeVga16);
   EXPECT_TRUE(watch.Changed(m));
-  m.planes[640 * 479 + 639] = 4;
-  EXPECT_TRUE(watch.Changed(m));
+  EXPECT_EQ(ScreenWatch::NextBlink(m), UINT64_MAX);
+  m.Advance(machine::kTextBlinkUs);
+  EXPECT_FALSE(watch.Changed(m));
+  {
+    // Drawing and the palette through the platform.
+    ASSERT_GE(graph::registerbgidriver(graph::EgaVgaDriver), 0);
+    int16_t driver = graph::VGA, mode = graph::VGAHI;
+    graph::initgraph(driver, mode, "");
+    ASSERT_EQ(graph::graphresult(), graph::grOk);
+    watch.Changed(m);
+    graph::putpixel(639, 479, 4);
+    EXPECT_TRUE(watch.Changed(m));
+    graph::setbkcolor(9);
+    EXPECT_TRUE(watch.Changed(m));
+    EXPECT_FALSE(watch.Changed(m));
+    graph::closegraph();
+    graph::ResetGraphics();
+  }
+  platform::Bind(nullptr);
   m.SetVideoMode(machine::kModeVga256);
   watch.Changed(m);
-  m.dac[7][0] = 1;
-  EXPECT_TRUE(watch.Changed(m));
   m.Poke(0xA000, 63999, 9);
   EXPECT_TRUE(watch.Changed(m));
   EXPECT_FALSE(watch.Changed(m));
+}
+
+// --- remembered settings --------------------------------------------------------
+
+TEST(Settings, ReadWhatIsUnderstoodAndSayOnceWhatIsNot) {
+  struct Case {
+    const char* text;
+    WindowSettings want;
+    const char* warning;
+  } cases[] = {
+      {"", {}, ""},
+      {"size = 1280x960\nfullscreen = yes\nmute = yes\nscaling = integer\n"
+       "renderer = accelerated\n",
+       {1280, 960, true, true, true, true},
+       ""},
+      {"# a comment\n\n  size=800 x 600  \r\n", {800, 600}, ""},
+      {"size = 1280x960\nvolume = 11\n", {1280, 960}, "line 2 is not a setting, ignored"},
+      {"size = 10x10\nmute = maybe\n\x01\x02\nmute = yes\n",
+       {0, 0, false, true},
+       "line 1 is not a setting (and 2 more), ignored"},
+      {"fullscreen\nrenderer = opengl\nsize = 1280x960x3\n", {}, "line 1"},
+  };
+  for (const Case& c : cases) {
+    std::string warning = "?";
+    const WindowSettings s = ParseSettings(c.text, &warning);
+    EXPECT_EQ(s, c.want) << c.text;
+    EXPECT_EQ(warning.rfind(c.warning, 0), 0u) << c.text << ": " << warning;
+    if (*c.warning == 0) {
+      EXPECT_EQ(warning, "") << c.text;
+    }
+  }
+}
+
+TEST(Settings, WrittenThroughATemporaryFileAndReadBack) {
+  const std::filesystem::path dir =
+      std::filesystem::path(::testing::TempDir()) / ("quinta_settings_" + std::to_string(getpid()));
+  std::filesystem::remove_all(dir);
+  const auto file = dir / "quinta" / "quinta.conf";
+  const WindowSettings s{1000, 750, true, false, true, false};
+  std::string error;
+  ASSERT_TRUE(WriteSettings(file, s, &error)) << error;
+  std::string warning;
+  EXPECT_EQ(ReadSettings(file, &warning), s);
+  EXPECT_EQ(warning, "");
+  EXPECT_FALSE(std::filesystem::exists(file.string() + ".new"));
+  // A file in the way of the folder: an error that names the file.
+  ASSERT_TRUE(WriteSettings(dir / "blocker", s, &error));
+  EXPECT_FALSE(WriteSettings(dir / "blocker" / "quinta.conf", s, &error));
+  EXPECT_NE(error.find("blocker"), std::string::npos) << error;
+  // A missing file is the defaults, with nothing to say.
+  EXPECT_EQ(ReadSettings(dir / "none.conf", &warning), WindowSettings{});
+  EXPECT_EQ(warning, "");
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

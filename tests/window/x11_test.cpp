@@ -187,7 +187,11 @@ class Display : public ::testing::Test {
       fs::remove_all(dir_);
   }
 
-  std::vector<std::string> Env() const { return {"DISPLAY=" + display_, "WAYLAND_DISPLAY"}; }
+  // Each test keeps its own remembered settings.
+  std::vector<std::string> Env() const {
+    return {"DISPLAY=" + display_, "WAYLAND_DISPLAY",
+            "XDG_CONFIG_HOME=" + (dir_ / "config").string()};
+  }
 
   // The whole virtual screen as the X server shows it.
   std::optional<Picture> ScreenOfServer(const std::string& name) {
@@ -226,7 +230,8 @@ void ExpectShows(const Picture& screen, const Picture& frame, const std::string&
 
 TEST_F(Display, ShowsEveryModeStretchedToTheWindowAndKeepsItsSize) {
   // Text, 320 x 200 in 4 colours, 640 x 350, 640 x 480, 320 x 200 in 256.
-  std::string script = "wait 200\nshot m0\n";
+  // The first shot leaves the window time to come up on a busy machine.
+  std::string script = "wait 600\nshot m0\n";
   for (int i = 1; i < 5; ++i) {
     script += "wait 1200\nkey m\nshot m";
     script += std::to_string(i);
@@ -367,6 +372,105 @@ TEST_F(Display, ALiveRecordingReplaysToTheSameScreenAndFiles) {
   }
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "live"), fs::directory_iterator{}),
             std::distance(fs::directory_iterator(dir_ / "replay"), fs::directory_iterator{}));
+}
+
+// The size of the window titled QUINTA, as the X server has it.
+std::string WindowGeometry(const std::string& display) {
+  const std::string cmd = "DISPLAY=" + display +
+                          " timeout 10 xdotool search --sync --name '^QUINTA' getwindowgeometry "
+                          "2>/dev/null | sed -n 's/.*Geometry: //p' | head -n1";
+  std::string out;
+  if (FILE* p = popen(cmd.c_str(), "r")) {
+    char buf[64];
+    while (fgets(buf, sizeof buf, p) != nullptr) out += buf;
+    pclose(p);
+  }
+  while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+  return out;
+}
+
+// A size chosen with --scale is the size of the next start; a damaged
+// settings file costs one line on standard error and keeps what it can.
+TEST_F(Display, TheWindowRemembersItsSizeAndADamagedSettingsFileIsOneWarning) {
+  if (!OnPath("xdotool")) GTEST_SKIP() << "no xdotool to measure the window with";
+  const fs::path conf = dir_ / "config" / "quinta" / "quinta.conf";
+  Write("quit.txt", "wait 100\nquit\n");
+  // With no sound device too, which is said in one line.
+  std::vector<std::string> env = Env();
+  env.push_back("SDL_AUDIODRIVER=none-such");
+  ASSERT_EQ(RunChild({QUINTA_WINPROG, "--scale", "1", "--script", "quit.txt"}, dir_, env), 0)
+      << Slurp(dir_ / "err.txt");
+  EXPECT_NE(Slurp(conf).find("size = 640x480\n"), std::string::npos) << Slurp(conf);
+  const std::string silent = Slurp(dir_ / "err.txt");
+  EXPECT_EQ(silent.rfind("quinta: no sound device (", 0), 0u) << silent;
+  EXPECT_EQ(std::count(silent.begin(), silent.end(), '\n'), 1) << silent;
+
+  Write("wait.txt", "wait 1500\nquit\n");
+  for (const bool damaged : {false, true}) {
+    if (damaged) std::ofstream(conf, std::ios::app) << "size = huge\nmute = yes\n";
+    // Without --scale the desktop (1280 x 960) would take a window of twice that.
+    Child c = Start({QUINTA_WINPROG, "--mute", "--script", "wait.txt"}, dir_, Env());
+    EXPECT_EQ(WindowGeometry(display_), "640x480") << (damaged ? "damaged" : "clean");
+    EXPECT_EQ(c.Wait(), 0);
+    const std::string err = Slurp(dir_ / "err.txt");
+    if (damaged) {
+      EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+      EXPECT_NE(err.find("quinta.conf: line "), std::string::npos) << err;
+    } else {
+      EXPECT_EQ(err, "");
+    }
+  }
+}
+
+// Alt+F12 held from the start runs the game's opening screens and the
+// 13.6 s pause animation in a few seconds; Ctrl+Alt+S then takes the band
+// into the drive's screenshots folder; the recording replays headless to the
+// same screen, as if nothing had been sped up.
+TEST_F(Display, FastForwardAndAScreenshotOfThePauseBandThatReplaysExactly) {
+  if (!OnPath("xdotool")) GTEST_SKIP() << "no xdotool to hold the keys";
+  for (const char* d : {"live", "replay"}) {
+    fs::create_directories(dir_ / d);
+    for (const char* f : {"QUINTA.PCZ", "QUINTA.PFT"})
+      fs::copy_file(fs::path(QUINTA_SOURCE_DIR) / "data" / f, dir_ / d / f);
+  }
+  // Start picture, title, about, two rules pages; then the pause prompt.
+  Write("play.txt", "key enter\nkey enter\nkey enter\nkey enter\nkey enter\nwait 500\nkey esc\n");
+  auto xdo = [&](const std::string& args) {
+    return std::system(("DISPLAY=" + display_ + " xdotool " + args).c_str());
+  };
+  Child c = Start({QUINTA_GAME, "--scale", "1", "--mute", "--drive", "live", "--script", "play.txt",
+                   "--record", "rec.txt", "--final-shot", "live.png"},
+                  dir_, Env());
+  ASSERT_FALSE(WindowGeometry(display_).empty()) << Slurp(dir_ / "err.txt");
+  ASSERT_EQ(xdo("mousemove 330 250 keydown alt+F12"), 0);
+  // About 17 s of the game's time: without the key it would still be on
+  // the title screens.
+  std::this_thread::sleep_for(4s);
+  xdo("keyup alt+F12 key ctrl+alt+s");
+  std::this_thread::sleep_for(500ms);
+  kill(c.pid, SIGTERM);
+  ASSERT_EQ(c.Wait(10s), 0) << Slurp(dir_ / "err.txt");
+
+  const auto live = quinta::host::ReadPng(dir_ / "live.png");
+  const auto shot = quinta::host::ReadPng(dir_ / "live" / "screenshots" / "quinta-001.png");
+  ASSERT_TRUE(live && shot) << Slurp(dir_ / "err.txt");
+  ASSERT_EQ(live->height, 350);
+  // The band's light magenta border, at its top left corner.
+  EXPECT_EQ(At(*live, 147, 147), (std::array<uint8_t, 3>{0xFF, 0x55, 0xFF}));
+  EXPECT_TRUE(shot->rgb == live->rgb) << "the screenshot is not of the band";
+  const std::string err = Slurp(dir_ / "err.txt");
+  EXPECT_NE(err.find("screenshots/quinta-001.png"), std::string::npos) << err;
+  // Nothing in the folder the game was started in but what the test asked for.
+  for (const auto& e : fs::directory_iterator(dir_))
+    EXPECT_TRUE(e.path().extension() != ".png" || e.path().filename() == "live.png") << e.path();
+  ASSERT_EQ(RunChild({QUINTA_GAME, "--headless", "--drive", "replay", "--script", "rec.txt",
+                      "--final-shot", "replay.png"},
+                     dir_),
+            0)
+      << Slurp(dir_ / "err.txt");
+  const auto replay = quinta::host::ReadPng(dir_ / "replay.png");
+  ASSERT_TRUE(replay);
+  EXPECT_TRUE(replay->rgb == live->rgb) << "the replay ends on another screen";
 }
 
 }  // namespace

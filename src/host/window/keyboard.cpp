@@ -297,6 +297,10 @@ bool Keyboard::Handle(machine::Machine& m, const SDL_Event& e) {
     insertHeld_ = down;
   }
   UpdateShift(m, mod);
+  if (fastForward_ && !down && (ks.scancode == SDL_SCANCODE_F12 || !Alt(mod))) {
+    fastForward_ = false;
+    if (onFastForward) onFastForward(false);
+  }
   if (!down) return true;
 
   Flush(m);  // a key before this one whose character never came
@@ -313,6 +317,18 @@ bool Keyboard::Handle(machine::Machine& m, const SDL_Event& e) {
   if (ks.sym == SDLK_s && ctrl && Alt(mod)) {
     if (!e.key.repeat && onScreenshot) onScreenshot();
     swallowText_ = true;
+    return true;
+  }
+  if (ks.sym == SDLK_m && ctrl && Alt(mod)) {
+    if (!e.key.repeat && onMute) onMute();
+    swallowText_ = true;
+    return true;
+  }
+  if (ks.scancode == SDL_SCANCODE_F12 && Alt(mod) && !ctrl) {
+    if (!fastForward_) {
+      fastForward_ = true;
+      if (onFastForward) onFastForward(true);
+    }
     return true;
   }
   if (ctrl && !Alt(mod) &&

@@ -44,6 +44,9 @@ class Keyboard {
   // Host keys the program never sees.
   std::function<void()> onFullscreen;  // Alt+Enter
   std::function<void()> onScreenshot;  // Ctrl+Alt+S
+  std::function<void()> onMute;        // Ctrl+Alt+M
+  // Alt+F12 went down (true), or one of the two came up (false).
+  std::function<void(bool)> onFastForward;
 
   // Handles key and text events; returns false for any other event.
   bool Handle(machine::Machine& m, const SDL_Event& e);
@@ -64,6 +67,7 @@ class Keyboard {
   std::optional<Pending> pending_;  // a key down that may yet bring a character
   bool swallowText_ = false;        // the key down was taken whole (Ctrl, Alt)
   bool insertHeld_ = false;
+  bool fastForward_ = false;
 };
 
 }  // namespace quinta::host::window

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -80,9 +81,13 @@ class QuietStderr {
 
 }  // namespace
 
-bool Sound::Open() {
+bool Sound::Open(std::string* why) {
   QuietStderr quiet;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+  auto fail = [why] {
+    if (why != nullptr) *why = SDL_GetError();
+    return false;
+  };
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return fail();
   SDL_AudioSpec want{};
   want.freq = 48000;
   want.format = AUDIO_F32SYS;
@@ -92,7 +97,7 @@ bool Sound::Open() {
   want.userdata = this;
   SDL_AudioSpec got{};
   device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &got, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
-  if (device_ == 0) return false;
+  if (device_ == 0) return fail();
   synth_ = new SquareSynth(got.freq);
   SDL_PauseAudioDevice(device_, 0);
   return true;
@@ -122,6 +127,7 @@ void Sound::Fill(float* out, int n) {
   if (next_ < 0 || std::fabs(next_ - target) > 20000) next_ = target;
   synth_->Render(out, n, next_);
   next_ += n * 1e6 / synth_->rate();
+  if (quiet_.load(std::memory_order_relaxed)) std::fill(out, out + n, 0.0f);
 }
 
 }  // namespace quinta::host::window

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "machine/machine.h"
@@ -42,7 +43,11 @@ class SquareSynth {
 class Sound {
  public:
   ~Sound();
-  bool Open();  // false: no device (not an error)
+  // False: no device (not an error); `why` then says what the system said.
+  bool Open(std::string* why = nullptr);
+  bool open() const { return device_ != 0; }
+  // Plays silence while set; the speaker's events still pass.
+  void SetQuiet(bool quiet) { quiet_.store(quiet, std::memory_order_relaxed); }
   // New speaker events since the last call, and the pacing offset in us.
   // The offset refers to the hosts' WallUs().
   void Feed(const std::vector<machine::SpeakerEvent>& log, int64_t offsetUs);
@@ -56,6 +61,7 @@ class Sound {
   SquareSynth* synth_ = nullptr;
   size_t fed_ = 0;
   std::atomic<int64_t> offset_{0};
+  std::atomic<bool> quiet_{false};
   double next_ = -1;  // machine time of the next sample to play
 };
 

@@ -1,7 +1,6 @@
 #include "host/window/view.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace quinta::host::window {
 
@@ -49,63 +48,89 @@ DriverPoint ToDriver(const Rect& picture, int px, int py, uint8_t mode,
           std::clamp(y, range.minY, std::max(range.minY, range.maxY))};
 }
 
-Size StartSize(int scale, int desktopW, int desktopH) {
-  if (scale <= 0) {
-    scale = 1;
-    while (640 * (scale + 1) <= desktopW * 9 / 10 && 480 * (scale + 1) <= desktopH * 9 / 10)
-      ++scale;
+Size StartSize(int scale, Size remembered, int desktopW, int desktopH, bool* held) {
+  if (held != nullptr) *held = false;
+  const bool known = desktopW > 0 && desktopH > 0;
+  int fits = 1;
+  while (known && 640 * (fits + 1) <= desktopW && 480 * (fits + 1) <= desktopH) ++fits;
+  if (scale > 0) {
+    if (known && scale > fits) {
+      if (held != nullptr) *held = true;
+      scale = fits;
+    }
+    return {640 * scale, 480 * scale};
   }
-  return {640 * scale, 480 * scale};
+  if (remembered.w > 0 && remembered.h > 0) {
+    Size s = remembered;
+    if (known && (s.w > desktopW || s.h > desktopH)) {
+      // Shrunk as a whole, so that its shape stays.
+      const double k = std::min(double(desktopW) / s.w, double(desktopH) / s.h);
+      s.w = std::max(320, static_cast<int>(s.w * k));
+      s.h = std::max(240, static_cast<int>(s.h * k));
+    }
+    return s;
+  }
+  return {640 * fits, 480 * fits};
 }
 
-bool ScreenWatch::Changed(machine::Machine& m) {
-  now_.clear();
-  auto add = [this](const void* p, size_t n) {
-    const size_t at = now_.size();
-    now_.resize(at + n);
-    std::memcpy(now_.data() + at, p, n);
-  };
-  // The video memory is compared where it lies and copied only when it
-  // changed: a program waiting for input changes nothing, many times a second.
-  const uint8_t* memory = nullptr;
-  size_t size = 0;
-  const uint8_t mode = m.VideoMode();
-  add(&mode, 1);
-  add(&m.videoSerial, sizeof m.videoSerial);
-  add(m.paletteRegs.data(), m.paletteRegs.size());
-  switch (mode) {
-    case machine::kModeCga4: {
-      add(&m.cgaPalette, 1);
-      add(&m.cgaBackground, 1);
-      memory = m.Mem(0xB800, 0), size = 0x4000;
-      break;
-    }
-    case machine::kModeEga16:
-    case machine::kModeVga16:
-      memory = m.planes.data(), size = m.planes.size();
-      break;
-    case machine::kModeVga256:
-      add(m.dac.data(), sizeof m.dac);
-      memory = m.Mem(0xA000, 0), size = 320 * 200;
-      break;
-    default: {
-      memory = m.Mem(0xB800, 0), size = 80 * 25 * 2;
-      const int cursor[] = {m.cursorCol, m.cursorRow, m.cursorStart, m.cursorEnd, m.blink};
-      add(cursor, sizeof cursor);
-      // The blink phases are part of the picture, when something blinks.
-      const bool cursorShown = (m.cursorStart & 0x20) == 0;
-      const uint64_t phases[] = {m.blink ? m.Now() / machine::kTextBlinkUs : 0,
-                                 cursorShown ? m.Now() / machine::kCursorBlinkUs : 0};
-      add(phases, sizeof phases);
-      break;
-    }
+Rect IntegerPicture(int areaW, int areaH, int w, int h) {
+  Rect r;
+  if (areaW <= 0 || areaH <= 0 || w <= 0 || h <= 0) return r;
+  // A pixel of the 4:3 picture is this many times as tall as it is wide.
+  const double aspect = 3.0 * w / (4.0 * h);
+  int kx = std::max(1, areaW / w), ky = 1;
+  for (; kx >= 1; --kx) {
+    ky = std::max(1, static_cast<int>(kx * aspect + 0.5));
+    if (ky * h <= areaH) break;
   }
-  const bool memoryChanged =
-      size != lastMemory_.size() || std::memcmp(memory, lastMemory_.data(), size) != 0;
-  if (memoryChanged) lastMemory_.assign(memory, memory + size);
-  const bool changed = memoryChanged || now_ != last_;
-  std::swap(now_, last_);
+  if (kx < 1) kx = ky = 1;
+  r.w = kx * w;
+  r.h = ky * h;
+  r.x = (areaW - r.w) / 2;
+  r.y = (areaH - r.h) / 2;
+  return r;
+}
+
+namespace {
+// Whether a cell of the text screen has its blink bit set.
+bool AnythingBlinks(const machine::Machine& m) {
+  if (!m.blink) return false;
+  const uint8_t* cells = m.Mem(0xB800, 0);
+  for (int i = 1; i < 80 * 25 * 2; i += 2)
+    if (cells[i] & 0x80) return true;
+  return false;
+}
+bool CursorShown(const machine::Machine& m) {
+  return (m.cursorStart & 0x20) == 0 && m.cursorCol < 80 && m.cursorRow < 25;
+}
+}  // namespace
+
+ScreenWatch::Key ScreenWatch::KeyOf(const machine::Machine& m) {
+  Key k;
+  k.serial = m.videoSerial;
+  k.mode = m.VideoMode();
+  if (k.mode == machine::kModeText) {
+    if (AnythingBlinks(m)) k.textPhase = m.Now() / machine::kTextBlinkUs;
+    if (CursorShown(m)) k.cursorPhase = m.Now() / machine::kCursorBlinkUs;
+  }
+  return k;
+}
+
+bool ScreenWatch::Changed(const machine::Machine& m) {
+  const Key k = KeyOf(m);
+  const bool changed = !last_ || !(*last_ == k);
+  last_ = k;
   return changed;
+}
+
+uint64_t ScreenWatch::NextBlink(const machine::Machine& m) {
+  if (m.VideoMode() != machine::kModeText) return UINT64_MAX;
+  uint64_t next = UINT64_MAX;
+  const uint64_t now = m.Now();
+  if (AnythingBlinks(m)) next = (now / machine::kTextBlinkUs + 1) * machine::kTextBlinkUs;
+  if (CursorShown(m))
+    next = std::min(next, (now / machine::kCursorBlinkUs + 1) * machine::kCursorBlinkUs);
+  return next;
 }
 
 }  // namespace quinta::host::window

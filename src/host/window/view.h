@@ -3,7 +3,7 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
+#include <optional>
 
 #include "machine/machine.h"
 
@@ -17,6 +17,10 @@ struct Rect {
 // The largest 4:3 rectangle centred in an area, as a monitor showed every
 // mode (640 x 350 too): the rest is black bars.
 Rect FitPicture(int areaW, int areaH);
+// Whole pixels: every pixel of a mode's w x h picture becomes the same block
+// of kx x ky area pixels, the block as near 4:3 for the picture as whole
+// numbers allow, the largest that fits (at least 1 x 1), centred.
+Rect IntegerPicture(int areaW, int areaH, int w, int h);
 
 struct DriverPoint {
   int x = 0, y = 0;
@@ -30,23 +34,36 @@ int DriverScreenHeight(uint8_t mode);
 DriverPoint ToDriver(const Rect& picture, int px, int py, uint8_t mode,
                      const machine::Machine::MouseHardware& range);
 
-// The window's start size for --scale N (0: the largest whole scale of
-// 640 x 480 that fits the usable desktop, at least 1).
+// The window's start size: N times 640 x 480 for --scale N, held to the
+// largest that fits the usable desktop (`held` says so), or with no scale the
+// remembered size (w x h, held inside the desktop) or else the largest whole
+// scale that fits. A desktop of 0 x 0 is not known.
 struct Size {
   int w = 0, h = 0;
 };
-Size StartSize(int scale, int desktopW, int desktopH);
+Size StartSize(int scale, Size remembered, int desktopW, int desktopH, bool* held = nullptr);
 
-// Tells whether the screen may have changed since the last call, cheaply:
-// compares what Frame() is made of instead of the picture itself.
+// Tells whether the screen may have changed since the last call from the
+// marks the machine keeps (its video serial), and in text mode from the
+// blink phases of what blinks: nothing of the screen is copied.
 class ScreenWatch {
  public:
-  bool Changed(machine::Machine& m);
+  bool Changed(const machine::Machine& m);
+  // The same answer, without taking the screen as seen.
+  bool Differs(const machine::Machine& m) const { return !last_ || !(*last_ == KeyOf(m)); }
+  // Machine time at which the text mode's blinking next changes the
+  // picture, or UINT64_MAX when nothing blinks.
+  static uint64_t NextBlink(const machine::Machine& m);
 
  private:
-  std::vector<uint8_t> last_;
-  std::vector<uint8_t> now_;
-  std::vector<uint8_t> lastMemory_;
+  struct Key {
+    uint64_t serial = 0;
+    uint8_t mode = 0;
+    uint64_t textPhase = 0, cursorPhase = 0;
+    bool operator==(const Key&) const = default;
+  };
+  static Key KeyOf(const machine::Machine& m);
+  std::optional<Key> last_;
 };
 
 }  // namespace quinta::host::window

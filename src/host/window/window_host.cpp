@@ -1,6 +1,7 @@
 #include "host/window/window_host.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -20,23 +21,33 @@ constexpr int64_t kMaxLagUs = 100000;
 // machine then runs that much behind, which no player notices.
 constexpr int64_t kSlackUs = 8000;
 constexpr uint64_t kPaceEveryUs = 1000;  // of machine time
-constexpr int64_t kPumpEveryUs = 4000;   // of wall time
+// Machine time starts this far behind the wall clock, as if the machine had
+// been switched on a moment before the window opened: the program's own
+// start (its wait for a clock tick, loading the start picture) runs while
+// the window comes up, and its first picture follows at once.
+constexpr int64_t kHeadStartUs = kMaxLagUs;
+constexpr int64_t kPumpEveryUs = 4000;  // of wall time
 // A button released before the program read it stays down until read, or
 // this long in machine time for a program that never reads it.
 constexpr uint64_t kHoldPressUs = 500000;
 
 }  // namespace
 
-WindowHost::WindowHost(const Options& options, std::vector<script::Command> commands)
+WindowHost::WindowHost(const Options& options, std::vector<script::Command> script)
     : options_(options) {
   keyboard_.onFullscreen = [this] { ToggleFullscreen(); };
-  if (!commands.empty() || options.record) {
+  keyboard_.onScreenshot = [this] {
+    if (machine_ != nullptr) Screenshot(*machine_);
+  };
+  keyboard_.onMute = [this] { ToggleMute(); };
+  keyboard_.onFastForward = [this](bool on) { FastForward(on); };
+  if (!script.empty() || options.record) {
     script::Pacing pacing;
     pacing.inputGapUs = static_cast<uint64_t>(options.inputGapMs) * 1000;
     // A window waits for its player as long as it takes.
     pacing.idleLimitUs = uint64_t{1} << 60;
     pacing.shots = options.shots;
-    engine_ = std::make_unique<script::ScriptEngine>(std::move(commands), pacing);
+    engine_ = std::make_unique<script::ScriptEngine>(std::move(script), pacing);
   }
   if (options.record) {
     recorder_ = std::make_unique<LiveRecorder>(*engine_);
@@ -49,17 +60,42 @@ WindowHost::WindowHost(const Options& options, std::vector<script::Command> comm
 }
 
 WindowHost::~WindowHost() {
-  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+  if (rememberAt_ != 0) Remember();
+  presenter_.Close();
   if (window_ != nullptr) SDL_DestroyWindow(window_);
 }
 
 bool WindowHost::Open() {
-  SDL_Rect desktop{0, 0, 1024, 768};
-  SDL_GetDisplayUsableBounds(0, &desktop);
-  const Size size = StartSize(options_.scale, desktop.w, desktop.h);
+  settingsFile_ = SettingsPath();
+  if (!settingsFile_.empty()) {
+    std::string warning;
+    settings_ = ReadSettings(settingsFile_, &warning);
+    if (!warning.empty())
+      std::fprintf(stderr, "quinta: %s: %s\n", settingsFile_.c_str(), warning.c_str());
+  }
+  // The command line wins. A renderer, a scaling or a scale chosen there is
+  // remembered; --mute and --fullscreen hold for this run only, as nothing
+  // on the command line would undo them.
+  WindowSettings chosen = settings_;
+  if (!options_.renderer.empty()) chosen.accelerated = options_.renderer == "accelerated";
+  if (!options_.scaling.empty()) chosen.integerScaling = options_.scaling == "integer";
+  integer_ = chosen.integerScaling;
+  mute_ = options_.mute || settings_.mute;
+
+  SDL_Rect desktop{0, 0, 0, 0};
+  if (SDL_GetDisplayUsableBounds(0, &desktop) != 0) desktop = {0, 0, 0, 0};
+  bool held = false;
+  const Size size =
+      StartSize(options_.scale, {settings_.width, settings_.height}, desktop.w, desktop.h, &held);
+  if (held)
+    std::fprintf(stderr, "quinta: --scale %d does not fit the desktop (%d x %d): %d x %d\n",
+                 options_.scale, desktop.w, desktop.h, size.w, size.h);
+  if (options_.scale > 0) {
+    chosen.width = size.w;
+    chosen.height = size.h;
+  }
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-  if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  if (options_.fullscreen || settings_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   window_ = SDL_CreateWindow("QUINTA", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w,
                              size.h, flags);
   if (window_ == nullptr) return false;
@@ -72,9 +108,7 @@ bool WindowHost::Open() {
     SDL_FreeSurface(s);
   }
 
-  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-  if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-  if (renderer_ == nullptr) return false;
+  if (!presenter_.Open(window_, chosen.accelerated)) return false;
 
   SDL_DisplayMode mode;
   if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(window_), &mode) == 0 &&
@@ -82,11 +116,18 @@ bool WindowHost::Open() {
     presentEvery_ = 1000000 / mode.refresh_rate;
 
   SDL_StartTextInput();
-  if (!options_.mute) sound_.Open();
+  if (!mute_) OpenSound();
+  if (!(chosen == settings_)) {
+    settings_ = chosen;
+    rememberAt_ = WallUs();
+  }
+  paceClock_ = lastReal_ = WallUs();
   return true;
 }
 
 void WindowHost::OnLook(machine::Machine& m, machine::Look look) {
+  machine_ = &m;
+  if (look == machine::Look::Clock) sawClock_ = true;
   if (recorder_) {
     recorder_->OnLook(m, look, static_cast<uint64_t>(WallUs()));
   } else if (engine_) {
@@ -100,46 +141,119 @@ void WindowHost::OnLook(machine::Machine& m, machine::Look look) {
   Pace(m);
 }
 
+int64_t WindowHost::PaceClock() {
+  const int64_t real = WallUs();
+  paceClock_ += (real - lastReal_) * (fastForward_ ? kFastForward : 1);
+  lastReal_ = real;
+  return paceClock_;
+}
+
 void WindowHost::Pace(machine::Machine& m) {
   const int64_t now = static_cast<int64_t>(m.Now());
-  const int64_t wall = WallUs();
+  const int64_t wall = PaceClock();
+  const int64_t real = lastReal_;
   if (!started_) {
     started_ = true;
-    offset_ = wall - now;
-    lastPump_ = lastPresent_ = wall - presentEvery_;
+    offset_ = wall - now - kHeadStartUs;
+    lastPump_ = lastPresent_ = real - presentEvery_;
   }
   lastPaced_ = static_cast<uint64_t>(now);
-  if (quitBy_ != 0 && wall > quitBy_) {
+  if (quitBy_ != 0 && real > quitBy_) {
     // The program took no input since the close: end without its replay.
     forcedQuit_ = true;
     throw machine::HostStop{0};
   }
   if (wall - (now + offset_) > kMaxLagUs) offset_ = wall - now - kMaxLagUs;
-  sound_.Feed(m.SpeakerLog(), offset_);
+  // The sound device keeps the wall clock: the pace clock's lead taken off.
+  sound_.Feed(m.SpeakerLog(), offset_ - (paceClock_ - lastReal_));
 
   if (now + offset_ > wall) {
     SleepUntil(m, now + offset_ + kSlackUs);
     return;
   }
-  if (wall - lastPump_ >= kPumpEveryUs) Pump(m);
-  if (wall - lastPresent_ >= presentEvery_) Present(m, false);
+  if (real - lastPump_ >= kPumpEveryUs) Pump(m);
+  if (real - lastPresent_ >= presentEvery_) Present(m);
+  Chores(real);
+}
+
+// The program waits for nothing but input: no clock read, nothing new on
+// the screen, no tone, no script line or recorded input to come.
+bool WindowHost::Idle(const machine::Machine& m) const {
+  if (sawClock_ || exposed_ || releaseLater_ != 0 || m.speakerOn() || watch_.Differs(m))
+    return false;
+  if (recorder_ && (!recorder_->Idle() || quitBy_ != 0)) return false;
+  return !engine_ || engine_->ScriptOver();
 }
 
 void WindowHost::SleepUntil(machine::Machine& m, int64_t until) {
+  const bool idle = Idle(m);
+  sawClock_ = false;
   for (;;) {
-    int64_t wall = WallUs();
-    if (wall - lastPresent_ >= presentEvery_ || exposed_) {
-      Present(m, false);
-      wall = WallUs();
+    int64_t real = WallUs();
+    if (real - lastPresent_ >= presentEvery_ || exposed_) {
+      Present(m);
+      real = WallUs();
     }
-    if (wall >= until) return;
+    Chores(real);
+    const int64_t wall = PaceClock();
+    int64_t waitUs = 0;
+    bool forgive = false;
+    if (idle) {
+      // Until the next input, or the next blink of text mode (the machine
+      // must get there), or a chore; at least once a second.
+      waitUs = std::min<int64_t>(1000000, NextChore() - real);
+      const uint64_t blink = ScreenWatch::NextBlink(m);
+      const bool blinkFirst = blink != UINT64_MAX && (static_cast<int64_t>(blink) + offset_ -
+                                                      wall) / (fastForward_ ? kFastForward : 1) <
+                                                         waitUs;
+      if (blinkFirst)
+        waitUs = (static_cast<int64_t>(blink) + offset_ - wall) / (fastForward_ ? kFastForward : 1);
+      forgive = !blinkFirst;
+    } else {
+      if (wall >= until) return;
+      waitUs = (until - wall) / (fastForward_ ? kFastForward : 1);
+      waitUs = std::min(waitUs, NextChore() - real);
+      // What changed is shown at the display's next frame, not after the wait.
+      if (watch_.Differs(m)) waitUs = std::min(waitUs, lastPresent_ + presentEvery_ - real);
+    }
     SDL_Event e;
-    const int ms = static_cast<int>((until - wall + 999) / 1000);
-    if (SDL_WaitEventTimeout(&e, ms) != 0) {
+    const int ms = static_cast<int>(std::clamp<int64_t>((waitUs + 999) / 1000, 0, 1000));
+    const bool event = SDL_WaitEventTimeout(&e, ms) != 0;
+    if (event) {
       Handle(m, e);
       Pump(m);
     }
+    if (idle) {
+      // The wait cost the program nothing it could see: machine time goes
+      // on from the wall clock's now, and the reply to the input comes at once.
+      if (event || forgive) offset_ = PaceClock() - static_cast<int64_t>(m.Now());
+      return;
+    }
   }
+}
+
+// Writes the settings, and puts the plain title back, when their time comes.
+void WindowHost::Chores(int64_t real) {
+  if (titleUntil_ != 0 && real >= titleUntil_) {
+    SDL_SetWindowTitle(window_, "QUINTA");
+    titleUntil_ = 0;
+  }
+  if (rememberAt_ != 0 && real >= rememberAt_) Remember();
+}
+
+int64_t WindowHost::NextChore() const {
+  int64_t next = INT64_MAX;
+  if (titleUntil_ != 0) next = std::min(next, titleUntil_);
+  if (rememberAt_ != 0) next = std::min(next, rememberAt_);
+  return next;
+}
+
+void WindowHost::Remember() {
+  rememberAt_ = 0;
+  if (settingsFile_.empty()) return;
+  std::string error;
+  if (!WriteSettings(settingsFile_, settings_, &error))
+    std::fprintf(stderr, "quinta: settings not remembered: %s\n", error.c_str());
 }
 
 void WindowHost::Pump(machine::Machine& m) {
@@ -150,6 +264,7 @@ void WindowHost::Pump(machine::Machine& m) {
 }
 
 void WindowHost::Handle(machine::Machine& m, const SDL_Event& e) {
+  machine_ = &m;
   switch (e.type) {
     case SDL_QUIT:
       // A recorded run ends where its replay will: at the next input look.
@@ -163,6 +278,16 @@ void WindowHost::Handle(machine::Machine& m, const SDL_Event& e) {
       if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
           e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
         exposed_ = true;
+      if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED &&
+          (SDL_GetWindowFlags(window_) &
+           (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)) == 0 &&
+          (e.window.data1 != settings_.width || e.window.data2 != settings_.height)) {
+        settings_.width = e.window.data1;
+        settings_.height = e.window.data2;
+        // A drag sends many sizes: the last one is written.
+        rememberAt_ = WallUs() + 500000;
+      }
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) FastForward(false);
       if (e.window.event == SDL_WINDOWEVENT_LEAVE && cursorHidden_) {
         SDL_ShowCursor(SDL_ENABLE);
         cursorHidden_ = false;
@@ -179,49 +304,43 @@ void WindowHost::Handle(machine::Machine& m, const SDL_Event& e) {
     default:
       break;
   }
-  if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_s && (e.key.keysym.mod & KMOD_CTRL) &&
-      (e.key.keysym.mod & KMOD_ALT)) {
-    if (!e.key.repeat) Screenshot(m);
-  }
   keyboard_.Handle(m, e);
 }
 
-void WindowHost::Present(machine::Machine& m, bool force) {
+void WindowHost::Present(machine::Machine& m) {
   lastPresent_ = WallUs();
   const bool changed = watch_.Changed(m);
-  if (!changed && !exposed_ && !force) return;
-  if (changed || shown_.width == 0) {
-    machine::Picture p = m.Frame();
-    const bool same = p.width == shown_.width && p.height == shown_.height && p.rgb == shown_.rgb;
-    if (same && !exposed_ && !force) return;
-    shown_ = std::move(p);
-    if (texture_ == nullptr || textureW_ != shown_.width || textureH_ != shown_.height) {
-      if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-      texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
-                                   shown_.width, shown_.height);
-      textureW_ = shown_.width;
-      textureH_ = shown_.height;
-    }
-    if (texture_ != nullptr)
-      SDL_UpdateTexture(texture_, nullptr, shown_.rgb.data(), shown_.width * 3);
-  }
+  if (!changed && !exposed_ && shownOnce_) return;
   int w = 0, h = 0;
-  SDL_GetRendererOutputSize(renderer_, &w, &h);
-  const Rect r = FitPicture(w, h);
-  const SDL_Rect dst{r.x, r.y, r.w, r.h};
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  if (texture_ != nullptr) SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
-  SDL_RenderPresent(renderer_);
+  presenter_.Size(w, h);
+  const Rect r = PictureIn(w, h, m);
+  if (changed || !shownOnce_) {
+    const machine::Picture p = m.Frame();
+    presenter_.Show(&p, r);
+  } else {
+    presenter_.Show(nullptr, r);
+  }
+  shownOnce_ = true;
   exposed_ = false;
+}
+
+Rect WindowHost::PictureIn(int w, int h, const machine::Machine& m) const {
+  return integer_ ? IntegerPicture(w, h, m.ScreenWidth(), m.ScreenHeight()) : FitPicture(w, h);
 }
 
 void WindowHost::MouseMoved(machine::Machine& m, int wx, int wy) {
   lastWx_ = wx;
   lastWy_ = wy;
-  int w = 0, h = 0;
+  // The picture is laid out in the renderer's pixels, which a high
+  // resolution desktop makes more than the window's points.
+  int w = 0, h = 0, pw = 0, ph = 0;
   SDL_GetWindowSize(window_, &w, &h);
-  const Rect r = FitPicture(w, h);
+  presenter_.Size(pw, ph);
+  if (w > 0 && h > 0 && pw > 0 && ph > 0) {
+    wx = static_cast<int>(int64_t{wx} * pw / w);
+    wy = static_cast<int>(int64_t{wy} * ph / h);
+  }
+  const Rect r = PictureIn(pw, ph, m);
   const DriverPoint p = ToDriver(r, wx, wy, m.VideoMode(), m.mouse);
   pointer_ = p;
   if (recorder_) {
@@ -275,20 +394,61 @@ void WindowHost::ToggleFullscreen() {
   const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
   SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
   exposed_ = true;
+  settings_.fullscreen = !full;
+  rememberAt_ = WallUs();
+}
+
+// Opened on the first need only: a muted run takes no device at all.
+void WindowHost::OpenSound() {
+  if (soundTried_) return;
+  soundTried_ = true;
+  std::string why;
+  if (!sound_.Open(&why))
+    std::fprintf(stderr, "quinta: no sound device (%s); the game goes on silent\n",
+                 why.empty() ? "none found" : why.c_str());
+}
+
+void WindowHost::ToggleMute() {
+  mute_ = !mute_;
+  if (!mute_) OpenSound();
+  sound_.SetQuiet(mute_ || fastForward_);
+  settings_.mute = mute_;
+  rememberAt_ = WallUs();
+}
+
+void WindowHost::FastForward(bool on) {
+  if (on == fastForward_) return;
+  PaceClock();  // the time so far at the old rate
+  fastForward_ = on;
+  // Sped-up tones are noise: the speaker is quiet meanwhile.
+  sound_.SetQuiet(mute_ || fastForward_);
 }
 
 void WindowHost::Screenshot(machine::Machine& m) {
   namespace fs = std::filesystem;
+  const fs::path folder = options_.drive / "screenshots";
   std::error_code ec;
-  for (int n = 1; n < 10000; ++n) {
+  fs::create_directories(folder, ec);
+  for (int n = 1; n < 100000; ++n) {
     char name[32];
     std::snprintf(name, sizeof name, "quinta-%03d.png", n);
-    if (fs::exists(name, ec)) continue;
+    const fs::path file = folder / name;
+    if (fs::exists(file, ec) || ec) {
+      if (ec) break;
+      continue;
+    }
     std::string error;
-    if (!WritePng(name, m.Frame(), &error))
+    if (!WritePng(file, m.Frame(), &error)) {
       std::fprintf(stderr, "quinta: screenshot not written: %s\n", error.c_str());
+      return;
+    }
+    std::fprintf(stderr, "quinta: screenshot %s\n", file.c_str());
+    SDL_SetWindowTitle(window_, (std::string("QUINTA - ") + name).c_str());
+    titleUntil_ = WallUs() + 2000000;
     return;
   }
+  std::fprintf(stderr, "quinta: screenshot not written: %s: %s\n", folder.c_str(),
+               ec ? ec.message().c_str() : "no free number");
 }
 
 std::string WindowHost::Recording() {

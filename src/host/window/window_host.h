@@ -5,6 +5,7 @@
 #include <SDL2/SDL.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,17 +13,23 @@
 #include "host/options.h"
 #include "host/script/engine.h"
 #include "host/window/keyboard.h"
+#include "host/window/present.h"
 #include "host/window/record.h"
+#include "host/window/settings.h"
 #include "host/window/sound.h"
 #include "host/window/view.h"
 #include "machine/machine.h"
 
 namespace quinta::host::window {
 
+// Machine time runs this many times faster than the wall clock while the
+// fast-forward key is held.
+inline constexpr int kFastForward = 8;
+
 class WindowHost : public machine::Host {
  public:
   // With a script, its commands are fed as the headless host feeds them.
-  WindowHost(const Options& options, std::vector<script::Command> commands);
+  WindowHost(const Options& options, std::vector<script::Command> script);
   ~WindowHost() override;
   WindowHost(const WindowHost&) = delete;
   WindowHost& operator=(const WindowHost&) = delete;
@@ -36,16 +43,25 @@ class WindowHost : public machine::Host {
   SDL_Window* window() const { return window_; }
 
  private:
+  int64_t PaceClock();
   void Pace(machine::Machine& m);
-  void SleepUntil(machine::Machine& m, int64_t wallUs);
+  void SleepUntil(machine::Machine& m, int64_t until);
+  bool Idle(const machine::Machine& m) const;
+  void Chores(int64_t real);
+  int64_t NextChore() const;
   void Pump(machine::Machine& m);
   void Handle(machine::Machine& m, const SDL_Event& e);
-  void Present(machine::Machine& m, bool force);
+  void Present(machine::Machine& m);
+  Rect PictureIn(int w, int h, const machine::Machine& m) const;
   void MouseMoved(machine::Machine& m, int wx, int wy);
   void MouseButton(machine::Machine& m, uint8_t button, bool down);
   void ReleaseReadButtons(machine::Machine& m);
   void ToggleFullscreen();
+  void OpenSound();
+  void ToggleMute();
+  void FastForward(bool on);
   void Screenshot(machine::Machine& m);
+  void Remember();
 
   Options options_;
   std::unique_ptr<script::ScriptEngine> engine_;
@@ -54,17 +70,29 @@ class WindowHost : public machine::Host {
   bool forcedQuit_ = false;
   DriverPoint pointer_;
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
-  int textureW_ = 0, textureH_ = 0;
+  Presenter presenter_;
+  bool shownOnce_ = false;
   Keyboard keyboard_;
   Sound sound_;
+  bool mute_ = false;
+  bool soundTried_ = false;
   ScreenWatch watch_;
-  machine::Picture shown_;
-  bool exposed_ = true;  // the window needs drawing again whatever the screen
+  machine::Machine* machine_ = nullptr;  // for the host keys' callbacks
+  bool exposed_ = true;                  // the window needs drawing again whatever the screen
+  bool integer_ = false;
+
+  std::filesystem::path settingsFile_;
+  WindowSettings settings_;  // what is remembered
+  int64_t rememberAt_ = 0;   // wall time to write the settings; 0: nothing new
+  int64_t titleUntil_ = 0;   // wall time to put the plain title back
 
   bool started_ = false;
-  int64_t offset_ = 0;  // wall clock = machine time + offset (us)
+  // Machine time is paced against a clock that runs as the wall clock, or
+  // kFastForward times faster while the key is held.
+  bool fastForward_ = false;
+  int64_t paceClock_ = 0, lastReal_ = 0;
+  int64_t offset_ = 0;     // pace clock = machine time + offset (us)
+  bool sawClock_ = false;  // the program read the clock since the last sleep
   uint64_t lastPaced_ = 0;
   int64_t lastPump_ = 0;
   int64_t lastPresent_ = 0;

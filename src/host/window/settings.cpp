@@ -1,0 +1,150 @@
+#include "host/window/settings.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace quinta::host::window {
+
+namespace {
+
+std::string Trim(const std::string& s) {
+  const size_t a = s.find_first_not_of(" \t\r");
+  if (a == std::string::npos) return {};
+  const size_t b = s.find_last_not_of(" \t\r");
+  return s.substr(a, b - a + 1);
+}
+
+bool Flag(const std::string& v, bool& out) {
+  if (v == "yes") {
+    out = true;
+  } else if (v == "no") {
+    out = false;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// "W x H" with both in a range a window can have.
+bool ParseSize(const std::string& v, int& w, int& h) {
+  int a = 0, b = 0;
+  char x = 0, extra = 0;
+  if (std::sscanf(v.c_str(), "%d %c %d %c", &a, &x, &b, &extra) != 3 || x != 'x') return false;
+  if (a < 320 || b < 240 || a > 16384 || b > 16384) return false;
+  w = a;
+  h = b;
+  return true;
+}
+
+bool Apply(const std::string& name, const std::string& v, WindowSettings& s) {
+  if (name == "size") return ParseSize(v, s.width, s.height);
+  if (name == "fullscreen") return Flag(v, s.fullscreen);
+  if (name == "mute") return Flag(v, s.mute);
+  if (name == "scaling") {
+    if (v != "fit" && v != "integer") return false;
+    s.integerScaling = v == "integer";
+    return true;
+  }
+  if (name == "renderer") {
+    if (v != "software" && v != "accelerated") return false;
+    s.accelerated = v == "accelerated";
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::filesystem::path SettingsPath() {
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  if (xdg != nullptr && xdg[0] == '/') return std::filesystem::path(xdg) / "quinta" / "quinta.conf";
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && home[0] != '\0')
+    return std::filesystem::path(home) / ".config" / "quinta" / "quinta.conf";
+  return {};
+}
+
+WindowSettings ParseSettings(const std::string& text, std::string* warning) {
+  WindowSettings s;
+  std::istringstream in(text);
+  std::string line;
+  int number = 0, bad = 0, firstBad = 0;
+  while (std::getline(in, line)) {
+    ++number;
+    line = Trim(line);
+    if (line.empty() || line[0] == '#') continue;
+    const size_t eq = line.find('=');
+    WindowSettings next = s;
+    if (eq != std::string::npos &&
+        Apply(Trim(line.substr(0, eq)), Trim(line.substr(eq + 1)), next)) {
+      s = next;
+      continue;
+    }
+    if (bad++ == 0) firstBad = number;
+  }
+  if (warning != nullptr) {
+    warning->clear();
+    if (bad > 0) {
+      *warning = "line " + std::to_string(firstBad) + " is not a setting";
+      if (bad > 1) *warning += " (and " + std::to_string(bad - 1) + " more)";
+      *warning += ", ignored";
+    }
+  }
+  return s;
+}
+
+std::string FormatSettings(const WindowSettings& s) {
+  std::string out = "# The window's settings, written by quinta when they change.\n";
+  if (s.width > 0 && s.height > 0)
+    out += "size = " + std::to_string(s.width) + "x" + std::to_string(s.height) + "\n";
+  out += std::string("fullscreen = ") + (s.fullscreen ? "yes" : "no") + "\n";
+  out += std::string("mute = ") + (s.mute ? "yes" : "no") + "\n";
+  out += std::string("scaling = ") + (s.integerScaling ? "integer" : "fit") + "\n";
+  out += std::string("renderer = ") + (s.accelerated ? "accelerated" : "software") + "\n";
+  return out;
+}
+
+WindowSettings ReadSettings(const std::filesystem::path& file, std::string* warning) {
+  if (warning != nullptr) warning->clear();
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return {};
+  std::ostringstream text;
+  text << in.rdbuf();
+  return ParseSettings(text.str(), warning);
+}
+
+bool WriteSettings(const std::filesystem::path& file, const WindowSettings& s, std::string* error) {
+  std::error_code ec;
+  std::filesystem::create_directories(file.parent_path(), ec);
+  const std::filesystem::path temp = file.string() + ".new";
+  const std::string text = FormatSettings(s);
+  std::FILE* f = std::fopen(temp.c_str(), "wb");
+  bool ok = f != nullptr;
+  int number = ok ? 0 : errno;
+  if (ok) {
+    ok = std::fwrite(text.data(), 1, text.size(), f) == text.size() && std::fflush(f) == 0 &&
+         fsync(fileno(f)) == 0;
+    if (!ok) number = errno;
+    if (std::fclose(f) != 0 && ok) {
+      ok = false;
+      number = errno;
+    }
+  }
+  if (ok && std::rename(temp.c_str(), file.c_str()) != 0) {
+    ok = false;
+    number = errno;
+  }
+  if (!ok) {
+    std::filesystem::remove(temp, ec);
+    if (error != nullptr) *error = file.string() + ": " + std::strerror(number);
+  }
+  return ok;
+}
+
+}  // namespace quinta::host::window
