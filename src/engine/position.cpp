@@ -283,6 +283,13 @@ void Position::SpareMoves(MoveList& out) const {
   cells.each([&](int cell) { out.push(Move::OfSpare(cell)); });
 }
 
+int Position::NthFreeCell(int n) const {
+  int cell = 0;
+  for (;; ++cell) {
+    if (!Occupied(cell) && n-- == 0) return cell;
+  }
+}
+
 bool Position::RulesOver() const {
   return legalCount_ == 0 && (spares_ == 0 || free_ == 0);
 }

@@ -120,6 +120,8 @@ class Position {
   // Live lines one token short, one at a time.
   int NearLineCount() const { return nearCount_; }
   int NthNearLine(int n) const;
+  int FreeCells() const { return free_; }
+  int NthFreeCell(int n) const;
   // No move the rules allow is left.
   bool RulesOver() const;
 

@@ -61,6 +61,18 @@ int RandomPlayout(Position p, Rng& rng, std::vector<Move>* moves) {
   }
 }
 
+int RandomRulesPlayout(Position p, Rng& rng, std::vector<Move>* moves) {
+  for (;;) {
+    const int lines = p.LineMoveCount();
+    const int free = p.SpareTokens() > 0 ? p.FreeCells() : 0;
+    if (lines + free == 0) return p.Score();
+    const int k = static_cast<int>(rng.Below(static_cast<uint32_t>(lines + free)));
+    const Move m = k < lines ? p.NthLineMove(k) : Move::OfSpare(p.NthFreeCell(k - lines));
+    p.Play(m);
+    if (moves != nullptr) moves->push_back(m);
+  }
+}
+
 Nrpa::Policy::Policy() : weight(kCodes, 0.0f), expWeight(kCodes, 1.0f) {}
 
 Nrpa::Nrpa(const Position& root, NrpaOptions options, uint64_t seed)

@@ -38,9 +38,14 @@ struct Game {
   int score = -1;
 };
 
-// Plays uniformly among the position's moves until none is left; returns
-// the score, and the moves when asked.
+// Plays uniformly among the position's line moves until none is left, then
+// a spare token on a free cell of a line one token short (the line uniform,
+// then one of its two cells), and so on until the position has no move;
+// returns the score, and the moves when asked.
 int RandomPlayout(Position p, Rng& rng, std::vector<Move>* moves = nullptr);
+// Plays uniformly among every move the rules allow, a spare token on any
+// free cell included, until none is left.
+int RandomRulesPlayout(Position p, Rng& rng, std::vector<Move>* moves = nullptr);
 
 struct NrpaOptions {
   int level = 3;
