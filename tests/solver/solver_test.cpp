@@ -138,8 +138,10 @@ TEST_F(SolverTest, CtrlCStopsTheSearchAndKeepsItsBestGame) {
   ASSERT_GE(pid, 0);
   if (pid == 0) {
     const std::string out = (dir / "best").string();
-    ::freopen((dir / "out.txt").c_str(), "w", stdout);
-    ::freopen((dir / "err.txt").c_str(), "w", stderr);
+    if (::freopen((dir / "out.txt").c_str(), "w", stdout) == nullptr ||
+        ::freopen((dir / "err.txt").c_str(), "w", stderr) == nullptr) {
+      ::_exit(126);
+    }
     ::execl(SOLVE_EXE, SOLVE_EXE, "--level", "4", "--threads", "2", "--time", "120", "-o",
             out.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
