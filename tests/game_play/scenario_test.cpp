@@ -6,9 +6,11 @@
 
 #include "display/adapter.h"
 #include "display/graphics.h"
+#include "engine/search.h"
 #include "fixture.h"
 #include "game/board.h"
 #include "game/highscores.h"
+#include "game/hint.h"
 #include "game/lines.h"
 #include "game/playloop.h"
 #include "game/screen.h"
@@ -116,7 +118,7 @@ class WholeGame : public ScenarioTest, public ::testing::WithParamInterface<Scre
 
 TEST_P(WholeGame, FromTheStartingPositionToTheHighScoreFile) {
   Shot("game-screen");
-  host.Key(0x3B, 0);                         // F1: nothing happens
+  host.Key(0x3B, 0);                         // F1: a hint, gone at the next click
   Click({7, 4});                             // occupied
   Click({0, 0});                             // free, but makes no line
   host.Click(200, 100, 2);                   // right button
@@ -226,6 +228,66 @@ TEST_P(WholeGame, FromTheStartingPositionToTheHighScoreFile) {
   for (int i = 0; i < 5; ++i) want[1 + i] = static_cast<uint8_t>("ALICE"[i]);
   want[16] = 12;
   EXPECT_EQ(ReadHostFile(drive / "QUINTA.HSC"), want);
+}
+
+// F1 asks the rules engine; its move is known in advance, as the hint's
+// search is bounded by playouts alone here.
+TEST_F(ScenarioTest, F1MarksTheHintAndAClickThereCommitsItsLine) {
+  engine::Position p = engine::Position::Start();
+  const auto first = engine::Hint(p, game::kHintPlayouts, 1, std::nullopt);
+  ASSERT_TRUE(first.has_value());
+  ASSERT_FALSE(first->spare());
+  const int hinted = first->cell();
+  const Cell cell{static_cast<int16_t>(engine::ColOf(hinted)),
+                  static_cast<int16_t>(engine::RowOf(hinted))};
+  const engine::Line& line = engine::Geo().lines[first->line()];
+  const bool several = p.Candidates(hinted).size() > 1;
+
+  Park();
+  host.Key(0x3B, 0);  // F1
+  Park();
+  Shot("game-hint-ega");
+  host.Do([this, cell](machine::Machine&) {
+    EXPECT_TRUE(game::hintShown);
+    EXPECT_EQ(At(cell), game::kHintColour);
+    EXPECT_EQ(game::occupied[cell.col][cell.row], 0);
+    EXPECT_EQ(game::helpMark[cell.col][cell.row], 1);  // a ringed cell
+    // The disc is the only mark with one candidate.
+    EXPECT_EQ(CountColour(0, 0, 639, 349, game::kHintColour), OutlineAt(cell, game::kHintColour));
+  });
+  Click(cell);
+  if (several)
+    Click({static_cast<int16_t>(engine::ColOf(line.cells[0])),
+           static_cast<int16_t>(engine::RowOf(line.cells[0]))});
+  Park();
+  host.Do([this, cell, line](machine::Machine&) {
+    EXPECT_FALSE(game::hintShown);
+    EXPECT_EQ(game::score, 1);
+    EXPECT_EQ(At(cell), 14);
+    const auto c0 = static_cast<int16_t>(engine::ColOf(line.cells[0]));
+    const auto r0 = static_cast<int16_t>(engine::RowOf(line.cells[0]));
+    EXPECT_EQ(game::linkUsed[c0][r0][line.dir], 1);
+    EXPECT_EQ(CountColour(0, 0, 639, 349, game::kHintColour), 0);
+  });
+
+  // Without the rings the hint comes all the same.
+  p.Play(*first);
+  const auto second = engine::Hint(p, game::kHintPlayouts, 1, std::nullopt);
+  ASSERT_TRUE(second.has_value());
+  const Cell next{static_cast<int16_t>(engine::ColOf(second->cell())),
+                  static_cast<int16_t>(engine::RowOf(second->cell()))};
+  host.Esc().Type("s");
+  host.Key(0x3B, 0);
+  Park();
+  host.Do([this, next](machine::Machine&) {
+    EXPECT_FALSE(game::helpShown);
+    EXPECT_EQ(At(next), game::kHintColour);
+  });
+  host.Esc().Type("F");
+  host.Type("HINT").Enter();
+  host.Type("n");
+  EXPECT_EQ(Run(machine::Adapter::Ega, 3), 0);
+  EXPECT_TRUE(host.Done());
 }
 
 // The game opens the 640 x 350 screen on both adapters; the 640 x 480 kind
