@@ -3,10 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
+#include <vector>
 
 #include "display/adapter.h"
 #include "display/graphics.h"
-#include "engine/search.h"
 #include "fixture.h"
 #include "game/board.h"
 #include "game/highscores.h"
@@ -230,64 +231,68 @@ TEST_P(WholeGame, FromTheStartingPositionToTheHighScoreFile) {
   EXPECT_EQ(ReadHostFile(drive / "QUINTA.HSC"), want);
 }
 
-// F1 asks the rules engine; its move is known in advance, as the hint's
-// search is bounded by playouts alone here.
-TEST_F(ScenarioTest, F1MarksTheHintAndAClickThereCommitsItsLine) {
-  engine::Position p = engine::Position::Start();
-  const auto first = engine::Hint(p, game::kHintPlayouts, 1, std::nullopt);
-  ASSERT_TRUE(first.has_value());
-  ASSERT_FALSE(first->spare());
-  const int hinted = first->cell();
-  const Cell cell{static_cast<int16_t>(engine::ColOf(hinted)),
-                  static_cast<int16_t>(engine::RowOf(hinted))};
-  const engine::Line& line = engine::Geo().lines[first->line()];
-  const bool several = p.Candidates(hinted).size() > 1;
-
+// F1 marks the engine's move: a disc on a cell where a click makes a line,
+// frames round the chosen line's ends when it has several. The clicks are
+// read off the screen, so they follow whatever the search found.
+TEST_F(ScenarioTest, F1MarksAPlayableCellAndAClickThereCommitsItsLine) {
+  // The free cell under the disc of the hint, if one.
+  auto markedCell = [this]() -> std::optional<Cell> {
+    for (int16_t c = 0; c < game::kBoardSize; ++c)
+      for (int16_t r = 0; r < game::kBoardSize; ++r)
+        if (game::occupied[c][r] == 0 && At({c, r}) == game::kHintColour) return Cell{c, r};
+    return std::nullopt;
+  };
   Park();
   host.Key(0x3B, 0);  // F1
   Park();
   Shot("game-hint-ega");
-  host.Do([this, cell](machine::Machine&) {
-    EXPECT_TRUE(game::hintShown);
-    EXPECT_EQ(At(cell), game::kHintColour);
-    EXPECT_EQ(game::occupied[cell.col][cell.row], 0);
-    EXPECT_EQ(game::helpMark[cell.col][cell.row], 1);  // a ringed cell
-    // The disc is the only mark with one candidate.
-    EXPECT_EQ(CountColour(0, 0, 639, 349, game::kHintColour), OutlineAt(cell, game::kHintColour));
+  host.Do([this, markedCell](machine::Machine&) {
+    ASSERT_TRUE(game::hintShown);
+    const auto cell = markedCell();
+    ASSERT_TRUE(cell.has_value());
+    EXPECT_EQ(game::helpMark[cell->col][cell->row], 1);  // ringed: a click there makes a line
+    ASSERT_TRUE(game::FindLinesThrough(cell->col, cell->row));
+    game::occupied[cell->col][cell->row] = 0;
+    const int16_t lines = game::candidateCount;
+    // The chosen line's ends are framed when there is a choice, and only then.
+    std::vector<Cell> framed;
+    for (int16_t n = 1; n <= lines; ++n) {
+      for (Cell end :
+           {Cell{game::startCol[n], game::startRow[n]}, Cell{game::endCol[n], game::endRow[n]}})
+        if (Pixel(CellX(end.col), CellY(end.row) - 7) == game::kHintColour) framed.push_back(end);
+    }
+    EXPECT_EQ(framed.size(), lines > 1 ? 2u : 0u);
+    // The next clicks go where the marks say.
+    Click(*cell);
+    for (Cell end : framed)
+      if (end.col != cell->col || end.row != cell->row) {
+        Click(end);
+        break;
+      }
+    Park();
+    host.Do([this, cell](machine::Machine&) {
+      EXPECT_FALSE(game::hintShown);
+      EXPECT_EQ(game::score, 1);
+      EXPECT_EQ(game::occupied[cell->col][cell->row], 1);
+      EXPECT_EQ(CountColour(0, 0, 639, 349, game::kHintColour), 0);
+    });
+    // Without the rings the hint comes all the same.
+    host.Esc().Type("s");
+    host.Key(0x3B, 0);
+    Park();
+    host.Do([this, markedCell](machine::Machine&) {
+      EXPECT_FALSE(game::helpShown);
+      const auto next = markedCell();
+      ASSERT_TRUE(next.has_value());
+      EXPECT_TRUE(game::CellIsPlayable(next->col, next->row));
+    });
+    host.Esc().Type("F");
+    host.Type("HINT").Enter();
+    host.Type("n");
   });
-  Click(cell);
-  if (several)
-    Click({static_cast<int16_t>(engine::ColOf(line.cells[0])),
-           static_cast<int16_t>(engine::RowOf(line.cells[0]))});
-  Park();
-  host.Do([this, cell, line](machine::Machine&) {
-    EXPECT_FALSE(game::hintShown);
-    EXPECT_EQ(game::score, 1);
-    EXPECT_EQ(At(cell), 14);
-    const auto c0 = static_cast<int16_t>(engine::ColOf(line.cells[0]));
-    const auto r0 = static_cast<int16_t>(engine::RowOf(line.cells[0]));
-    EXPECT_EQ(game::linkUsed[c0][r0][line.dir], 1);
-    EXPECT_EQ(CountColour(0, 0, 639, 349, game::kHintColour), 0);
-  });
-
-  // Without the rings the hint comes all the same.
-  p.Play(*first);
-  const auto second = engine::Hint(p, game::kHintPlayouts, 1, std::nullopt);
-  ASSERT_TRUE(second.has_value());
-  const Cell next{static_cast<int16_t>(engine::ColOf(second->cell())),
-                  static_cast<int16_t>(engine::RowOf(second->cell()))};
-  host.Esc().Type("s");
-  host.Key(0x3B, 0);
-  Park();
-  host.Do([this, next](machine::Machine&) {
-    EXPECT_FALSE(game::helpShown);
-    EXPECT_EQ(At(next), game::kHintColour);
-  });
-  host.Esc().Type("F");
-  host.Type("HINT").Enter();
-  host.Type("n");
   EXPECT_EQ(Run(machine::Adapter::Ega, 3), 0);
   EXPECT_TRUE(host.Done());
+  EXPECT_EQ(game::score, 1);
 }
 
 // The game opens the 640 x 350 screen on both adapters; the 640 x 480 kind
