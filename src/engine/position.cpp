@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#if defined(__SSE2__)
+#if defined(__SSE2__) && defined(__x86_64__)
 #include <emmintrin.h>
 #endif
 
@@ -11,18 +11,17 @@ namespace engine {
 
 namespace {
 
-constexpr uint64_t kOnes = 0x0101010101010101ULL;
-constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
 constexpr uint64_t kFive = 0x0000000101010101ULL;   // lanes 0..4
 constexpr uint64_t kSeven = 0x0001010101010101ULL;  // lanes 0..6
 
 // One bit per lane (bit i for lane i) where the byte equals v.
 inline unsigned LanesEqual(uint64_t x, unsigned v) {
-#if defined(__SSE2__)
+#if defined(__SSE2__) && defined(__x86_64__)
   const __m128i lanes = _mm_cvtsi64_si128(static_cast<long long>(x));
   const __m128i eq = _mm_cmpeq_epi8(lanes, _mm_set1_epi8(static_cast<char>(v)));
   return static_cast<unsigned>(_mm_movemask_epi8(eq)) & 0xFF;
 #else
+  constexpr uint64_t kOnes = 0x0101010101010101ULL, kLow7 = 0x7F7F7F7F7F7F7F7FULL;
   const uint64_t y = x ^ (kOnes * v);
   const uint64_t zero = ~(((y & kLow7) + kLow7) | y | kLow7);  // 0x80 in equal lanes
   return static_cast<unsigned>(((zero >> 7) * 0x0102040810204080ULL) >> 56);
