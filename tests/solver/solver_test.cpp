@@ -123,6 +123,11 @@ TEST_F(SolverTest, ABrokenRecordIsRefusedWithItsLineAndReason) {
   const Outcome good = Solve(dir, "--verify " + (dir / "good.game").string());
   EXPECT_EQ(good.status, 0) << good.err;
   EXPECT_EQ(ScoreOf(good.out), 2);
+  // The record game the README shows.
+  const Outcome record =
+      Solve(dir, "--verify " + (fs::path(QUINTA_SOURCE_DIR) / "docs" / "record-256.game").string());
+  EXPECT_EQ(record.status, 0) << record.err;
+  EXPECT_EQ(ScoreOf(record.out), 256);
 }
 
 TEST_F(SolverTest, WrongOptionsEndWithStatus64) {
