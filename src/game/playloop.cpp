@@ -7,6 +7,7 @@
 
 #include "game/board.h"
 #include "game/highscores.h"
+#include "game/hint.h"
 #include "game/lines.h"
 #include "game/screen.h"
 #include "game/turn.h"
@@ -88,6 +89,7 @@ void PlayLoop() {
     for (;;) {
       if (helpWanted) ShowHelp();
       playKey = PlayTurn();
+      if (playKey == kActionHelp) ShowHint();
       if (playKey != kActionPause) continue;
       playKey = PausePrompt();
       if (playKey == 'A') helpWanted = true;

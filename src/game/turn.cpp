@@ -1,6 +1,7 @@
 #include "game/turn.h"
 
 #include "game/board.h"
+#include "game/hint.h"
 #include "game/lines.h"
 #include "game/screen.h"
 #include "library/keyboard.h"
@@ -64,6 +65,8 @@ uint8_t WaitForAction(int16_t& column, int16_t& row) {
 uint8_t PlayTurn() {
   int16_t column = 0, row = 0;
   uint8_t action = WaitForAction(column, row);
+  // A hint's marks go at the next action, before anything of it is drawn.
+  if (hintShown) HideHint();
   if (action == kActionCell) {
     if (occupied[column][row] != 0) return action;
     if (!FindLinesThrough(column, row)) return action;

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
+#include <vector>
 
 #include "display/adapter.h"
 #include "display/graphics.h"
 #include "fixture.h"
 #include "game/board.h"
 #include "game/highscores.h"
+#include "game/hint.h"
 #include "game/lines.h"
 #include "game/playloop.h"
 #include "game/screen.h"
@@ -116,7 +119,7 @@ class WholeGame : public ScenarioTest, public ::testing::WithParamInterface<Scre
 
 TEST_P(WholeGame, FromTheStartingPositionToTheHighScoreFile) {
   Shot("game-screen");
-  host.Key(0x3B, 0);                         // F1: nothing happens
+  host.Key(0x3B, 0);                         // F1: a hint, gone at the next click
   Click({7, 4});                             // occupied
   Click({0, 0});                             // free, but makes no line
   host.Click(200, 100, 2);                   // right button
@@ -226,6 +229,70 @@ TEST_P(WholeGame, FromTheStartingPositionToTheHighScoreFile) {
   for (int i = 0; i < 5; ++i) want[1 + i] = static_cast<uint8_t>("ALICE"[i]);
   want[16] = 12;
   EXPECT_EQ(ReadHostFile(drive / "QUINTA.HSC"), want);
+}
+
+// F1 marks the engine's move: a disc on a cell where a click makes a line,
+// frames round the chosen line's ends when it has several. The clicks are
+// read off the screen, so they follow whatever the search found.
+TEST_F(ScenarioTest, F1MarksAPlayableCellAndAClickThereCommitsItsLine) {
+  // The free cell under the disc of the hint, if one.
+  auto markedCell = [this]() -> std::optional<Cell> {
+    for (int16_t c = 0; c < game::kBoardSize; ++c)
+      for (int16_t r = 0; r < game::kBoardSize; ++r)
+        if (game::occupied[c][r] == 0 && At({c, r}) == game::kHintColour) return Cell{c, r};
+    return std::nullopt;
+  };
+  Park();
+  host.Key(0x3B, 0);  // F1
+  Park();
+  Shot("game-hint-ega");
+  host.Do([this, markedCell](machine::Machine&) {
+    ASSERT_TRUE(game::hintShown);
+    const auto cell = markedCell();
+    ASSERT_TRUE(cell.has_value());
+    EXPECT_EQ(game::helpMark[cell->col][cell->row], 1);  // ringed: a click there makes a line
+    ASSERT_TRUE(game::FindLinesThrough(cell->col, cell->row));
+    game::occupied[cell->col][cell->row] = 0;
+    const int16_t lines = game::candidateCount;
+    // The chosen line's ends are framed when there is a choice, and only then.
+    std::vector<Cell> framed;
+    for (int16_t n = 1; n <= lines; ++n) {
+      for (Cell end :
+           {Cell{game::startCol[n], game::startRow[n]}, Cell{game::endCol[n], game::endRow[n]}})
+        if (Pixel(CellX(end.col), CellY(end.row) - 7) == game::kHintColour) framed.push_back(end);
+    }
+    EXPECT_EQ(framed.size(), lines > 1 ? 2u : 0u);
+    // The next clicks go where the marks say.
+    Click(*cell);
+    for (Cell end : framed)
+      if (end.col != cell->col || end.row != cell->row) {
+        Click(end);
+        break;
+      }
+    Park();
+    host.Do([this, cell](machine::Machine&) {
+      EXPECT_FALSE(game::hintShown);
+      EXPECT_EQ(game::score, 1);
+      EXPECT_EQ(game::occupied[cell->col][cell->row], 1);
+      EXPECT_EQ(CountColour(0, 0, 639, 349, game::kHintColour), 0);
+    });
+    // Without the rings the hint comes all the same.
+    host.Esc().Type("s");
+    host.Key(0x3B, 0);
+    Park();
+    host.Do([this, markedCell](machine::Machine&) {
+      EXPECT_FALSE(game::helpShown);
+      const auto next = markedCell();
+      ASSERT_TRUE(next.has_value());
+      EXPECT_TRUE(game::CellIsPlayable(next->col, next->row));
+    });
+    host.Esc().Type("F");
+    host.Type("HINT").Enter();
+    host.Type("n");
+  });
+  EXPECT_EQ(Run(machine::Adapter::Ega, 3), 0);
+  EXPECT_TRUE(host.Done());
+  EXPECT_EQ(game::score, 1);
 }
 
 // The game opens the 640 x 350 screen on both adapters; the 640 x 480 kind

@@ -1,0 +1,159 @@
+// A position of the game and the moves from it. A move updates only the
+// lines through its cell and the lines its own line overlaps, and the whole
+// position is a flat value that copies in one go for search.
+#pragma once
+
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <vector>
+
+#include "engine/geometry.h"
+
+namespace engine {
+
+// A move's code names it the same way in every position: a line and the
+// place in it of the new token, or the cell of a spare token.
+inline constexpr int kLineCodes = kLines * 5;
+inline constexpr int kCodes = kLineCodes + kCells;
+
+struct Move {
+  uint16_t code = 0;
+
+  static Move OfLine(int line, int pos) { return {static_cast<uint16_t>(line * 5 + pos)}; }
+  static Move OfSpare(int cell) { return {static_cast<uint16_t>(kLineCodes + cell)}; }
+  bool spare() const { return code >= kLineCodes; }
+  int line() const { return code / 5; }  // line moves only
+  int cell() const { return spare() ? code - kLineCodes : Geo().lines[code / 5].cells[code % 5]; }
+  friend bool operator==(Move, Move) = default;
+};
+
+// At most one move per line and one per cell.
+struct MoveList {
+  std::array<Move, kLines + kCells> moves;
+  int size = 0;
+  void push(Move m) { moves[size++] = m; }
+  const Move* begin() const { return moves.data(); }
+  const Move* end() const { return moves.data() + size; }
+  Move operator[](int i) const { return moves[i]; }
+};
+
+// The game's grids as the program keeps them, for a position taken from a
+// game in progress.
+struct Board {
+  bool occupied[kSize][kSize] = {};  // [col][row]
+  bool pinkPawn[kSize][kSize] = {};
+  uint8_t linksUsed[kSize][kSize] = {};  // bit d: the link from the cell in direction d
+  int score = 0;
+  int spareTokens = 0;
+};
+
+template <int N>
+struct Bits {
+  static constexpr int kWords = (N + 63) / 64;
+  std::array<uint64_t, kWords> w{};
+  void set(int i) { w[i >> 6] |= uint64_t{1} << (i & 63); }
+  void clear(int i) { w[i >> 6] &= ~(uint64_t{1} << (i & 63)); }
+  bool test(int i) const { return (w[i >> 6] >> (i & 63)) & 1; }
+  void assign(int i, bool v) { v ? set(i) : clear(i); }
+  int count() const {
+    int n = 0;
+    for (uint64_t x : w) n += std::popcount(x);
+    return n;
+  }
+  // Index of the n-th set bit (from 0), which must exist.
+  int nth(int n) const {
+    int k = 0;
+    for (;; ++k) {
+      const int c = std::popcount(w[k]);
+      if (n < c) break;
+      n -= c;
+    }
+    uint64_t x = w[k];
+    for (; n > 0; --n) x &= x - 1;
+    return k * 64 + std::countr_zero(x);
+  }
+  template <class F>
+  void each(F&& f) const {
+    for (int k = 0; k < kWords; ++k) {
+      for (uint64_t x = w[k]; x != 0; x &= x - 1) f(k * 64 + std::countr_zero(x));
+    }
+  }
+};
+
+class Position {
+ public:
+  // The position every game starts from: the cross and the 24 pink pawns.
+  static Position Start();
+  // A game in progress; links must be those of committed lines.
+  static Position FromBoard(const Board& board);
+
+  bool Occupied(int cell) const { return cell_[cell] & kOccupied; }
+  bool PinkPawn(int cell) const { return cell_[cell] & kPink; }
+  bool LinkUsed(int cell, int dir) const { return (cell_[cell] >> (4 + dir)) & 1; }
+  // Used links touching the cell, 0..8.
+  int UseCount(int cell) const;
+  int Score() const { return score_; }
+  int SpareTokens() const { return spares_; }
+
+  // A token on the free cell would complete a line.
+  bool IsPlayable(int cell) const;
+  // The lines a token on the free cell completes, in the order a turn lists
+  // them: by direction, then from the window ending on the cell to the one
+  // starting on it.
+  std::vector<int> Candidates(int cell) const;
+
+  // Any move the rules allow: a line missing only its new cell with no used
+  // link, or a spare token held, put on any free cell.
+  bool IsLegal(Move m) const;
+  // Plays a legal move.
+  void Play(Move m);
+
+  // The moves worth searching: every line move; with none left, a spare
+  // token where it brings a line within reach (a spare token waits for its
+  // time: played earlier it makes no line, and it may fill a cell a line
+  // would have scored on). Empty when no line can ever be made again.
+  void Moves(MoveList& out) const;
+  // The line moves alone, one at a time, for a uniform pick without a list.
+  int LineMoveCount() const { return legalCount_; }
+  Move NthLineMove(int n) const;
+  // Live lines one token short, one at a time.
+  int NearLineCount() const { return nearCount_; }
+  int NthNearLine(int n) const;
+  int FreeCells() const { return free_; }
+  int NthFreeCell(int n) const;
+  // No move the rules allow is left.
+  bool RulesOver() const;
+
+ private:
+  static constexpr uint8_t kOccupied = 1, kPink = 2;
+  // In a slot's count: a link of the line is used, or the slot holds none.
+  static constexpr uint8_t kDead = 0x80;
+
+  uint8_t Count(int line) const { return count_[Geo().lines[line].slot]; }
+  Move LineMove(int line) const;
+  void Occupy(int cell);
+  void KillAround(int line);
+  // Flips the bits of lanes in mask (lane i is slot first + i) in set.
+  static void Flip(Bits<kSlots + 64>& set, int first, unsigned mask) {
+    const int w = first >> 6, off = first & 63;
+    set.w[w] ^= static_cast<uint64_t>(mask) << off;
+    set.w[w + 1] ^= (static_cast<uint64_t>(mask) >> 1) >> (63 - off);
+  }
+  void SpareMoves(MoveList& out) const;
+
+  std::array<uint8_t, kCells> cell_{};   // occupied, pink, links from the cell (bits 4..7)
+  std::array<uint8_t, kSlots> count_{};  // occupied cells of the slot's line, | kDead
+  // Slots of live lines with 4 of 5 (the line moves), with their number, and
+  // of live lines with 3 of 5. Changed without a branch: the
+  // twenty counts a move changes are more than a predictor can guess.
+  Bits<kSlots + 64> legal_;
+  int32_t legalCount_ = 0;
+  Bits<kSlots + 64> near_;
+  int32_t nearCount_ = 0;
+  int16_t score_ = 0;
+  int16_t spares_ = 0;
+  int16_t free_ = kCells;
+};
+
+}  // namespace engine

@@ -1,0 +1,98 @@
+// Games played from a position: uniform random playouts, and Nested Rollout
+// Policy Adaptation (Rosin 2011), whose playouts follow a softmax over
+// weights of move codes that each level pulls toward its best game so far.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "engine/position.h"
+
+namespace engine {
+
+// xoshiro256**, seeded through splitmix64: fast, and the same on every
+// platform, so that a seed names one game.
+class Rng {
+ public:
+  explicit Rng(uint64_t seed);
+  uint64_t Next();
+  // Uniform in [0, n).
+  uint32_t Below(uint32_t n) {
+    return static_cast<uint32_t>((static_cast<uint64_t>(static_cast<uint32_t>(Next() >> 32)) * n) >>
+                                 32);
+  }
+  // Uniform in [0, 1).
+  double Unit() { return static_cast<double>(Next() >> 11) * 0x1.0p-53; }
+
+ private:
+  uint64_t s_[4];
+};
+
+// A game from a known position: its moves and the score they reach.
+struct Game {
+  std::vector<Move> moves;
+  int score = -1;
+};
+
+// Plays uniformly among the position's line moves until none is left, then
+// a spare token on a free cell of a line one token short (the line uniform,
+// then one of its two cells), and so on until the position has no move;
+// returns the score, and the moves when asked.
+int RandomPlayout(Position p, Rng& rng, std::vector<Move>* moves = nullptr);
+// Plays uniformly among every move the rules allow, a spare token on any
+// free cell included, until none is left.
+int RandomRulesPlayout(Position p, Rng& rng, std::vector<Move>* moves = nullptr);
+
+struct NrpaOptions {
+  int level = 3;
+  int iterations = 100;
+  double alpha = 1.0;
+  // Any of these ends the search early with its best game.
+  const std::atomic<bool>* stop = nullptr;
+  uint64_t maxPlayouts = 0;  // 0: no bound
+  std::optional<std::chrono::steady_clock::time_point> deadline;
+  // Told of every playout as it ends, and of every game better than all
+  // before it in this search.
+  std::function<void()> onPlayout;
+  std::function<void(const Game&)> onBest;
+};
+
+class Nrpa {
+ public:
+  Nrpa(const Position& root, NrpaOptions options, uint64_t seed);
+  // One search of the options' level; start, when given, is the first best
+  // game of the top level (a game played from the root before).
+  Game Run(const Game* start = nullptr);
+  uint64_t playouts() const { return playouts_; }
+
+ private:
+  struct Policy {
+    std::vector<float> weight;
+    std::vector<float> expWeight;
+    Policy();
+  };
+
+  Game Playout(const Policy& policy);
+  void Adapt(Policy& policy, const Game& best);
+  Game Level(int level, Policy& policy, const Game* start);
+  bool Stopped();
+
+  Position root_;
+  NrpaOptions options_;
+  Rng rng_;
+  uint64_t playouts_ = 0;
+  int bestSeen_ = -1;
+  bool stopped_ = false;
+  std::vector<std::pair<uint16_t, float>> deltas_;
+};
+
+// The first move of the best game a short search finds, or nothing when no
+// line can be made any more.
+std::optional<Move> Hint(const Position& p, uint64_t playouts, uint64_t seed,
+                         std::optional<std::chrono::steady_clock::time_point> deadline);
+
+}  // namespace engine

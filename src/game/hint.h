@@ -1,0 +1,23 @@
+// F1 during play: the rules engine's best move for the board as it stands,
+// marked on the screen until the player's next action. This port's own
+// addition; without F1 nothing of it shows.
+#pragma once
+
+#include <cstdint>
+
+namespace quinta::game {
+
+inline constexpr uint16_t kHintColour = 6;  // brown: nothing else on the game screen
+inline constexpr uint64_t kHintPlayouts = 200;
+inline constexpr uint16_t kHintCostMs = 20;
+
+extern bool hintShown;  // a mark is on the screen
+
+// Searches and marks the move: a disc on its cell and, when the token would
+// complete several lines, frames round the chosen line's ends; a frame round
+// the tray for a spare token. With no move left, one low beep when sound is on.
+void ShowHint();
+// Puts back what the marks covered.
+void HideHint();
+
+}  // namespace quinta::game

@@ -1,0 +1,33 @@
+// A game as text: one move a line, read back move by move against the rules,
+// and the same game as a script that plays it through the program.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "engine/search.h"
+
+namespace solver {
+
+// Plain text: "COL,ROW DIR STARTCOL,STARTROW" for a line, "COL,ROW spare" for
+// a spare token; '#' starts a comment.
+std::string WriteRecord(const engine::Game& game);
+
+struct RecordError {
+  int line = 0;  // 0: the text as a whole
+  std::string reason;
+};
+
+// The game of a record played from the starting position; a move that
+// breaks a rule is an error with its line number.
+struct ReadResult {
+  engine::Game game;
+  std::optional<RecordError> error;
+};
+ReadResult ReadRecord(const std::string& text);
+
+// A script for the headless host: through the start screens, every click of
+// the game, then F at the pause prompt, name for the high scores, and N.
+std::string WriteScript(const engine::Game& game, const std::string& name);
+
+}  // namespace solver

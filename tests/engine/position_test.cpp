@@ -1,0 +1,166 @@
+#include "engine/position.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine/search.h"
+
+namespace engine {
+namespace {
+
+// 'X' a token, 'p' a pink pawn, from (col0, row0).
+Board Lay(int col0, int row0, const std::vector<std::string>& rows) {
+  Board b;
+  for (size_t r = 0; r < rows.size(); ++r) {
+    for (size_t c = 0; c < rows[r].size(); ++c) {
+      const int col = col0 + static_cast<int>(c), row = row0 + static_cast<int>(r);
+      if (rows[r][c] == 'X' || rows[r][c] == 'p') b.occupied[col][row] = true;
+      if (rows[r][c] == 'p') b.pinkPawn[col][row] = true;
+    }
+  }
+  return b;
+}
+
+// Plays the first of the cell's candidates whose start is (sc, sr).
+bool PlayLine(Position& p, int col, int row, int sc, int sr) {
+  const int cell = CellIndex(col, row);
+  for (int l : p.Candidates(cell)) {
+    const Line& line = Geo().lines[l];
+    if (line.cells[0] != CellIndex(sc, sr)) continue;
+    const int pos = static_cast<int>(std::find(line.cells.begin(), line.cells.end(), cell) -
+                                     line.cells.begin());
+    p.Play(Move::OfLine(l, pos));
+    return true;
+  }
+  return false;
+}
+
+TEST(Position, StartingPosition) {
+  const Position p = Position::Start();
+  int occupied = 0, pawns = 0;
+  for (int cell = 0; cell < kCells; ++cell) {
+    occupied += p.Occupied(cell);
+    pawns += p.PinkPawn(cell);
+  }
+  EXPECT_EQ(occupied, 60);
+  EXPECT_EQ(pawns, 24);
+  EXPECT_TRUE(p.PinkPawn(CellIndex(16, 16)));
+  EXPECT_TRUE(p.Occupied(CellIndex(7, 4)));
+  EXPECT_FALSE(p.Occupied(CellIndex(0, 0)));
+  EXPECT_EQ(p.Score(), 0);
+  EXPECT_EQ(p.SpareTokens(), 0);
+  EXPECT_GT(p.LineMoveCount(), 0);
+}
+
+TEST(Position, LinesMeetEndToEndButNeverShareALink) {
+  Position p = Position::FromBoard(Lay(2, 2, {"XXXX.XXX."}));
+  ASSERT_EQ(p.Candidates(CellIndex(6, 2)).size(), 4u);
+  ASSERT_TRUE(PlayLine(p, 6, 2, 2, 2));
+  ASSERT_EQ(p.Candidates(CellIndex(10, 2)).size(), 1u);  // shares only (6, 2)
+  ASSERT_TRUE(PlayLine(p, 10, 2, 6, 2));
+  EXPECT_EQ(p.Score(), 2);
+  EXPECT_EQ(p.UseCount(CellIndex(6, 2)), 2);
+  EXPECT_EQ(p.UseCount(CellIndex(2, 2)), 1);
+  EXPECT_EQ(p.UseCount(CellIndex(8, 2)), 2);
+
+  Position q = Position::FromBoard(Lay(2, 2, {"XXXX.XX"}));
+  ASSERT_TRUE(PlayLine(q, 6, 2, 2, 2));
+  EXPECT_FALSE(q.IsPlayable(CellIndex(9, 2)));  // (5,2)-(9,2) would share (5..6)
+  EXPECT_TRUE(q.Candidates(CellIndex(9, 2)).empty());
+}
+
+TEST(Position, CandidatesInTurnOrderCrossingsAndCaptures) {
+  // Both lines through (5, 5): the vertical (direction 0) is listed first.
+  Position p = Position::FromBoard(Lay(3, 3, {"..X..", "..p..", "XX.Xp", "..X..", "..X.."}));
+  const std::vector<int> both = p.Candidates(CellIndex(5, 5));
+  ASSERT_EQ(both.size(), 2u);
+  EXPECT_EQ(Geo().lines[both[0]].dir, 0);
+  EXPECT_EQ(Geo().lines[both[1]].dir, 2);
+  ASSERT_TRUE(PlayLine(p, 5, 5, 3, 5));  // the horizontal captures (7, 5) only
+  EXPECT_EQ(p.SpareTokens(), 1);
+  EXPECT_TRUE(p.PinkPawn(CellIndex(5, 4)));
+  EXPECT_FALSE(p.PinkPawn(CellIndex(7, 5)));
+
+  Position two = Position::FromBoard(Lay(3, 3, {"..p..", "..p..", "XX.XX", "..X..", "..X.."}));
+  ASSERT_TRUE(PlayLine(two, 5, 5, 5, 3));
+  EXPECT_EQ(two.SpareTokens(), 2);
+
+  Position cross = Position::FromBoard(Lay(3, 3, {"..X..", "..X..", "XX.XX", "..X..", "....."}));
+  ASSERT_TRUE(PlayLine(cross, 5, 5, 3, 5));
+  ASSERT_TRUE(PlayLine(cross, 5, 7, 5, 3));  // the vertical crosses at (5, 5)
+  EXPECT_EQ(cross.UseCount(CellIndex(5, 5)), 4);
+  EXPECT_EQ(cross.Score(), 2);
+}
+
+// A spare token is searched only where it brings a line within reach; with
+// no line to make, a line that the tokens held can fill will do.
+TEST(Position, SpareMovesWhereTheyOpenALine) {
+  Board b = Lay(2, 2, {"XXX..", ".....", "XX..."});
+  b.spareTokens = 1;
+  const Position one = Position::FromBoard(b);
+  MoveList moves;
+  one.Moves(moves);
+  std::vector<int> cells;
+  for (Move m : moves) {
+    ASSERT_TRUE(m.spare());
+    cells.push_back(m.cell());
+  }
+  std::sort(cells.begin(), cells.end());
+  EXPECT_EQ(cells,
+            (std::vector<int>{CellIndex(0, 2), CellIndex(1, 2), CellIndex(5, 2), CellIndex(6, 2)}));
+  EXPECT_FALSE(one.RulesOver());
+
+  b.spareTokens = 2;
+  b.occupied[4][2] = false;  // the fullest line is two short now
+  const Position two = Position::FromBoard(b);
+  two.Moves(moves);
+  EXPECT_GT(moves.size, 0);
+  b.spareTokens = 1;
+  const Position stuck = Position::FromBoard(b);
+  stuck.Moves(moves);
+  EXPECT_EQ(moves.size, 0);
+  EXPECT_FALSE(stuck.RulesOver());  // the rules still take the spare token
+  EXPECT_TRUE(stuck.IsLegal(Move::OfSpare(CellIndex(17, 17))));
+  EXPECT_FALSE(stuck.IsLegal(Move::OfSpare(CellIndex(2, 2))));
+}
+
+// A position rebuilt from its grids, as the hint takes it from a game in
+// progress, offers the same moves as the one played to it.
+TEST(Position, RebuiltFromTheBoardAlongRandomGames) {
+  Rng rng(7);
+  for (int game = 0; game < 40; ++game) {
+    Position p = Position::Start();
+    MoveList moves, again;
+    for (;;) {
+      Board b;
+      for (int cell = 0; cell < kCells; ++cell) {
+        const int c = ColOf(cell), r = RowOf(cell);
+        b.occupied[c][r] = p.Occupied(cell);
+        b.pinkPawn[c][r] = p.PinkPawn(cell);
+        for (int d = 0; d < 4; ++d)
+          b.linksUsed[c][r] |= static_cast<uint8_t>(p.LinkUsed(cell, d) << d);
+      }
+      b.score = p.Score();
+      b.spareTokens = p.SpareTokens();
+      const Position q = Position::FromBoard(b);
+      p.Moves(moves);
+      q.Moves(again);
+      auto codes = [](const MoveList& l) {
+        std::vector<int> v;
+        for (Move m : l) v.push_back(m.code);
+        std::sort(v.begin(), v.end());
+        return v;
+      };
+      ASSERT_EQ(codes(moves), codes(again)) << "game " << game << " score " << p.Score();
+      ASSERT_EQ(p.LineMoveCount(), q.LineMoveCount());
+      if (moves.size == 0) break;
+      p.Play(moves[static_cast<int>(rng.Below(static_cast<uint32_t>(moves.size)))]);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace engine
