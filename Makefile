@@ -6,7 +6,7 @@ TESTS := build/test
 # the whole test suite again, and the bounded fuzz runs.
 CHECKED := build/checked
 
-.PHONY: all deps deps-play play test bench bench-web package clean format web serve-web
+.PHONY: all deps deps-play play test references bench bench-web package clean format web serve-web
 
 all: $(RELEASE)/quinta
 
@@ -35,6 +35,12 @@ test: deps
 	  -DQUINTA_SANITIZE=ON -DQUINTA_FUZZ=ON -DQUINTA_BENCH=OFF -DQUINTA_TEST_HOOKS=ON
 	cmake --build $(CHECKED) -j $(JOBS)
 	cd $(CHECKED) && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS)
+
+# Rewrites the reference screens (and their docs pictures) that a run shows otherwise.
+references: deps
+	cmake -S . -B $(TESTS) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUINTA_TEST_HOOKS=ON
+	cmake --build $(TESTS) -j $(JOBS) --target quinta test_reference
+	cd $(TESTS) && QUINTA_UPDATE_REFERENCES=1 ctest --output-on-failure -j $(JOBS) -R Reference
 
 # The game as a page: build/web/ holds everything it loads.
 WEB := build/web

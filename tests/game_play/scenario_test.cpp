@@ -51,13 +51,11 @@ class ScenarioTest : public MachineTest {
   void Click(Cell c) { host.Click(CellX(c.col), CellY(c.row)); }
   // Away from every place a check looks at.
   void Park() { host.Move(610, 200); }
-  void Shot(const std::string& name, bool forDocs = true) {
-    host.Do([this, name, forDocs](machine::Machine& mm) {
+  void Shot(const std::string& name) {
+    host.Do([name](machine::Machine& mm) {
       const fs::path dir = fs::path(QUINTA_BINARY_DIR) / "game_play-shots";
       fs::create_directories(dir);
       ASSERT_TRUE(host::WritePng(dir / (name + ".png"), mm.Frame()));
-      if (forDocs && std::getenv("QUINTA_UPDATE_DOCS") != nullptr)
-        host::WritePng(fs::path(QUINTA_SOURCE_DIR) / "docs" / (name + ".png"), mm.Frame());
     });
   }
   uint8_t At(Cell c) const { return Pixel(CellX(c.col), CellY(c.row)); }
@@ -112,9 +110,7 @@ struct Screen {
 
 class WholeGame : public ScenarioTest, public ::testing::WithParamInterface<Screen> {
  protected:
-  void Shot(const std::string& name) {
-    ScenarioTest::Shot(name + "-" + GetParam().suffix, GetParam().kind == 3);
-  }
+  void Shot(const std::string& name) { ScenarioTest::Shot(name + "-" + GetParam().suffix); }
 };
 
 TEST_P(WholeGame, FromTheStartingPositionToTheHighScoreFile) {

@@ -109,13 +109,6 @@ class Run : public ::testing::Test {
     return pic.value_or(Picture{});
   }
   std::string Text(const std::string& name) { return Slurp(dir / "shots" / (name + ".txt")); }
-  // QUINTA_UPDATE_DOCS=1 keeps the picture as docs/screen-NAME.png.
-  void Keep(const std::string& shot, const std::string& name) {
-    if (std::getenv("QUINTA_UPDATE_DOCS") == nullptr) return;
-    const fs::path from = shot == "final" ? dir / "final.png" : dir / "shots" / (shot + ".png");
-    fs::copy_file(from, fs::path(QUINTA_SOURCE_DIR) / "docs" / ("screen-" + name + ".png"),
-                  fs::copy_options::overwrite_existing);
-  }
 
   fs::path dir, drive;
 };
@@ -150,14 +143,6 @@ TEST_F(Run, WholeRunOnVga) {
   EXPECT_EQ(static_cast<uint8_t>(scores[16]), 2);  // two lines made
   const Picture text = Shot("final");
   EXPECT_EQ(text.width, 720);
-
-  Keep("start", "start-cga");
-  Keep("title", "title-vga");
-  Keep("about", "about");
-  Keep("rules1", "rules1-vga");
-  Keep("rules2", "rules2-vga");
-  Keep("closing", "closing-vga");
-  Keep("final", "farewell");
 }
 
 TEST_F(Run, EgaRunEndedByCtrlBreakInThePausePrompt) {
@@ -176,10 +161,6 @@ TEST_F(Run, EgaRunEndedByCtrlBreakInThePausePrompt) {
   EXPECT_TRUE(FourColourPicture(Shot("closing")));  // the closing picture cycles on EGA
   EXPECT_NE(r.sound.find(" on 500"), std::string::npos) << r.sound;
   EXPECT_TRUE(r.Farewell());
-  Keep("title", "title-ega");
-  Keep("rules1", "rules1-ega");
-  Keep("rules2", "rules2-ega");
-  Keep("closing", "closing-ega");
 }
 
 TEST_F(Run, EgaSwitchOnAVgaDrawsInTheEgaMode) {
@@ -245,7 +226,6 @@ TEST_P(RulesLanguage, GreekIsOnePageOfOneLine) {
     EXPECT_EQ(above, 0);
     EXPECT_GT(row9, 0);
     EXPECT_EQ(next.height, 350);  // the game
-    Keep("rules", "rules-greek-vga");
   } else {
     EXPECT_GT(above, 0);
     EXPECT_EQ(next.height, 480);  // page 2
@@ -309,7 +289,6 @@ TEST_P(CgaRefused, AfterTheStartPictureWithoutFarewell) {
   EXPECT_NE(Text("box").find("Graphic Card must be EGA or VGA"), std::string::npos) << Text("box");
   EXPECT_TRUE(FourColourPicture(Shot("closing")));
   EXPECT_TRUE(r.ScreenBlank());
-  Keep("box", "cga-refused");
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, CgaRefused,
@@ -397,7 +376,6 @@ TEST_F(Run, NoMouseAfterTheRules) {
       << Text("box");
   EXPECT_TRUE(FullColourPicture(Shot("closing")));
   EXPECT_TRUE(r.Farewell());
-  Keep("box", "no-mouse");
 
   // A quit key in the box ends with status 3, through the same handlers.
   const Result q =
