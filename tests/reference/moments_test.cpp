@@ -1,0 +1,230 @@
+// The whole program in-process, watched at every look it makes, for what a
+// script cannot catch: the pause frame between two of its steps (the
+// animation never looks at the input), and the times of the screens that
+// run on machine time.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game_play/scripted_host.h"
+#include "machine/machine.h"
+#include "platform/graphics/graph.h"
+#include "platform/platform.h"
+#include "platform/runtime/runtime.h"
+#include "presentation/program.h"
+#include "presentation/settings.h"
+#include "support/files.h"
+#include "support/reference.h"
+
+namespace fs = std::filesystem;
+
+namespace quinta::testing {
+namespace {
+
+// The scripted input, and a watcher that sees every look first.
+class WatchedHost : public machine::Host {
+ public:
+  ScriptedHost input;
+  std::function<void(machine::Machine&, machine::Look)> watch;
+
+  void OnLook(machine::Machine& m, machine::Look look) override {
+    if (watch) watch(m, look);
+    input.OnLook(m, look);
+  }
+};
+
+class Moments : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = FreshTestFolder("quinta_moments_");
+    for (const char* f : {"QUINTA.PCZ", "QUINTA.PFT"})
+      fs::copy_file(fs::path(QUINTA_SOURCE_DIR) / "data" / f, dir / f);
+    host.input.idleLimitUs = 5'000'000;
+  }
+  void TearDown() override {
+    graph::ResetGraphics();
+    platform::Bind(nullptr);
+    if (!HasFailure()) fs::remove_all(dir);
+  }
+
+  int Run(machine::Adapter adapter = machine::Adapter::Vga) {
+    machine::Config config;
+    config.adapter = adapter;
+    config.drive = dir;
+    m = std::make_unique<machine::Machine>(config);
+    m->SetHost(&host);
+    platform::Bind(m.get());
+    rt::ResetRuntime();
+    graph::ResetGraphics();
+    presentation::ResetSettings();
+    try {
+      return rt::RunProgram(&presentation::ProgramMain);
+    } catch (const machine::HostStop& stop) {
+      return stop.status;
+    }
+  }
+  // Start picture, title, about, rules page 1 and page 2.
+  void ToGame() {
+    for (int i = 0; i < 5; ++i) host.input.Enter();
+  }
+
+  fs::path dir;
+  WatchedHost host;
+  std::unique_ptr<machine::Machine> m;
+};
+
+// Machine time in ms, as the tests state their figures.
+double Ms(uint64_t us) {
+  return static_cast<double>(us) / 1000.0;
+}
+
+// When the key fed after this step has been taken: the time the program
+// took it, 0 before.
+struct KeyTaken {
+  uint64_t before = 0, at = 0;
+  bool armed = false;
+  void Arm(ScriptedHost& h) {
+    h.Do([this](machine::Machine& mm) {
+      before = mm.lastKeyTaken;
+      armed = true;
+    });
+  }
+  void Watch(const machine::Machine& mm) {
+    if (armed && at == 0 && mm.lastKeyTaken != before) at = mm.lastKeyTaken;
+  }
+};
+
+TEST_F(Moments, PauseFrameClosesInForThirteenPointSixSeconds) {
+  ToGame();
+  KeyTaken esc;
+  uint64_t bandAt = 0;
+  bool shot = false;
+  esc.Arm(host.input);
+  host.input.Esc();
+  host.input.Do([&](machine::Machine& mm) { bandAt = mm.Now(); });
+  host.input.Type("f").Enter().Type("n").Enter();
+  host.watch = [&](machine::Machine& mm, machine::Look) {
+    esc.Watch(mm);
+    // Five seconds in: the frame of the 25th step.
+    if (esc.at != 0 && !shot && mm.Now() >= esc.at + 5'000'000) {
+      shot = true;
+      const fs::path p = dir / "pause-frame.png";
+      ASSERT_TRUE(host::WritePng(p, mm.Frame()));
+      ExpectPictureMatchesReference(p, "game-pause-frame");
+    }
+  };
+  EXPECT_EQ(Run(), 0);
+  ASSERT_TRUE(shot);
+  ASSERT_GT(bandAt, esc.at);
+  // 68 steps of 200 ms; the drawing adds its few milliseconds.
+  EXPECT_GE(Ms(bandAt - esc.at), 68 * 200.0);
+  EXPECT_LT(Ms(bandAt - esc.at), 68 * 200.0 + 400.0) << Ms(bandAt - esc.at);
+}
+
+// The beep of Ctrl-Break, 500 Hz for 500 ms, then 500 ms of silence before
+// the closing picture.
+TEST_F(Moments, CtrlBreakBeepsHalfASecondThenWaitsHalfASecond) {
+  ToGame();
+  host.input.Do([](machine::Machine& mm) { mm.PressBreak(); });
+  host.input.Wait(1200).Enter();
+  uint64_t closingAt = 0;
+  host.watch = [&](machine::Machine& mm, machine::Look) {
+    if (closingAt == 0 && mm.VideoMode() == 0x13) closingAt = mm.Now();
+  };
+  EXPECT_EQ(Run(), 0);
+  const auto& log = m->SpeakerLog();
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_TRUE(log[0].on);
+  EXPECT_EQ(log[0].hz, 500u);
+  EXPECT_FALSE(log[1].on);
+  EXPECT_NEAR(Ms(log[1].us - log[0].us), 500.0, 1.0);
+  ASSERT_GT(closingAt, log[1].us);
+  EXPECT_GE(Ms(closingAt - log[1].us), 500.0);
+  EXPECT_LT(Ms(closingAt - log[1].us), 510.0) << Ms(closingAt - log[1].us);
+}
+
+// The start picture's cycling: palette 0, backgrounds 8 to 15 and 0 to 15,
+// palette 1, the same backgrounds; a look at the keyboard per step and no
+// pause, so a cycle of 64 steps lasts what 64 looks and 48 changes cost.
+TEST_F(Moments, StartPictureCyclesItsColoursWithoutPause) {
+  struct Change {
+    uint64_t at;
+    int looks;  // keyboard looks before it
+    int palette, background;
+    bool operator==(const Change& o) const {
+      return palette == o.palette && background == o.background;
+    }
+  };
+  std::vector<Change> changes;
+  int looks = 0;
+  host.input.Wait(400);
+  host.input.Enter();
+  host.input.Do([](machine::Machine& mm) { mm.PressBreak(); });
+  host.input.Wait(1200).Enter();
+  host.watch = [&](machine::Machine& mm, machine::Look look) {
+    if (mm.VideoMode() != 4 || changes.size() > 200) return;
+    if (changes.empty() || changes.back().palette != mm.cgaPalette ||
+        changes.back().background != mm.cgaBackground)
+      changes.push_back({mm.Now(), looks, mm.cgaPalette, mm.cgaBackground});
+    looks += look == machine::Look::Keyboard;
+  };
+  EXPECT_EQ(Run(), 0);
+  // Palette 0 keeps the last background (15), palette 1 too.
+  std::vector<Change> cycle{{0, 0, 0, 15}};
+  for (int palette = 0; palette < 2; ++palette) {
+    if (palette == 1) cycle.push_back({0, 0, 1, 15});
+    for (int b : {8, 9, 10, 11, 12, 13, 14, 15}) cycle.push_back({0, 0, palette, b});
+    for (int b = 0; b < 16; ++b) cycle.push_back({0, 0, palette, b});
+  }
+  // The first cycle seen whole starts at a selection of palette 0 after 1.
+  size_t first = 1;
+  while (first < changes.size() &&
+         !(changes[first].palette == 0 && changes[first - 1].palette == 1))
+    ++first;
+  ASSERT_LE(first + cycle.size() + 1, changes.size());
+  const std::vector<Change> seen(changes.begin() + first, changes.begin() + first + cycle.size());
+  EXPECT_EQ(seen, cycle);
+  const Change& next = changes[first + cycle.size()];
+  EXPECT_EQ(next, cycle.front());
+  EXPECT_EQ(next.looks - changes[first].looks, 64);  // a look per step
+  const uint64_t period = next.at - changes[first].at;
+  RecordProperty("cycle_us", std::to_string(period));
+  std::cout << "start picture cycle: " << Ms(period) << " ms\n";
+  // No delay anywhere in the cycle: well under a millisecond a step.
+  EXPECT_LT(Ms(period), 64.0);
+}
+
+// A lap of the about screen: the keyboard and the mouse are looked at once
+// per lap, every lap as long as the one before (the drawing of 18 tiles).
+// Its length is pinned by the about screen's reference at a fixed moment.
+TEST_F(Moments, AboutScreenLooksAtTheInputOncePerLap) {
+  std::vector<uint64_t> lapEnds;
+  host.input.Enter().Enter();
+  bool keyIn = false;
+  host.input.Wait(1500);
+  host.input.Do([&](machine::Machine&) { keyIn = true; });
+  host.input.Enter();  // ends the about screen at the end of its lap
+  host.input.Do([](machine::Machine& mm) { mm.PressBreak(); });
+  host.input.Wait(1200).Enter();
+  host.watch = [&](machine::Machine& mm, machine::Look look) {
+    // The about screen is the only 640 x 350 screen after the title on a VGA.
+    const bool about = mm.VideoMode() == 0x10;
+    if (about && !keyIn && look == machine::Look::Keyboard) lapEnds.push_back(mm.Now());
+  };
+  EXPECT_EQ(Run(), 0);
+  ASSERT_GE(lapEnds.size(), 4u);
+  const uint64_t lap = lapEnds[2] - lapEnds[1];
+  RecordProperty("lap_us", std::to_string(lap));
+  std::cout << "about screen lap: " << Ms(lap) << " ms\n";
+  for (size_t i = 2; i + 1 < lapEnds.size(); ++i)
+    EXPECT_NEAR(Ms(lapEnds[i + 1] - lapEnds[i]), Ms(lap), Ms(lap) / 50) << "lap " << i;
+}
+
+}  // namespace
+}  // namespace quinta::testing
