@@ -100,19 +100,25 @@ struct KeyTaken {
   }
 };
 
-TEST_F(Moments, PauseFrameClosesInForThirteenPointSixSeconds) {
+// The frame closes in by 68 steps, each drawn and then left for 200 ms: a
+// delay looks at the clock every millisecond, so a run of looks 1 ms apart
+// is one step's wait, whatever the drawing between them costs.
+TEST_F(Moments, PauseFrameClosesInBy68StepsOf200Ms) {
   ToGame();
   KeyTaken esc;
   uint64_t bandAt = 0;
   bool shot = false;
+  std::vector<uint64_t> clockLooks;
   esc.Arm(host.input);
   host.input.Esc();
   host.input.Do([&](machine::Machine& mm) { bandAt = mm.Now(); });
   host.input.Type("f").Enter().Type("n").Enter();
-  host.watch = [&](machine::Machine& mm, machine::Look) {
+  host.watch = [&](machine::Machine& mm, machine::Look look) {
     esc.Watch(mm);
-    // Five seconds in: the frame of the 25th step.
-    if (esc.at != 0 && !shot && mm.Now() >= esc.at + 5'000'000) {
+    if (esc.at == 0 || bandAt != 0) return;
+    if (look == machine::Look::Clock) clockLooks.push_back(mm.Now());
+    // Half way through the 25th step's wait.
+    if (!shot && mm.Now() >= esc.at + 5'100'000) {
       shot = true;
       const fs::path p = dir / "pause-frame.png";
       ASSERT_TRUE(host::WritePng(p, mm.Frame()));
@@ -122,9 +128,13 @@ TEST_F(Moments, PauseFrameClosesInForThirteenPointSixSeconds) {
   EXPECT_EQ(Run(), 0);
   ASSERT_TRUE(shot);
   ASSERT_GT(bandAt, esc.at);
-  // 68 steps of 200 ms; the drawing adds its few milliseconds.
+  std::vector<int> waits;
+  for (size_t i = 0; i < clockLooks.size(); ++i) {
+    if (i == 0 || clockLooks[i] - clockLooks[i - 1] != 1000) waits.push_back(0);
+    ++waits.back();
+  }
+  EXPECT_EQ(waits, std::vector<int>(68, 200));
   EXPECT_GE(Ms(bandAt - esc.at), 68 * 200.0);
-  EXPECT_LT(Ms(bandAt - esc.at), 68 * 200.0 + 400.0) << Ms(bandAt - esc.at);
 }
 
 // The beep of Ctrl-Break, 500 Hz for 500 ms, then 500 ms of silence before
