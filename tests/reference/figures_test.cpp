@@ -1,0 +1,214 @@
+// The figures of the screens written out here, not taken from the program's
+// drawing: the hand's sixteen rows, the pause band and its two texts, the
+// high-score table's places and colours, the about screen's tiles and
+// colours. Expected pictures are drawn with the graphics library alone.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "machine/machine.h"
+#include "platform/graphics/graph.h"
+#include "platform/platform.h"
+#include "whole_run.h"
+
+namespace quinta::testing {
+namespace {
+
+using Rgb = std::array<uint8_t, 3>;
+
+Rgb At(const machine::Picture& p, int x, int y) {
+  const size_t i = (static_cast<size_t>(y) * p.width + x) * 3;
+  return {p.rgb[i], p.rgb[i + 1], p.rgb[i + 2]};
+}
+Rgb Colour(int c) {
+  return machine::kStandardColours[c];
+}
+
+// An EGA screen of the graphics library with the script font, for drawing
+// what a screen must show.
+class Canvas {
+ public:
+  Canvas() {
+    machine::Config config;
+    config.adapter = machine::Adapter::Ega;
+    m_ = std::make_unique<machine::Machine>(config);
+    platform::Bind(m_.get());
+    graph::ResetGraphics();
+    graph::registerbgidriver(graph::EgaVgaDriver);
+    font = graph::registerbgifont(graph::ScriptFont);
+    int16_t driver = graph::EGA, mode = graph::EGAHI;
+    graph::initgraph(driver, mode, "");
+    EXPECT_EQ(graph::graphresult(), graph::grOk);
+    graph::settextstyle(font, graph::HORIZ_DIR, 1);
+  }
+  ~Canvas() {
+    graph::ResetGraphics();
+    platform::Bind(nullptr);
+  }
+  machine::Picture Frame() const { return m_->Frame(); }
+  int16_t font = 0;
+
+ private:
+  std::unique_ptr<machine::Machine> m_;
+};
+
+// Pixels of the block (left, top)-(right, bottom) that differ.
+int Differences(const machine::Picture& a, const machine::Picture& b, int left, int top, int right,
+                int bottom) {
+  int n = 0;
+  for (int y = top; y <= bottom; ++y)
+    for (int x = left; x <= right; ++x) n += At(a, x, y) != At(b, x, y);
+  return n;
+}
+
+class Figures : public WholeRun {
+ protected:
+  // One game: the rings off and back, then finished with a score of 0 into
+  // a table of one entry, and the about screen before it.
+  void SetUp() override {
+    WholeRun::SetUp();
+    std::string table(360, '\0');
+    table[0] = 3;
+    table.replace(1, 3, "Bob");
+    table[16] = 7;
+    Spit(drive / "QUINTA.HSC", table);
+    ASSERT_EQ(
+        Quinta(std::string("key enter\nkey enter\nwait 300\nshot about\nkey enter\nkey enter\n"
+                           "key enter\nmove 350 277\nshot hand-grid\n") +
+                   kPark +
+                   "shot hand\nkey esc\nshot sans\nkey s\nkey esc\nshot avec\nkey f\n"
+                   "shot scores\ntype X\nkey enter\nkey n\nkey enter\n",
+               "--adapter ega"),
+        0);
+  }
+};
+
+TEST_F(Figures, HandCursorRowsAtItsHotSpot) {
+  static const char* const kHand[16] = {
+      "   XXXX         ", "   X--X         ", "   X--X         ", "   X--XXXXXXXXXX",
+      "   X--X--X--X--X", "XXXX--X--X--X--X", "X--X--X--X--X--X", "X--X--X--X--X--X",
+      "X--------------X", "X--------------X", "XX------------XX", " XX----------XX ",
+      "  XX--------XX  ", "   XXXXXXXXXX   ", "   X--------X   ", "   XXXXXXXXXX   "};
+  // Hot spot (610, 200) over the panel and (350, 277) over grid lines; each
+  // shot gives the other's ground. White outline, the black inside showing
+  // the blue that the game sets as colour 0, the ground through the blanks.
+  const machine::Picture panel = Picture("hand"), grid = Picture("hand-grid");
+  for (const auto& [shot, ground, x0, y0] :
+       {std::tuple{&panel, &grid, 610, 200}, std::tuple{&grid, &panel, 350, 277}}) {
+    for (int r = 0; r < 16; ++r) {
+      for (int c = 0; c < 16; ++c) {
+        const int x = x0 - 4 + c, y = y0 + r;
+        const Rgb want = kHand[r][c] == 'X'   ? Colour(15)
+                         : kHand[r][c] == '-' ? Colour(1)
+                                              : At(*ground, x, y);
+        EXPECT_EQ(At(*shot, x, y), want)
+            << "hot spot " << x0 << "," << y0 << " row " << r << " column " << c;
+      }
+    }
+  }
+  // The grid's light cyan shows through the blanks there.
+  EXPECT_EQ(At(grid, 354, 277), Colour(11));
+}
+
+// (146, 146)-(493, 203) on the game screen: light magenta, a blue band 3
+// pixels in, the text in light green centred on (319, 174) at half size.
+TEST_F(Figures, PauseBandOffersTheHelpNotInForce) {
+  for (const auto& [shot, text] : {std::pair{"sans", "S)ans AIDE,  F)in  ou  R)eprise ? "},
+                                   std::pair{"avec", "A)vec AIDE,  F)in  ou  R)eprise ? "}}) {
+    SCOPED_TRACE(shot);
+    Canvas canvas;
+    graph::setfillstyle(graph::SOLID_FILL, 13);
+    graph::bar(146, 146, 493, 203);
+    graph::setfillstyle(graph::SOLID_FILL, 1);
+    graph::bar(149, 149, 490, 200);
+    graph::setusercharsize(1, 2, 1, 2);
+    graph::setcolor(10);
+    graph::settextjustify(graph::CENTER_TEXT, graph::CENTER_TEXT);
+    graph::outtextxy(319, 174, text);
+    EXPECT_EQ(Differences(canvas.Frame(), Picture(shot), 146, 146, 493, 203), 0);
+  }
+}
+
+// Title twice (dark grey shadow one pixel down-right, yellow), twenty lines
+// in two columns at x 30 and 349, names left and scores right-aligned, the
+// new entry yellow and the others light cyan.
+TEST_F(Figures, HighScoreTablePlacesAndColours) {
+  Canvas canvas;
+  graph::setfillstyle(graph::SOLID_FILL, 1);
+  graph::bar(0, 0, 639, 349);
+  graph::setcolor(14);
+  graph::rectangle(0, 0, 639, 349);
+  graph::setusercharsize(5, 2, 2, 1);
+  graph::settextjustify(graph::CENTER_TEXT, graph::CENTER_TEXT);
+  const int h = graph::textheight("High Scores");
+  const int y = h / 2 + 4;
+  graph::setcolor(8);
+  graph::outtextxy(320, static_cast<int16_t>(y + 1), "High Scores");
+  graph::setcolor(14);
+  graph::outtextxy(319, static_cast<int16_t>(y), "High Scores");
+  graph::setusercharsize(1, 2, 1, 2);
+  const int y0 = y + h + 6;
+  const int w = 24 * graph::textwidth("_");
+  const int step = 3 * graph::textheight("High Scores") / 2;
+  // Bob's 7 first, then the new 0 at place 2 above the empty entries.
+  for (int k = 1; k <= 20; ++k) {
+    const int x = k <= 10 ? 30 : 349;
+    const int lineY = y0 + ((k - 1) % 10) * step;
+    graph::setcolor(k == 2 ? 14 : 11);
+    graph::settextjustify(graph::LEFT_TEXT, graph::CENTER_TEXT);
+    graph::outtextxy(static_cast<int16_t>(x), static_cast<int16_t>(lineY),
+                     k == 1   ? "Bob"
+                     : k == 2 ? "_"
+                              : "");
+    graph::settextjustify(graph::RIGHT_TEXT, graph::CENTER_TEXT);
+    graph::outtextxy(static_cast<int16_t>(x + w), static_cast<int16_t>(lineY), k == 1 ? "7" : "0");
+  }
+  EXPECT_EQ(Differences(canvas.Frame(), Picture("scores"), 0, 0, 639, 349), 0);
+}
+
+// Black, a light cyan frame, 18 tiles of one colour each (1 to 14, none the
+// same as the one drawn before it) at their places around the border.
+TEST_F(Figures, AboutScreenTilesAndColours) {
+  const machine::Picture p = Picture("about");
+  ASSERT_EQ(p.height, 350);
+  for (int x = 0; x < 640; ++x) {
+    EXPECT_EQ(At(p, x, 0), Colour(11));
+    EXPECT_EQ(At(p, x, 349), Colour(11));
+  }
+  struct Place {
+    int x, y;
+  };
+  std::vector<Place> lap;
+  for (int i = 0; i <= 4; ++i) lap.push_back({107 * i + 5, 10});
+  for (int j = 0; j <= 4; ++j) lap.push_back({540, 70 * j + 10});
+  for (int i = 4; i >= 1; --i) lap.push_back({107 * i + 5, 290});
+  for (int j = 4; j >= 1; --j) lap.push_back({5, 70 * j + 10});
+  std::vector<int> colours;
+  for (const Place& t : lap) {
+    std::set<Rgb> ink;
+    // The picture's rows 6 to 58 and bytes 2 to 24: a block of 92 x 53.
+    for (int y = t.y; y < t.y + 53; ++y)
+      for (int x = t.x; x < t.x + 92; ++x)
+        if (At(p, x, y) != Colour(0)) ink.insert(At(p, x, y));
+    ASSERT_EQ(ink.size(), 1u) << "tile at " << t.x << "," << t.y;
+    int c = 1;
+    while (c <= 14 && Colour(c) != *ink.begin()) ++c;
+    EXPECT_LE(c, 14) << "tile at " << t.x << "," << t.y;
+    colours.push_back(c);
+  }
+  // The tiles of a lap are drawn one after another from a colour other than
+  // the last; the shot is taken at the end of a lap.
+  for (size_t i = 1; i < colours.size(); ++i) EXPECT_NE(colours[i], colours[i - 1]) << i;
+  // Nothing between the tiles but the black ground.
+  for (int y = 63; y < 70; ++y)
+    for (int x = 1; x < 639; ++x) EXPECT_EQ(At(p, x, y), Colour(0)) << x << "," << y;
+}
+
+}  // namespace
+}  // namespace quinta::testing
