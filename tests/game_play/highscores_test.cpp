@@ -81,6 +81,9 @@ INSTANTIATE_TEST_SUITE_P(
         RankCase{"SameNameOtherScore", {{"BOB", 9}, {"CYD", 5}}, 6, "CYD", 2, true},
         RankCase{"RepeatIsNotStored", {{"BOB", 9}, {"CYD", 5}}, 5, "CYD", 2, false},
         RankCase{"PlaceTwentyAlwaysSaved", Full(100), 81, "P", 20, true},
+        RankCase{"PlaceTwentyAlwaysSavedWithZero", Full(19), 0, "P", 20, true},
+        RankCase{"PlaceTwentyAlwaysSavedBelowZero", Full(18), -1, "P", 20, true},
+        RankCase{"RepeatAtNineteenIsDropped", Full(19), 1, "P", 19, false},
         RankCase{"LowerThanAllDoesNotEnter", Full(100), 80, "", 21, false},
         RankCase{"NegativeNeverOnAFullTable", Full(19), -1, "", 21, false}),
     [](const auto& info) { return std::string(info.param.what); });
