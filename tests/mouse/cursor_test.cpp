@@ -14,6 +14,13 @@
 namespace quinta {
 namespace {
 
+// The hand, row 0 at the top: X outline, - fill, blank transparent.
+const char* const kHand[16] = {
+    "   XXXX         ", "   X--X         ", "   X--X         ", "   X--XXXXXXXXXX",
+    "   X--X--X--X--X", "XXXX--X--X--X--X", "X--X--X--X--X--X", "X--X--X--X--X--X",
+    "X--------------X", "X--------------X", "XX------------XX", " XX----------XX ",
+    "  XX--------XX  ", "   XXXXXXXXXX   ", "   X--------X   ", "   XXXXXXXXXX   "};
+
 class CursorTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -39,7 +46,7 @@ class CursorTest : public ::testing::Test {
   void ExpectHandAt(int x, int y, uint8_t outline, uint8_t fill, int under) const {
     for (int r = 0; r < 16; ++r) {
       for (int c = 0; c < 16; ++c) {
-        const char ch = mouse::CursorPattern[r][c];
+        const char ch = kHand[r][c];
         const int want = ch == 'X' ? outline : ch == '-' ? fill : under;
         if (want < 0) continue;
         ASSERT_EQ(Pixel(x - 4 + c, y + r), want) << "row " << r << " col " << c;
@@ -53,8 +60,8 @@ class CursorTest : public ::testing::Test {
   std::unique_ptr<machine::Machine> m;
 };
 
-TEST_F(CursorTest, PatternRowsAreSixteenWide) {
-  for (const char* row : mouse::CursorPattern) EXPECT_EQ(std::string_view(row).size(), 16u);
+TEST_F(CursorTest, PatternIsTheHand) {
+  for (int r = 0; r < 16; ++r) EXPECT_EQ(std::string_view(mouse::CursorPattern[r]), kHand[r]) << r;
 }
 
 TEST_F(CursorTest, EraseBeforeAnyDrawLeavesTheScreen) {
