@@ -46,7 +46,7 @@ void MidGame() {
   std::mt19937 rng(5);
   while (score < 30) {
     ShowHelp();
-    if (!testing::RandomTurn(rng, NoSignal)) break;
+    if (!bench::RandomTurn(rng, NoSignal)) break;
   }
   if (helpShown) HideHelp();
 }
@@ -93,7 +93,7 @@ void BM_RandomPlayout(benchmark::State& state) {
   int64_t turns = 0;
   for (auto _ : state) {
     NewGame();
-    turns += testing::PlayOut(rng, NoSignal);
+    turns += bench::PlayOut(rng, NoSignal);
   }
   state.SetItemsProcessed(state.iterations());
   state.counters["turns/playout"] =

@@ -1,26 +1,72 @@
-// A machine on an EGA screen with the board's background, and the moves of a
-// turn, for the board and line tests.
+// A machine on an EGA screen with the board's background, and turns played
+// by the program's own PlayTurn from clicks through the mouse driver.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "display/graphics.h"
 #include "game/board.h"
 #include "game/lines.h"
+#include "game/turn.h"
 #include "machine/machine.h"
+#include "mouse/cursor.h"
+#include "mouse/driver.h"
 #include "platform/graphics/graph.h"
 #include "platform/platform.h"
+#include "presentation/settings.h"
 
 namespace quinta::game::testing {
 
-inline int captureCount = 0;
-inline void CountCapture() {
-  ++captureCount;
-}
+// Left clicks fed at the program's looks at the mouse: the button goes down,
+// comes up once the driver has read it down, and the next click waits for a
+// read of it up. When no click is left, `more` may add one (the end of a
+// line that the turn has just shown blue).
+class ClickHost : public machine::Host {
+ public:
+  std::deque<std::pair<int, int>> clicks;
+  std::function<void()> more;
+
+  void OnLook(machine::Machine& m, machine::Look look) override {
+    if (look != machine::Look::Mouse) return;
+    if (state_ == State::Down) {
+      if (m.mouse.reads > reads_) {
+        m.mouse.buttons = 0;
+        reads_ = m.mouse.reads;
+        state_ = State::Up;
+      }
+      return;
+    }
+    if (state_ == State::Up && m.mouse.reads <= reads_) return;
+    state_ = State::Idle;
+    if (clicks.empty() && more) more();
+    if (clicks.empty()) {
+      // A turn that waits for a click nobody gives.
+      if (++idleLooks_ > 1000) throw machine::HostStop{124};
+      return;
+    }
+    idleLooks_ = 0;
+    m.mouse.x = clicks.front().first;
+    m.mouse.y = clicks.front().second;
+    m.mouse.buttons = 1;
+    clicks.pop_front();
+    reads_ = m.mouse.reads;
+    state_ = State::Down;
+  }
+
+ private:
+  enum class State { Idle, Down, Up };
+  State state_ = State::Idle;
+  uint64_t reads_ = 0;
+  int idleLooks_ = 0;
+};
 
 class BoardScreen : public ::testing::Test {
  protected:
@@ -28,9 +74,13 @@ class BoardScreen : public ::testing::Test {
     machine::Config config;
     config.adapter = machine::Adapter::Vga;
     machine_ = std::make_unique<machine::Machine>(config);
+    machine_->SetHost(&host);
     platform::Bind(machine_.get());
     graph::ResetGraphics();
-    ASSERT_GE(graph::registerbgidriver(graph::EgaVgaDriver), 0);
+    presentation::ResetSettings();
+    mouse::InitMouse();
+    display::RegisterLinkedGraphics();
+    display::InitGraphicsState();
     int16_t driver = graph::EGA, mode = graph::EGAHI;
     graph::initgraph(driver, mode, "");
     ASSERT_EQ(graph::graphresult(), graph::grOk);
@@ -38,17 +88,19 @@ class BoardScreen : public ::testing::Test {
     graph::setbkcolor(1);
     graph::setfillstyle(graph::SOLID_FILL, 1);
     graph::bar(0, 0, graph::getmaxx(), graph::getmaxy());
+    graph::settextstyle(display::GameFont, graph::HORIZ_DIR, 1);
     SetUpTray();
     ResetBoard();
     candidateCount = 0;
     helpShown = false;
-    captureCount = 0;
+    mouse::PrepareMouseCursor(15, 0);
   }
 
   void TearDown() override {
     graph::ResetGraphics();
     platform::Bind(nullptr);
     machine_.reset();
+    presentation::ResetSettings();
   }
 
   static uint16_t Pixel(int x, int y) {
@@ -68,31 +120,34 @@ class BoardScreen : public ::testing::Test {
   }
 
   std::unique_ptr<machine::Machine> machine_;
+  ClickHost host;
 };
 
-// What a turn does with a click on the free cell (col, row) that the search
-// accepts, the player choosing the candidate with the end (endCol, endRow),
-// or the only one. Returns the committed entry, 0 when the search refused
-// the cell or the end selects nothing.
-inline int16_t PlayCell(int16_t col, int16_t row, int16_t endC = -1, int16_t endR = -1,
-                        CaptureSignal signal = CountCapture) {
-  if (occupied[col][row] != 0 || !FindLinesThrough(col, row)) return 0;
-  if (helpShown) HideHelp();
-  PutToken(col, row);
-  for (int16_t n = 1; n <= candidateCount; ++n) {
-    HighlightEnd(startCol[n], startRow[n]);
-    HighlightEnd(endCol[n], endRow[n]);
+inline void ClickCellOf(ClickHost& host, int16_t col, int16_t row) {
+  host.clicks.push_back({CellX(col), CellY(row)});
+}
+
+// One turn of the program: the player clicks the cell (col, row) and, when
+// the token ends several lines, the blue end (endCol, endRow). Returns the
+// candidate committed, 0 when the cell took nothing.
+inline int16_t PlayCell(ClickHost& host, int16_t col, int16_t row, int16_t endC = -1,
+                        int16_t endR = -1) {
+  const int16_t before = score;
+  ClickCellOf(host, col, row);
+  host.more = [&host, endC, endR] {
+    if (candidateCount > 1 && endC >= 0) {
+      ClickCellOf(host, endC, endR);
+      host.more = nullptr;
+    }
+  };
+  try {
+    PlayTurn();
+  } catch (const machine::HostStop&) {
+    ADD_FAILURE() << "the turn at " << col << "," << row << " waits for a blue end";
   }
-  const int16_t chosen = candidateCount == 1 ? 1 : FindCandidateByEnd(endC, endR);
-  if (chosen == 0) return 0;
-  for (int16_t n = 1; n <= candidateCount; ++n) {
-    PutToken(startCol[n], startRow[n]);
-    PutToken(endCol[n], endRow[n]);
-  }
-  PutToken(col, row);
-  CommitLine(chosen, signal);
-  ++score;
-  return chosen;
+  host.more = nullptr;
+  if (score == before) return 0;
+  return candidateCount == 1 ? 1 : FindCandidateByEnd(endC, endR);
 }
 
 inline bool IsPlayable(int c, int r) {

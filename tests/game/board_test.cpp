@@ -75,7 +75,7 @@ TEST_F(BoardTest, StartingPositionIsTheCrossWithTwentyFourPinkPawns) {
 TEST_F(BoardTest, NewGameAfterAPlayedOneStartsFromTheSamePosition) {
   LayStartingPosition();
   std::mt19937 rng(7);
-  PlayOut(rng, CountCapture);
+  PlayOut(rng, host);
   ASSERT_GT(score, 0);
   HideHelp();
   ResetBoard();

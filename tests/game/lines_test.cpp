@@ -95,7 +95,7 @@ TEST_P(PositionTest, ClicksAreJudgedAndCommittedByTheLinkRule) {
     SCOPED_TRACE(::testing::Message() << "click " << click.col << "," << click.row);
     if (click.candidates == 0) {
       const auto before = machine_->Frame().rgb;
-      EXPECT_EQ(PlayCell(click.col, click.row), 0);
+      EXPECT_EQ(PlayCell(host, click.col, click.row), 0);
       EXPECT_EQ(candidateCount, 0);
       EXPECT_EQ(occupied[click.col][click.row], 0);
       EXPECT_TRUE(machine_->Frame().rgb == before) << "a refused click drew";
@@ -107,7 +107,7 @@ TEST_P(PositionTest, ClicksAreJudgedAndCommittedByTheLinkRule) {
             for (int d = 0; d < 4; ++d) n += linkUsed[c][r][d];
         return n;
       }();
-      EXPECT_NE(PlayCell(click.col, click.row, click.endCol, click.endRow), 0);
+      EXPECT_NE(PlayCell(host, click.col, click.row, click.endCol, click.endRow), 0);
       EXPECT_EQ(candidateCount, click.candidates);
       int16_t after = 0;
       for (int16_t c = 0; c < kBoardSize; ++c)
@@ -127,7 +127,6 @@ TEST_P(PositionTest, ClicksAreJudgedAndCommittedByTheLinkRule) {
       EXPECT_EQ(centre, 14);
     }
   }
-  EXPECT_EQ(captureCount, p.captures);
   EXPECT_EQ(spareTokens, p.captures);
   int pawnsLeft = 0;
   for (int16_t c = 0; c < kBoardSize; ++c)
@@ -258,8 +257,7 @@ TEST_F(HelpTest, SpareTokenOnARingedCellOutlivesTheRings) {
 
 TEST_F(HelpTest, TwentyFourCapturesFillSlotsOneToTwentyFour) {
   for (int16_t r = 0; r <= 10; r += 2) Lay({"pppp."}, 0, r);
-  for (int16_t r = 0; r <= 10; r += 2) ASSERT_NE(PlayCell(4, r), 0) << r;
-  EXPECT_EQ(captureCount, 24);
+  for (int16_t r = 0; r <= 10; r += 2) ASSERT_NE(PlayCell(host, 4, r), 0) << r;
   EXPECT_EQ(spareTokens, 24);
   for (int16_t n = 1; n <= 25; ++n) {
     int16_t x, y;
@@ -277,7 +275,7 @@ TEST_F(CaptureSoundTest, EachCapturedPawnBeepsThreeTimesWhenSoundIsOn) {
     presentation::soundOn = sound;
     Lay({"pXpX."}, 2, 8);
     const size_t before = machine_->SpeakerLog().size();
-    ASSERT_NE(PlayCell(6, 8, -1, -1, SignalCapture), 0);
+    ASSERT_NE(PlayCell(host, 6, 8), 0);
     int beeps = 0;
     for (size_t i = before; i < machine_->SpeakerLog().size(); ++i) {
       const auto& e = machine_->SpeakerLog()[i];

@@ -58,7 +58,7 @@ TEST_F(PixelsTest, ShortGameShowsDiscsLinesAndBoxesInTheirColours) {
   std::vector<Line> lines;
   for (const Move& m : kShortGame) {
     ShowHelp();
-    const int16_t n = PlayCell(m.col, m.row, m.endCol, m.endRow);
+    const int16_t n = PlayCell(host, m.col, m.row, m.endCol, m.endRow);
     ASSERT_NE(n, 0) << m.col << "," << m.row;
     EXPECT_FALSE(helpShown);
     const Line l{startCol[n], startRow[n], stepCol[n], stepRow[n], direction[n]};

@@ -1,8 +1,15 @@
+// Many seeded games played through the program's turn, every move judged by
+// the rules as stated here: a line is five tokens in a row across, down or on
+// a diagonal, one of them the new token, sharing no link with a line of its
+// direction made before. The legal lines are listed by brute force from the
+// tokens and the lines made, never by the program's own line test.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <set>
 #include <tuple>
+#include <vector>
 
 #include "board_screen.h"
 #include "game/board.h"
@@ -12,14 +19,56 @@
 namespace quinta::game::testing {
 namespace {
 
-struct Tally {
-  int captures = 0;
-  int sparesPut = 0;
+constexpr int kStep[4][2] = {{0, 1}, {1, 1}, {1, 0}, {1, -1}};
+
+// A line by its first cell and direction.
+using Line = std::tuple<int, int, int>;
+
+struct Rules {
+  bool token[kBoardSize][kBoardSize] = {};
+  std::vector<Line> made;
+
+  static bool OnBoard(int c, int r) { return c >= 0 && c < kBoardSize && r >= 0 && r < kBoardSize; }
+  // Two lines of one direction on one row of cells share a link when their
+  // first cells are fewer than four steps apart (four apart, they only meet).
+  bool SharesALink(const Line& l) const {
+    const auto [c, r, d] = l;
+    for (const auto& [c2, r2, d2] : made) {
+      if (d2 != d) continue;
+      for (int k = -3; k <= 3; ++k)
+        if (c2 == c + k * kStep[d][0] && r2 == r + k * kStep[d][1]) return true;
+    }
+    return false;
+  }
+  // The lines a token on the free cell (c, r) would complete.
+  std::set<Line> LegalThrough(int c, int r) const {
+    std::set<Line> lines;
+    for (int d = 0; d < 4; ++d) {
+      for (int k = 0; k < 5; ++k) {
+        const int c0 = c - k * kStep[d][0], r0 = r - k * kStep[d][1];
+        bool full = true;
+        for (int i = 0; i < 5 && full; ++i) {
+          const int ci = c0 + i * kStep[d][0], ri = r0 + i * kStep[d][1];
+          full = OnBoard(ci, ri) && (i == k || token[ci][ri]);
+        }
+        if (full && !SharesALink({c0, r0, d})) lines.insert({c0, r0, d});
+      }
+    }
+    return lines;
+  }
 };
 
-// Checks the board after a move against everything that must always hold.
-// Plain tests in the loops: the run checks some twenty thousand boards.
-void ExpectInvariants(const Tally& tally) {
+// The links the program marked used since `before`: one line of four links.
+std::vector<std::tuple<int, int, int>> NewLinks(const LinkGrid& before) {
+  std::vector<std::tuple<int, int, int>> links;
+  for (int16_t c = kGridLow; c <= kGridHigh; ++c)
+    for (int16_t r = kGridLow; r <= kGridHigh; ++r)
+      for (int d = 0; d < 4; ++d)
+        if (linkUsed[c][r][d] != before[c][r][d]) links.push_back({c, r, d});
+  return links;
+}
+
+void ExpectInvariants(int sparesPut) {
   int links = 0, uses = 0, pawns = 0;
   for (int16_t c = 0; c < kBoardSize; ++c) {
     for (int16_t r = 0; r < kBoardSize; ++r) {
@@ -39,13 +88,10 @@ void ExpectInvariants(const Tally& tally) {
       pawns += pinkPawn[c][r];
     }
   }
-  // Each line takes four links no other line of its direction holds.
   ASSERT_EQ(links, 4 * score);
   ASSERT_EQ(uses, 8 * score);
-  ASSERT_EQ(pawns + tally.captures, 24);
-  ASSERT_EQ(spareTokens, tally.captures - tally.sparesPut);
+  ASSERT_EQ(spareTokens, 24 - pawns - sparesPut);
   ASSERT_GE(spareTokens, 0);
-  ASSERT_LE(spareTokens, 24);
   for (int16_t n = 1; n <= 25; ++n) {
     int16_t x, y;
     TraySlotCentre(n, x, y);
@@ -54,61 +100,84 @@ void ExpectInvariants(const Tally& tally) {
   ExpectMarginUntouched();
 }
 
-// With the rings up, a ringed free cell is one the turn's search accepts and
-// an unringed free cell one it refuses; the search's lists hold no line twice.
-void ExpectRingsMatchTheSearch() {
-  for (int16_t c = 0; c < kBoardSize; ++c) {
-    for (int16_t r = 0; r < kBoardSize; ++r) {
-      if (occupied[c][r] == 1) continue;
-      const bool accepted = FindLinesThrough(c, r);
-      if (accepted != (helpMark[c][r] == 1))
-        FAIL() << "ring and search differ at " << c << "," << r;
-      if (!accepted) continue;
-      std::set<std::tuple<int, int, int>> seen;
-      for (int16_t n = 1; n <= candidateCount; ++n) {
-        ASSERT_TRUE(seen.insert({startCol[n], startRow[n], direction[n]}).second);
-      }
-      occupied[c][r] = 0;
-    }
-  }
-}
-
-Tally* tally = nullptr;
-void TallyCapture() {
-  ++tally->captures;
-}
-
 using RandomGamesTest = BoardScreen;
 
-TEST_F(RandomGamesTest, InvariantsHoldAfterEveryMoveOfManySeededGames) {
+TEST_F(RandomGamesTest, EveryMoveOfManySeededGamesFollowsTheRules) {
   std::mt19937 rng(20261222);
-  int moves = 0, lines = 0, saturated = 0, totalCaptures = 0;
+  int moves = 0, lines = 0, saturated = 0, captures = 0, spares = 0;
   for (int game = 0; game < 200; ++game) {
+    SCOPED_TRACE(::testing::Message() << "game " << game);
     if (helpShown) HideHelp();
     ResetBoard();
     LayStartingPosition();
-    Tally t;
-    tally = &t;
+    Rules rules;
+    for (int16_t c = 0; c < kBoardSize; ++c)
+      for (int16_t r = 0; r < kBoardSize; ++r) rules.token[c][r] = occupied[c][r] == 1;
+    int sparesPut = 0;
     for (;;) {
-      // The rings of this turn must agree with the search.
       ShowHelp();
-      ASSERT_NO_FATAL_FAILURE(ExpectRingsMatchTheSearch()) << "game " << game;
-      const int16_t scoreBefore = score;
-      if (!RandomTurn(rng, TallyCapture)) break;
+      // The rings mark exactly the free cells where a line can be made.
+      for (int16_t c = 0; c < kBoardSize; ++c)
+        for (int16_t r = 0; r < kBoardSize; ++r)
+          if (!rules.token[c][r] && (helpMark[c][r] == 1) == rules.LegalThrough(c, r).empty())
+            FAIL() << "ring at " << c << "," << r << ": " << helpMark[c][r];
+      const LinkGrid links = linkUsed;
+      const int16_t scoreBefore = score, sparesBefore = spareTokens;
+      if (!RandomTurn(rng, host)) break;
       ++moves;
-      if (score == scoreBefore) ++t.sparesPut;
-      ASSERT_NO_FATAL_FAILURE(ExpectInvariants(t)) << "game " << game << " move " << moves;
+      // The cell that changed from free to a token is the one played.
+      int played = 0, pc = -1, pr = -1;
+      for (int16_t c = 0; c < kBoardSize; ++c)
+        for (int16_t r = 0; r < kBoardSize; ++r)
+          if (!rules.token[c][r] && occupied[c][r] == 1) ++played, pc = c, pr = r;
+      ASSERT_LE(played, 1);
+      if (score == scoreBefore) {
+        // A spare token made no line; it went from the tray to a free cell.
+        ASSERT_TRUE(NewLinks(links).empty());
+        if (played == 1) {
+          ASSERT_EQ(spareTokens, sparesBefore - 1);
+          ++sparesPut;
+          ++spares;
+          rules.token[pc][pr] = true;
+        }
+      } else {
+        ASSERT_EQ(score, scoreBefore + 1);
+        ASSERT_EQ(played, 1);
+        const std::set<Line> legal = rules.LegalThrough(pc, pr);
+        // The blue ends were those of exactly the legal lines.
+        std::set<Line> shown;
+        for (int16_t n = 1; n <= candidateCount; ++n)
+          shown.insert({startCol[n], startRow[n], direction[n]});
+        ASSERT_EQ(shown, legal) << "at " << pc << "," << pr;
+        const auto added = NewLinks(links);
+        ASSERT_EQ(added.size(), 4u);
+        const auto [c0, r0, d] = *std::min_element(added.begin(), added.end());
+        // Four links in a row: the line's first cell and the three after it.
+        for (int k = 0; k < 4; ++k) {
+          const std::tuple<int, int, int> link{c0 + k * kStep[d][0], r0 + k * kStep[d][1], d};
+          ASSERT_NE(std::find(added.begin(), added.end(), link), added.end()) << k;
+        }
+        const Line made{c0, r0, d};
+        ASSERT_EQ(legal.count(made), 1u) << "line from " << c0 << "," << r0 << " direction " << d;
+        rules.made.push_back(made);
+        rules.token[pc][pr] = true;
+      }
+      ASSERT_NO_FATAL_FAILURE(ExpectInvariants(sparesPut)) << "move " << moves;
     }
     lines += score;
-    totalCaptures += t.captures;
+    int pawns = 0;
     for (int16_t c = 0; c < kBoardSize; ++c)
-      for (int16_t r = 0; r < kBoardSize; ++r) saturated += useCount[c][r] == 8;
+      for (int16_t r = 0; r < kBoardSize; ++r) {
+        saturated += useCount[c][r] == 8;
+        pawns += pinkPawn[c][r];
+      }
+    captures += 24 - pawns;
   }
-  tally = nullptr;
   // The games must really reach the rules' corners.
   EXPECT_GT(lines, 200 * 20);
-  EXPECT_GT(totalCaptures, 200);
+  EXPECT_GT(captures, 200);
   EXPECT_GT(saturated, 0);
+  EXPECT_GT(spares, 200);
 }
 
 }  // namespace
