@@ -210,16 +210,20 @@ class Display : public ::testing::Test {
   fs::path dir_;
 };
 
-// The screen of the server (the window fills it at scale 2) against the
-// machine's frame: samples where the frame is one colour around.
-void ExpectShows(const Picture& screen, const Picture& frame, const std::string& what) {
+// The block (left, top, width, height) of the server's screen against the
+// machine's frame stretched over it: samples where the frame is one colour
+// around. By default the block is the whole screen (the window fills it at
+// scale 2).
+void ExpectShows(const Picture& screen, const Picture& frame, const std::string& what, int left = 0,
+                 int top = 0, int width = 0, int height = 0) {
+  if (width == 0) width = screen.width, height = screen.height;
   int compared = 0, differ = 0;
   for (int y = 3; y < frame.height - 3; y += 7) {
     for (int x = 3; x < frame.width - 3; x += 11) {
       if (!Uniform(frame, x, y, 3)) continue;
-      // The centre of the frame's pixel, stretched to 4:3 over 1280 x 960.
-      const int sx = static_cast<int>((x + 0.5) * screen.width / frame.width);
-      const int sy = static_cast<int>((y + 0.5) * screen.height / frame.height);
+      // The centre of the frame's pixel, stretched to 4:3 over the block.
+      const int sx = left + static_cast<int>((x + 0.5) * width / frame.width);
+      const int sy = top + static_cast<int>((y + 0.5) * height / frame.height);
       ++compared;
       if (At(screen, sx, sy) != At(frame, x, y)) ++differ;
     }
@@ -309,6 +313,59 @@ TEST_F(Display, WithNoDisplayItSaysToRunHeadless) {
     EXPECT_NE(err.find("--headless"), std::string::npos) << err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
   }
+}
+
+// A window of another shape than 4:3: the picture keeps 4:3 at the full
+// height, centred, and black bars fill the sides.
+TEST_F(Display, AWideWindowShowsTheScreenAtFourToThreeBetweenBars) {
+  if (!OnPath("xdotool")) GTEST_SKIP() << "no xdotool to resize the window";
+  fs::copy_file(fs::path(QUINTA_SOURCE_DIR) / "data" / "QUINTA.PCZ", dir_ / "QUINTA.PCZ");
+  fs::copy_file(fs::path(QUINTA_SOURCE_DIR) / "data" / "QUINTA.PFT", dir_ / "QUINTA.PFT");
+  Write("script.txt", "wait 1500\nkey enter\nwait 1500\nshot title\n");
+  Child c = Start({QUINTA_GAME, "--scale", "1", "--mute", "--script", "script.txt"}, dir_, Env());
+  std::this_thread::sleep_for(800ms);
+  const std::string xdo = "DISPLAY=" + display_ + " xdotool search --sync --name '^QUINTA$' ";
+  ASSERT_EQ(std::system((xdo + "windowmove --sync 0 0").c_str()), 0);
+  ASSERT_EQ(std::system((xdo + "windowsize --sync 1280 720").c_str()), 0);
+  const auto frame = AwaitPng(dir_ / "title.png");
+  ASSERT_TRUE(frame) << Slurp(dir_ / "err.txt");
+  std::this_thread::sleep_for(500ms);
+  const auto screen = ScreenOfServer("screen.png");
+  ASSERT_TRUE(screen);
+  // 960 x 720 in the middle of 1280 x 720: bars of 160 on each side.
+  ExpectShows(*screen, *frame, "title between bars", 160, 0, 960, 720);
+  long notBlack = 0;
+  for (int y = 0; y < 720; y += 3)
+    for (int x : {0, 80, 158, 1121, 1200, 1279})
+      notBlack += At(*screen, x, y) != std::array<uint8_t, 3>{};
+  EXPECT_EQ(notBlack, 0) << "the bars are not black";
+  kill(c.pid, SIGTERM);
+  EXPECT_EQ(c.Wait(5s), 0) << Slurp(dir_ / "err.txt");
+}
+
+// The keypad's keys sent to the X server reach the game as the keys they
+// stand for, by Num Lock (xdotool sets it for a digit): the recording names
+// them.
+TEST_F(Display, KeypadKeysComeAsTheKeysTheyStandFor) {
+  if (!OnPath("xdotool")) GTEST_SKIP() << "no xdotool to press the keys";
+  for (const char* f : {"QUINTA.PCZ", "QUINTA.PFT"})
+    fs::copy_file(fs::path(QUINTA_SOURCE_DIR) / "data" / f, dir_ / f);
+  Child c = Start({QUINTA_GAME, "--scale", "1", "--mute", "--record", "rec.txt"}, dir_, Env());
+  std::this_thread::sleep_for(1500ms);
+  // The start picture drops every key but Enter, Esc and Space.
+  for (const char* key :
+       {"KP_Up", "KP_Down", "KP_Left", "KP_Right", "KP_Home", "KP_End", "KP_8", "KP_Enter"}) {
+    ASSERT_EQ(std::system(("DISPLAY=" + display_ + " xdotool key " + key).c_str()), 0);
+    std::this_thread::sleep_for(150ms);
+  }
+  std::this_thread::sleep_for(300ms);
+  kill(c.pid, SIGTERM);
+  ASSERT_EQ(c.Wait(10s), 0) << Slurp(dir_ / "err.txt");
+  std::string keys;
+  std::istringstream rec(Slurp(dir_ / "rec.txt"));
+  for (std::string line; std::getline(rec, line);)
+    if (line.rfind("key ", 0) == 0) keys += line.substr(4) + " ";
+  EXPECT_EQ(keys, "up down left right home end 8 enter ") << Slurp(dir_ / "rec.txt");
 }
 
 // Keys and clicks of a "player" (sent to the X server) through the title
