@@ -118,6 +118,55 @@ TEST(Script, ABadLineIsReportedWithItsNumber) {
   }
 }
 
+// Command words in any case, words apart by spaces or tabs; the numbers in
+// their ranges.
+TEST(Script, WordsAndNumbers) {
+  struct Case {
+    const char* line;
+    bool ok;
+  } cases[] = {
+      {"KEY a", true},          {"Key enter", true},
+      {"\tkey\ta", true},       {"  click 1 2  ", true},
+      {"CLICK 1 2 LEFT", true}, {"wait 0", true},
+      {"move 32767 0", true},   {"move 32768 0", false},
+      {"move -1 5", false},     {"wait 99999999999", false},
+      {"wait 1 2", false},      {"wait", false},
+      {"break now", false},     {"quit now", false},
+      {"shot a b", false},      {"keys a", false},
+      {"key a b c", true},      {"key shift+alt+x", true},
+  };
+  for (const Case& c : cases) {
+    ScriptError error;
+    EXPECT_EQ(ParseScript(std::string(c.line) + "\n", error).has_value(), c.ok)
+        << c.line << " -> " << error.message;
+  }
+}
+
+// The names of `shot` and `text`: their extension added unless given, in
+// any case; nothing that could leave the shots folder or hide in it.
+TEST(Script, FileNamesStayInTheShotsFolder) {
+  struct Case {
+    const char* line;
+    const char* file;  // nullptr: refused
+  } cases[] = {
+      {"shot first", "first.png"}, {"shot x.PNG", "x.PNG"},  {"shot x.txt", "x.txt.png"},
+      {"text y", "y.txt"},         {"text y.TXT", "y.TXT"},  {"shot _x-1.a", "_x-1.a.png"},
+      {"shot a/b", nullptr},       {"shot ../up", nullptr},  {"shot .hidden", nullptr},
+      {"shot a\\b", nullptr},      {"text /etc/x", nullptr}, {"shot \xC3\xA9", nullptr},
+      {"shot", nullptr},
+  };
+  for (const Case& c : cases) {
+    ScriptError error;
+    const auto s = ParseScript(std::string(c.line) + "\n", error);
+    if (c.file == nullptr) {
+      EXPECT_FALSE(s.has_value()) << c.line;
+    } else {
+      ASSERT_TRUE(s.has_value()) << c.line << " -> " << error.message;
+      EXPECT_EQ((*s)[0].file, c.file) << c.line;
+    }
+  }
+}
+
 // A program that looks at the keyboard and the mouse every `step` us,
 // reads one key when one waits and records when it saw it.
 struct Looker {
@@ -195,6 +244,22 @@ TEST(Pacing, AClickKeepsTheButtonsDownUntilTheProgramReadsThem) {
     m.LookAt(machine::Look::Keyboard);
   }
   EXPECT_EQ(m.Now(), readAt + 100'000);
+}
+
+// A last click on a screen that never reads the mouse ends the run at the
+// idle limit instead of holding the buttons down for ever.
+TEST(Pacing, AClickNeverReadEndsAtTheIdleLimit) {
+  Looker p;
+  Pacing pacing;
+  pacing.idleLimitUs = 1'000'000;
+  ScriptEngine host(Parse("click 30 40\n"), pacing);
+  try {
+    p.Run(host, 5'000'000);
+    FAIL() << "no stop";
+  } catch (const machine::HostStop& stop) {
+    EXPECT_EQ(stop.status, 124);
+  }
+  EXPECT_EQ(p.m.Now(), 1'100'000u);
 }
 
 TEST(Pacing, QuitStopsWithStatusZeroAndTheIdleLimitCountsAfterTheScript) {

@@ -63,7 +63,9 @@ void ScriptEngine::OnLook(Machine& m, Look look) {
     if (c.op != Op::Shot && c.op != Op::Text) takenAt_ = m.Now();
   }
 
-  if (inputLook && !held_ && m.Now() >= LastProgress(m) + pacing_.idleLimitUs) {
+  // A click the program never reads is input it does not take: it counts
+  // towards the limit like any other wait.
+  if (inputLook && m.Now() >= LastProgress(m) + pacing_.idleLimitUs) {
     Stop(124, "the program waited for input " + std::to_string(pacing_.idleLimitUs / 1000) +
                   " ms after the script ended");
   }
