@@ -60,6 +60,14 @@ cmp -s "$tmp/drive/QUINTA.HSC" "$tmp/new.hsc" || fail "the new entry was not sav
 [ "$(ls -A "$tmp/drive" | grep -vc '^QUINTA\.P')" = 1 ] || fail "files left behind: $(ls -A "$tmp/drive")"
 chmod 755 "$tmp/drive"
 
+# No table yet in that folder: none is made, and nothing is left behind.
+fresh
+chmod 555 "$tmp/drive"
+status=$(play "$tmp/drive" "$tmp/game_new.txt" "${as_player[@]}")
+[ "$status" = 0 ] || fail "the game in the read-only folder without a table ended with $status"
+[ "$(ls -A "$tmp/drive" | grep -vc '^QUINTA\.P')" = 0 ] || fail "files left behind: $(ls -A "$tmp/drive")"
+chmod 755 "$tmp/drive"
+
 # A table of the player's own in that folder, but read-only: left as it is.
 fresh "$tmp/old.hsc"
 chmod 444 "$tmp/drive/QUINTA.HSC"
@@ -68,4 +76,4 @@ status=$(play "$tmp/drive" "$tmp/game_new.txt" "${as_player[@]}")
 [ "$status" = 0 ] || fail "the game with a read-only table ended with $status"
 cmp -s "$tmp/drive/QUINTA.HSC" "$tmp/old.hsc" || fail "the read-only table was written"
 [ "$(stat -c %a "$tmp/drive/QUINTA.HSC")" = 444 ] || fail "the read-only table became writable"
-echo "unprivileged: the entry saved in place in a read-only folder, a read-only table kept"
+echo "unprivileged: the entry saved in place in a read-only folder, none made there without a table, a read-only table kept"
