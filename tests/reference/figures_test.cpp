@@ -4,6 +4,7 @@
 // colours. Expected pictures are drawn with the graphics library alone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -12,6 +13,7 @@
 #include <tuple>
 #include <vector>
 
+#include "display/glyphs.h"
 #include "machine/machine.h"
 #include "platform/graphics/graph.h"
 #include "platform/platform.h"
@@ -205,9 +207,114 @@ TEST_F(Figures, AboutScreenTilesAndColours) {
   // The tiles of a lap are drawn one after another from a colour other than
   // the last; the shot is taken at the end of a lap.
   for (size_t i = 1; i < colours.size(); ++i) EXPECT_NE(colours[i], colours[i - 1]) << i;
+  // The heading (y 100) and the greeting (y 240) each in one colour of 9 to
+  // 14, the advertisement (y 140 to 200) in cyan.
+  auto inkIn = [&](int top, int bottom) {
+    std::set<Rgb> ink;
+    for (int y = top; y <= bottom; ++y)
+      for (int x = 100; x < 540; ++x)
+        if (At(p, x, y) != Colour(0)) ink.insert(At(p, x, y));
+    return ink;
+  };
+  for (const auto& [top, bottom] : {std::pair{80, 118}, std::pair{228, 252}}) {
+    const std::set<Rgb> ink = inkIn(top, bottom);
+    ASSERT_EQ(ink.size(), 1u) << "y " << top;
+    int c = 9;
+    while (c <= 14 && Colour(c) != *ink.begin()) ++c;
+    EXPECT_LE(c, 14) << "y " << top;
+  }
+  EXPECT_EQ(inkIn(128, 212), (std::set<Rgb>{Colour(3)}));
   // Nothing between the tiles but the black ground.
   for (int y = 63; y < 70; ++y)
     for (int x = 1; x < 639; ++x) EXPECT_EQ(At(p, x, y), Colour(0)) << x << "," << y;
+}
+
+// The glyph text of a 640 x 480 screen read back cell by cell: the 2 x 2
+// squares in colour 3 of the cell (16c + 8, 32r + 60) against the glyph of
+// each byte of `text` (blank past its end). The first cell that differs, or
+// -1.
+int FirstWrongCell(const machine::Picture& p, int row, const std::string& text,
+                   const uint8_t (&table)[256][16]) {
+  for (int c = 0; c < 39; ++c) {
+    const auto ch = static_cast<uint8_t>(c < static_cast<int>(text.size()) ? text[c] : ' ');
+    for (int i = 0; i < 16; ++i) {
+      uint8_t bits = 0;
+      for (int k = 0; k < 8; ++k)
+        if (At(p, 16 * c + 8 + 2 * k, 32 * row + 60 + 2 * i) == Colour(3))
+          bits |= static_cast<uint8_t>(0x80 >> k);
+      if (bits != (ch == ' ' ? 0 : table[ch][i])) return c;
+    }
+  }
+  return -1;
+}
+
+// Each line at column 19 - length / 2 of its row, in code page 437 bytes.
+std::string At19(const std::string& line) {
+  return line.empty() ? line : std::string(19 - line.size() / 2, ' ') + line;
+}
+
+class GlyphScreens : public WholeRun {};
+
+TEST_F(GlyphScreens, RulesPagesTitleLinesAndTheGreekLine) {
+  ASSERT_EQ(Quinta("key enter\nshot title\nkey enter\nkey enter\nshot page1\nkey enter\n"
+                   "shot page2\nkey ctrl+x\nkey enter\n"),
+            0);
+  const char* const page1[] = {"Le but du jeu est de former le",
+                               "maximum d'alignements de",
+                               "5 jetons !",
+                               "",
+                               "On pose un jeton en cliquant",
+                               "sur une case.",
+                               "Lorsque plusieurs alignements",
+                               "sont possibles, il faut",
+                               "cliquer sur un des jetons",
+                               "bleus pour pr\x82"
+                               "ciser lequel",
+                               "doit \x88"
+                               "tre retenu."};
+  const char* const page2[] = {"",
+                               "Lorsqu'un pion rose est pris, on",
+                               "gagne un pion que l'on pourra",
+                               "poser sur n'importe quelle case !",
+                               "",
+                               "Pour poser un pion gagn\x82"
+                               ", cliquer",
+                               "sur le carr\x82"
+                               " des pions gagn\x82"
+                               "s.",
+                               "La souris change de couleur.",
+                               "On pose alors le pion o\x97"
+                               " on veut.",
+                               "",
+                               "CTRL+X  pour QUITTER le programme"};
+  const machine::Picture one = Picture("page1"), two = Picture("page2");
+  for (int r = 0; r <= 10; ++r) {
+    EXPECT_EQ(FirstWrongCell(one, r, At19(page1[r]), display::GlyphTableLatin), -1)
+        << "page 1 row " << r;
+    EXPECT_EQ(FirstWrongCell(two, r, At19(page2[r]), display::GlyphTableLatin), -1)
+        << "page 2 row " << r;
+  }
+  // The title's version and credit lines from column 8 of rows 8 and 9.
+  const machine::Picture title = Picture("title");
+  const std::string eight(8, ' ');
+  EXPECT_EQ(FirstWrongCell(title, 8, eight + "1995/2009 - Version 1.25", display::GlyphTableLatin),
+            -1);
+  EXPECT_EQ(FirstWrongCell(title, 9, eight + "Collection Zinolia", display::GlyphTableLatin), -1);
+
+  ASSERT_EQ(Quinta("key enter\nkey enter\nkey enter\nshot greek\nkey enter\nbreak\nwait 1200\n"
+                   "key enter\n",
+                   "-- /GR"),
+            0);
+  const machine::Picture greek = Picture("greek");
+  for (int r = 0; r <= 10; ++r) {
+    const std::string want =
+        r == 9 ? std::string(5, ' ') +
+                     "\x43\x54\x52\x4C\x2B\x95\x20\x3A\x20\x84\xA5\xA6\x9B\xA6\xAA\x20\x8F\xA8\xA6"
+                     "\x9A\xA8\xE1\xA3\xA3\x98\xAB\xA6\xAA"
+               : "";
+    EXPECT_EQ(FirstWrongCell(greek, r, want, display::GlyphTableGreek), -1)
+        << "Greek page row " << r;
+  }
 }
 
 }  // namespace
