@@ -10,6 +10,7 @@
 #include "display/graphics.h"
 #include "fixture.h"
 #include "library/startup.h"
+#include "library/window.h"
 #include "mouse/cursor.h"
 #include "mouse/driver.h"
 #include "platform/crt/crt.h"
@@ -99,8 +100,14 @@ TEST_F(KeyWait, QuitKeyLeavesGraphicsAndEndsTheProgram) {
   display::RegisterLinkedGraphics();
   display::InitGraphicsState();
   display::OpenGraphics(9);
+  // The console's colours at start come back, whatever was set since.
+  const library::ColourPair initial = library::InitialColours;
+  library::InitialColours = {3, 0};
+  library::SetColours("", 14, 1);
   host.Key(0x2D, 24);  // Ctrl+X
   EXPECT_THROW(Wait(), rt::ProgramEnd);
+  EXPECT_EQ(crt::TextAttr, 0x03);
+  library::InitialColours = initial;
   EXPECT_EQ(m->VideoMode(), 3);
   EXPECT_EQ(rt::ExitCode, 0);
   EXPECT_EQ(m->cursorRow, 23);

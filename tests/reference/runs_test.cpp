@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,9 @@ struct Adapter {
   const char* name;  // the suffix of the screens
   const char* args;
 };
+void PrintTo(const Adapter& a, std::ostream* os) {
+  *os << a.name;
+}
 
 class Presentation : public Reference, public ::testing::WithParamInterface<Adapter> {};
 
@@ -59,6 +63,14 @@ TEST_P(Presentation, GreekRulesPage) {
   Pin("game", "game-opening");  // one page only
 }
 
+// Esc on the first French page goes straight to the game.
+TEST_F(Reference, EscOnTheFirstRulesPageSkipsTheSecond) {
+  ASSERT_EQ(Quinta("key enter\nkey enter\nkey enter\nkey esc\nshot next\nbreak\nwait 1200\n"
+                   "key enter\n"),
+            0);
+  Pin("next", "game-opening");
+}
+
 struct Box {
   const char* name;
   const char* args;
@@ -67,6 +79,10 @@ struct Box {
   const char* folder;   // a driver folder in the drive, or none
   const char* setting;  // GRPILOTE.1FO, or none
 };
+
+void PrintTo(const Box& b, std::ostream* os) {
+  *os << b.name;
+}
 
 class MessageBox : public Reference, public ::testing::WithParamInterface<Box> {};
 
