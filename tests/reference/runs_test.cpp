@@ -15,7 +15,7 @@
 namespace quinta::testing {
 namespace {
 
-using Reference = WholeRun;
+using Screens = WholeRun;
 
 struct Adapter {
   const char* name;  // the suffix of the screens
@@ -25,7 +25,7 @@ void PrintTo(const Adapter& a, std::ostream* os) {
   *os << a.name;
 }
 
-class Presentation : public Reference, public ::testing::WithParamInterface<Adapter> {};
+class Presentation : public Screens, public ::testing::WithParamInterface<Adapter> {};
 
 TEST_P(Presentation, FromTheStartPictureToTheFarewell) {
   const std::string a = GetParam().name;
@@ -64,7 +64,7 @@ TEST_P(Presentation, GreekRulesPage) {
 }
 
 // Esc on the first French page goes straight to the game.
-TEST_F(Reference, EscOnTheFirstRulesPageSkipsTheSecond) {
+TEST_F(Screens, EscOnTheFirstRulesPageSkipsTheSecond) {
   ASSERT_EQ(Quinta("key enter\nkey enter\nkey enter\nkey esc\nshot next\nbreak\nwait 1200\n"
                    "key enter\n"),
             0);
@@ -84,7 +84,7 @@ void PrintTo(const Box& b, std::ostream* os) {
   *os << b.name;
 }
 
-class MessageBox : public Reference, public ::testing::WithParamInterface<Box> {};
+class MessageBox : public Screens, public ::testing::WithParamInterface<Box> {};
 
 TEST_P(MessageBox, OnTheTextScreen) {
   const Box& b = GetParam();
@@ -124,7 +124,7 @@ std::string TwelveScores() {
   return table;
 }
 
-class Game : public Reference, public ::testing::WithParamInterface<Adapter> {};
+class Game : public Screens, public ::testing::WithParamInterface<Adapter> {};
 
 // Twelve lines worked out on the board: the tenth captures the pink pawn
 // (1, 4), whose spare token on (3, 8) makes (6, 11) the end of two lines.
@@ -176,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(Adapters, Game,
 
 // Ctrl-Break at once and /? end through the closing picture to a plain
 // text screen.
-TEST_F(Reference, ImmediateQuitLeavesAPlainScreen) {
+TEST_F(Screens, ImmediateQuitLeavesAPlainScreen) {
   ASSERT_EQ(Quinta("shot closing\nkey enter\n", "-- /?"), 0);
   PinText("final", "quit-at-once");
 }
