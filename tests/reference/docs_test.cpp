@@ -17,9 +17,11 @@ namespace {
 
 const fs::path kDocs = fs::path(QUINTA_SOURCE_DIR) / "docs";
 
-// Pages the library tests draw (glyphs, stroked fonts): not screens.
-bool LibraryPage(const fs::path& p) {
-  return p.filename() == "glyphs.png" || p.filename() == "fonts.png";
+// Not screens of the program: the pages the library tests draw (glyphs,
+// stroked fonts) and the browser's view of the page.
+bool NotAScreen(const fs::path& p) {
+  return p.filename() == "glyphs.png" || p.filename() == "fonts.png" ||
+         p.filename() == "web-page.png";
 }
 
 TEST(Docs, EveryScreenPictureIsAReference) {
@@ -29,7 +31,7 @@ TEST(Docs, EveryScreenPictureIsAReference) {
     if (e.path().extension() == ".png") refs.push_back(host::ReadPng(e.path()).value());
   int screens = 0;
   for (const auto& e : fs::directory_iterator(kDocs)) {
-    if (e.path().extension() != ".png" || LibraryPage(e.path())) continue;
+    if (e.path().extension() != ".png" || NotAScreen(e.path())) continue;
     ++screens;
     const auto pic = host::ReadPng(e.path());
     ASSERT_TRUE(pic.has_value()) << e.path();
