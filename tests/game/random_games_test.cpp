@@ -105,7 +105,10 @@ using RandomGamesTest = BoardScreen;
 TEST_F(RandomGamesTest, EveryMoveOfManySeededGamesFollowsTheRules) {
   std::mt19937 rng(20261222);
   int moves = 0, lines = 0, saturated = 0, captures = 0, spares = 0;
-  for (int game = 0; game < 200; ++game) {
+  // Each move goes through the program's turn and a brute-force judge: a
+  // hundred games keep the sanitizer run within seconds.
+  constexpr int kGames = 100;
+  for (int game = 0; game < kGames; ++game) {
     SCOPED_TRACE(::testing::Message() << "game " << game);
     if (helpShown) HideHelp();
     ResetBoard();
@@ -174,10 +177,10 @@ TEST_F(RandomGamesTest, EveryMoveOfManySeededGamesFollowsTheRules) {
     captures += 24 - pawns;
   }
   // The games must really reach the rules' corners.
-  EXPECT_GT(lines, 200 * 20);
-  EXPECT_GT(captures, 200);
+  EXPECT_GT(lines, kGames * 20);
+  EXPECT_GT(captures, kGames);
   EXPECT_GT(saturated, 0);
-  EXPECT_GT(spares, 200);
+  EXPECT_GT(spares, kGames);
 }
 
 }  // namespace
