@@ -18,10 +18,11 @@ namespace {
 const fs::path kDocs = fs::path(QUINTA_SOURCE_DIR) / "docs";
 
 // Not screens of the program: the pages the library tests draw (glyphs,
-// stroked fonts) and the browser's view of the page.
+// stroked fonts), the browser's view of the page and the solver's board.
 bool NotAScreen(const fs::path& p) {
-  return p.filename() == "glyphs.png" || p.filename() == "fonts.png" ||
-         p.filename() == "web-page.png";
+  for (const char* other : {"glyphs.png", "fonts.png", "web-page.png", "solver-record-game.png"})
+    if (p.filename() == other) return true;
+  return false;
 }
 
 TEST(Docs, EveryScreenPictureIsAReference) {

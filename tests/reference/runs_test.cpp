@@ -170,6 +170,16 @@ TEST_P(Game, SaturatedPointTurnsGreen) {
   Pin("green", "game-saturated");
 }
 
+// F1 at the opening: the engine's move marked on the board.
+TEST_P(Game, HintAtTheOpening) {
+  const std::string a = GetParam().name;
+  ASSERT_EQ(Quinta(std::string(kToGame) + kPark + "key f1\n" + kPark +
+                       "shot hint\nbreak\nwait 1200\nkey enter\n",
+                   GetParam().args),
+            0);
+  Pin("hint", "game-hint", "game-hint-" + a);
+}
+
 INSTANTIATE_TEST_SUITE_P(Adapters, Game,
                          ::testing::Values(Adapter{"vga", ""}, Adapter{"ega", "--adapter ega"}),
                          [](const auto& info) { return std::string(info.param.name); });
