@@ -32,12 +32,14 @@ constexpr Geometry Build() {
   for (int d = 0; d < 4; ++d) {
     for (int c = 0; c < kSize; ++c) {
       for (int r = 0; r < kSize; ++r) {
-        g.firstThrough[d][CellIndex(c, r)] =
-            static_cast<uint16_t>(SlotOf(d, c - 4 * kStepCol[d], r - 4 * kStepRow[d]));
+        const int first = SlotOf(d, c - 4 * kStepCol[d], r - 4 * kStepRow[d]);
+        g.firstThrough[d][CellIndex(c, r)] = static_cast<uint16_t>(first);
+        g.firstBitThrough[d][CellIndex(c, r)] = static_cast<uint16_t>(BitOfSlot(first));
         if (!Inside(c + 4 * kStepCol[d], r + 4 * kStepRow[d])) continue;
         Line& line = g.lines[n];
         line.dir = static_cast<uint8_t>(d);
         line.slot = static_cast<uint16_t>(SlotOf(d, c, r));
+        line.bit = static_cast<uint16_t>(BitOfSlot(line.slot));
         for (int k = 0; k < 5; ++k) {
           line.cells[k] =
               static_cast<uint16_t>(CellIndex(c + k * kStepCol[d], r + k * kStepRow[d]));

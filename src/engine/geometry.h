@@ -34,12 +34,6 @@ inline constexpr int kStepRow[4] = {1, 1, 0, -1};
 // full, since no token stands outside.
 inline constexpr int kLines = 2 * 18 * 14 + 2 * 14 * 14;  // 896
 
-struct Line {
-  std::array<uint16_t, 5> cells;  // from the start, one step each
-  uint8_t dir;
-  uint16_t slot;
-};
-
 // Besides its number, every line has a slot in a table where the windows of
 // one direction that follow each other along it sit side by side: the five
 // windows through a cell, or the seven that share a link with a line, are
@@ -49,12 +43,31 @@ inline constexpr int kRun = kSize + 8;                                         /
 inline constexpr int kAcross = kSize + 2 * kSize - 1 + kSize + 2 * kSize - 1;  // 106
 inline constexpr int kSlots = kAcross * kRun + 8;  // room for a last 8-wide read
 
+// Sets of slots keep two runs a word, each in a 32-bit half: the lanes a
+// move changes are then one shift into one word, and a word's bits follow
+// the slots' order.
+inline constexpr int kSlotWords = (kAcross + 1) / 2;  // 53
+constexpr int BitOfSlot(int slot) {
+  return (slot / kRun) * 32 + slot % kRun;
+}
+constexpr int SlotOfBit(int bit) {
+  return (bit >> 5) * kRun + (bit & 31);
+}
+
+struct Line {
+  std::array<uint16_t, 5> cells;  // from the start, one step each
+  uint8_t dir;
+  uint16_t slot;
+  uint16_t bit;  // BitOfSlot(slot)
+};
+
 struct Geometry {
   std::array<Line, kLines> lines;
   std::array<int16_t, kSlots> lineOfSlot;  // -1: no line
   // Slot of the window that ends on the cell (the first of its five), per
   // direction.
   std::array<std::array<uint16_t, kCells>, 4> firstThrough;
+  std::array<std::array<uint16_t, kCells>, 4> firstBitThrough;  // BitOfSlot of the same
   // Line starting at cell in dir, or -1.
   std::array<std::array<int16_t, kCells>, 4> lineAt;
 };

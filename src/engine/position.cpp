@@ -103,14 +103,15 @@ Position Position::FromBoard(const Board& board) {
     }
     p.count_[line.slot] = dead ? static_cast<uint8_t>(n | kDead) : n;
     if (p.count_[line.slot] == 3) {
-      p.near_.set(line.slot);
+      p.near_.set(line.bit);
       ++p.nearCount_;
     }
     if (p.count_[line.slot] == 4) {
-      p.legal_.set(line.slot);
+      p.legal_.set(line.bit);
       ++p.legalCount_;
     }
   }
+  p.legalWords_ = p.legal_.NonZero();
   p.score_ = static_cast<int16_t>(board.score);
   p.spares_ = static_cast<int16_t>(board.spareTokens);
   return p;
@@ -158,95 +159,159 @@ bool Position::IsLegal(Move m) const {
   return Count(m.line()) == 4 && !Occupied(m.cell());
 }
 
+// Without a branch: which of the five is free is anybody's guess.
 Move Position::LineMove(int line) const {
   const Line& l = Geo().lines[line];
-  int pos = 0;
-  while (Occupied(l.cells[pos])) ++pos;
-  return Move::OfLine(line, pos);
+  int taken = 0;  // sum of the places of the four occupied cells
+  for (int k = 1; k < 5; ++k) taken += k * (cell_[l.cells[k]] & kOccupied);
+  return Move::OfLine(line, 10 - taken);
 }
 
 // The five windows through the cell in each direction are one run of slots:
 // counted up together, and only the few lines whose count crosses 3 or 4
-// touch the sets.
+// change the sets. Sums are kept in locals, since a store to a count may
+// alias anything.
 void Position::Occupy(int cell) {
   const Geometry& g = Geo();
   cell_[cell] |= kOccupied;
   --free_;
-  for (int d = 0; d < 4; ++d) {
-    const int first = g.firstThrough[d][cell];
-    uint8_t* at = &count_[first];
-    const uint64_t before = Load8(at);
-    Store8(at, before + kFive);
-    // Every lane goes up by one: a live 4 leaves the line moves, a 3 joins
-    // them, a 2 becomes one short.
-    const unsigned was4 = LanesEqual(before, 4) & 0x1F;
-    const unsigned was3 = LanesEqual(before, 3) & 0x1F;
-    const unsigned was2 = LanesEqual(before, 2) & 0x1F;
-    Flip(legal_, first, was4 | was3);
-    Flip(near_, first, was3 | was2);
-    legalCount_ += kBitsIn[was3] - kBitsIn[was4];
-    nearCount_ += kBitsIn[was2] - kBitsIn[was3];
+  // Every lane goes up by one: a live 4 leaves the line moves, a 3 joins
+  // them, a 2 becomes one short. Per direction, the lanes whose bit in the
+  // line moves flips, and those whose bit in the lines one short flips.
+  unsigned legalFlip[4], nearFlip[4];
+  int legal = legalCount_, near = nearCount_;
+  uint64_t before[4];
+  for (int d = 0; d < 4; ++d) before[d] = Load8(&count_[g.firstThrough[d][cell]]);
+  for (int d = 0; d < 4; ++d) Store8(&count_[g.firstThrough[d][cell]], before[d] + kFive);
+#if defined(__SSE2__) && defined(__x86_64__)
+  // Two directions to a register. A match is -1 in its byte, so that the
+  // differences of matches are the changes of the counts, lane by lane.
+  const __m128i lanes = _mm_set1_epi64x(static_cast<long long>(kFive * 0xFF));
+  __m128i legalDelta = _mm_set1_epi8(2), nearDelta = _mm_set1_epi8(2);  // kept >= 0
+  for (int h = 0; h < 2; ++h) {
+    const __m128i v = _mm_set_epi64x(static_cast<long long>(before[2 * h + 1]),
+                                     static_cast<long long>(before[2 * h]));
+    const __m128i is4 = _mm_and_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(4)), lanes);
+    const __m128i is3 = _mm_and_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(3)), lanes);
+    const __m128i is2 = _mm_and_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(2)), lanes);
+    const auto legalMask = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(is4, is3)));
+    const auto nearMask = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(is3, is2)));
+    legalFlip[2 * h] = legalMask & 0xFF;
+    legalFlip[2 * h + 1] = legalMask >> 8;
+    nearFlip[2 * h] = nearMask & 0xFF;
+    nearFlip[2 * h + 1] = nearMask >> 8;
+    legalDelta = _mm_add_epi8(legalDelta, _mm_sub_epi8(is4, is3));
+    nearDelta = _mm_add_epi8(nearDelta, _mm_sub_epi8(is3, is2));
   }
+  // Summed over the sixteen bytes, less the 2 each started from.
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i legalSum = _mm_sad_epu8(legalDelta, zero);
+  const __m128i nearSum = _mm_sad_epu8(nearDelta, zero);
+  legal += _mm_cvtsi128_si32(legalSum) + _mm_extract_epi16(legalSum, 4) - 32;
+  near += _mm_cvtsi128_si32(nearSum) + _mm_extract_epi16(nearSum, 4) - 32;
+#else
+  for (int d = 0; d < 4; ++d) {
+    const unsigned was4 = LanesEqual(before[d], 4) & 0x1F;
+    const unsigned was3 = LanesEqual(before[d], 3) & 0x1F;
+    const unsigned was2 = LanesEqual(before[d], 2) & 0x1F;
+    legalFlip[d] = was4 | was3;
+    nearFlip[d] = was3 | was2;
+    legal += kBitsIn[was3] - kBitsIn[was4];
+    near += kBitsIn[was2] - kBitsIn[was3];
+  }
+#endif
+  uint64_t words = legalWords_;
+  for (int d = 0; d < 4; ++d) {
+    const int bit = g.firstBitThrough[d][cell];
+    const int k = bit >> 6, shift = bit & 63;
+    const uint64_t x = legal_.w[k] ^ (static_cast<uint64_t>(legalFlip[d]) << shift);
+    legal_.w[k] = x;
+    words = (words & ~(uint64_t{1} << k)) | (static_cast<uint64_t>(x != 0) << k);
+    near_.w[k] ^= static_cast<uint64_t>(nearFlip[d]) << shift;
+  }
+  legalWords_ = words;
+  legalCount_ = legal;
+  nearCount_ = near;
 }
 
 // The line and the six of its direction that share a link with it: their
 // slots run from three before its own to three after.
-void Position::KillAround(int line) {
-  const int first = Geo().lines[line].slot - 3;
-  uint8_t* at = &count_[first];
+void Position::KillAround(const Line& l) {
+  uint8_t* at = &count_[l.slot - 3];
   const uint64_t before = Load8(at);
   Store8(at, before | (kSeven << 7));
   const unsigned was4 = LanesEqual(before, 4) & 0x7F;
   const unsigned was3 = LanesEqual(before, 3) & 0x7F;
-  Flip(legal_, first, was4);
-  Flip(near_, first, was3);
+  const int bit = l.bit - 3;
+  const int k = bit >> 6, shift = bit & 63;
+  const uint64_t x = legal_.w[k] ^ (static_cast<uint64_t>(was4) << shift);
+  legal_.w[k] = x;
+  legalWords_ = (legalWords_ & ~(uint64_t{1} << k)) | (static_cast<uint64_t>(x != 0) << k);
+  near_.w[k] ^= static_cast<uint64_t>(was3) << shift;
   legalCount_ -= kBitsIn[was4];
   nearCount_ -= kBitsIn[was3];
 }
 
 void Position::Play(Move m) {
-  const int cell = m.cell();
-  Occupy(cell);
   if (m.spare()) {
+    Occupy(m.code - kLineCodes);
     --spares_;
     return;
   }
   const Line& line = Geo().lines[m.line()];
-  for (int k = 0; k < 4; ++k) cell_[line.cells[k]] |= static_cast<uint8_t>(0x10 << line.dir);
-  KillAround(m.line());
-  for (uint16_t c : line.cells) {
-    if (cell_[c] & kPink) {
-      cell_[c] &= static_cast<uint8_t>(~kPink);
-      ++spares_;
-    }
+  Occupy(line.cells[m.code % 5]);
+  KillAround(line);
+  // Links of the first four cells; pink pawns on any of the five are taken.
+  const auto link = static_cast<uint8_t>(0x10 << line.dir);
+  int taken = 0;
+  for (int k = 0; k < 5; ++k) {
+    uint8_t& c = cell_[line.cells[k]];
+    taken += (c & kPink) >> 1;
+    c = static_cast<uint8_t>((c & ~kPink) | (k < 4 ? link : 0));
   }
+  spares_ = static_cast<int16_t>(spares_ + taken);
   ++score_;
 }
 
-// Index of the n-th set bit of the words. Walked with the popcount
-// instruction where the processor has one, which the x86-64 baseline lacks.
+namespace {
+
+// Index of the n-th set bit of the words that words names. The line moves
+// are few, a bit or two a word: walking their bits costs less than counting.
+inline int NthSetBit(const uint64_t* w, uint64_t words, int n) {
+  for (;; words &= words - 1) {
+    const int k = std::countr_zero(words);
+    for (uint64_t x = w[k]; x != 0; x &= x - 1) {
+      if (n-- == 0) return k * 64 + std::countr_zero(x);
+    }
+  }
+}
+
+}  // namespace
+
+// The same over all words, counted with the popcount instruction where the
+// processor has one, which the x86-64 baseline lacks.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 __attribute__((target_clones("popcnt", "default")))
 #endif
-int NthSetBit(const uint64_t* words, int n) {
-  int w = 0;
-  for (int c; n >= (c = std::popcount(words[w])); ++w) n -= c;
-  uint64_t x = words[w];
+int NthSetBitCounting(const uint64_t* w, int n) {
+  int k = 0;
+  for (int c; n >= (c = std::popcount(w[k])); ++k) n -= c;
+  uint64_t x = w[k];
   for (; n > 0; --n) x &= x - 1;
-  return w * 64 + std::countr_zero(x);
+  return k * 64 + std::countr_zero(x);
 }
 
 Move Position::NthLineMove(int n) const {
-  return LineMove(Geo().lineOfSlot[NthSetBit(legal_.w.data(), n)]);
+  return LineMove(Geo().lineOfSlot[SlotOfBit(NthSetBit(legal_.w.data(), legalWords_, n))]);
 }
 
 int Position::NthNearLine(int n) const {
-  return Geo().lineOfSlot[NthSetBit(near_.w.data(), n)];
+  return Geo().lineOfSlot[SlotOfBit(NthSetBitCounting(near_.w.data(), n))];
 }
 
 void Position::Moves(MoveList& out) const {
   out.size = 0;
-  legal_.each([&](int slot) { out.push(LineMove(Geo().lineOfSlot[slot])); });
+  legal_.each(legalWords_, [&](int bit) { out.push(LineMove(Geo().lineOfSlot[SlotOfBit(bit)])); });
   if (out.size == 0 && spares_ > 0) SpareMoves(out);
 }
 
@@ -262,8 +327,8 @@ void Position::SpareMoves(MoveList& out) const {
     }
   };
   bool near = false;
-  near_.each([&](int slot) {
-    addFree(g.lineOfSlot[slot]);
+  near_.each(near_.NonZero(), [&](int bit) {
+    addFree(g.lineOfSlot[SlotOfBit(bit)]);
     near = true;
   });
   if (!near && spares_ >= 2) {

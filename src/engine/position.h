@@ -56,28 +56,30 @@ struct Bits {
   void clear(int i) { w[i >> 6] &= ~(uint64_t{1} << (i & 63)); }
   bool test(int i) const { return (w[i >> 6] >> (i & 63)) & 1; }
   void assign(int i, bool v) { v ? set(i) : clear(i); }
-  int count() const {
-    int n = 0;
-    for (uint64_t x : w) n += std::popcount(x);
-    return n;
-  }
-  // Index of the n-th set bit (from 0), which must exist.
-  int nth(int n) const {
-    int k = 0;
-    for (;; ++k) {
-      const int c = std::popcount(w[k]);
-      if (n < c) break;
-      n -= c;
-    }
-    uint64_t x = w[k];
-    for (; n > 0; --n) x &= x - 1;
-    return k * 64 + std::countr_zero(x);
-  }
   template <class F>
   void each(F&& f) const {
     for (int k = 0; k < kWords; ++k) {
       for (uint64_t x = w[k]; x != 0; x &= x - 1) f(k * 64 + std::countr_zero(x));
     }
+  }
+};
+
+// Slots by their bits (BitOfSlot), walked over the words a mask names.
+struct SlotSet {
+  std::array<uint64_t, kSlotWords> w{};
+
+  void set(int bit) { w[bit >> 6] |= uint64_t{1} << (bit & 63); }
+  template <class F>
+  void each(uint64_t words, F&& f) const {
+    for (; words != 0; words &= words - 1) {
+      const int k = std::countr_zero(words);
+      for (uint64_t x = w[k]; x != 0; x &= x - 1) f(k * 64 + std::countr_zero(x));
+    }
+  }
+  uint64_t NonZero() const {
+    uint64_t u = 0;
+    for (int k = 0; k < kSlotWords; ++k) u |= static_cast<uint64_t>(w[k] != 0) << k;
+    return u;
   }
 };
 
@@ -133,13 +135,7 @@ class Position {
   uint8_t Count(int line) const { return count_[Geo().lines[line].slot]; }
   Move LineMove(int line) const;
   void Occupy(int cell);
-  void KillAround(int line);
-  // Flips the bits of lanes in mask (lane i is slot first + i) in set.
-  static void Flip(Bits<kSlots + 64>& set, int first, unsigned mask) {
-    const int w = first >> 6, off = first & 63;
-    set.w[w] ^= static_cast<uint64_t>(mask) << off;
-    set.w[w + 1] ^= (static_cast<uint64_t>(mask) >> 1) >> (63 - off);
-  }
+  void KillAround(const Line& line);
   void SpareMoves(MoveList& out) const;
 
   std::array<uint8_t, kCells> cell_{};   // occupied, pink, links from the cell (bits 4..7)
@@ -147,9 +143,10 @@ class Position {
   // Slots of live lines with 4 of 5 (the line moves), with their number, and
   // of live lines with 3 of 5. Changed without a branch: the
   // twenty counts a move changes are more than a predictor can guess.
-  Bits<kSlots + 64> legal_;
+  SlotSet legal_;
+  uint64_t legalWords_ = 0;  // bit k: legal_.w[k] is not empty, so the n-th is found fast
   int32_t legalCount_ = 0;
-  Bits<kSlots + 64> near_;
+  SlotSet near_;
   int32_t nearCount_ = 0;
   int16_t score_ = 0;
   int16_t spares_ = 0;
