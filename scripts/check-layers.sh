@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Fails on any #include against the layers' direction, naming file and line:
 # program -> platform -> machine <- host; the rules engine stands alone; only
-# src/app sees every layer. The program's subsystems use one another freely.
+# src/app sees every layer. The program's subsystems use one another freely,
+# and read no clock of the system.
 set -euo pipefail
 
 src="${1:-$(dirname "$0")/../src}"
@@ -47,6 +48,12 @@ while IFS= read -r -d '' file; do
       fail "$file:$line" "includes \"$target\": the program never binds the platform"
     fi
   done < <(awk -F'"' '/^[[:space:]]*#[[:space:]]*include[[:space:]]*"/ { print FNR ":" $2 }' "$file")
+  # The program keeps machine time; a wall clock is the platform's to give.
+  if [[ " $program " == *" $layer "* ]]; then
+    while IFS=: read -r line target; do
+      fail "$file:$line" "includes <$target>: the program reads no clock but the machine's"
+    done < <(awk -F'[<>]' '/^[[:space:]]*#[[:space:]]*include[[:space:]]*<(chrono|ctime|time\.h|sys\/time\.h)>/ { print FNR ":" $2 }' "$file")
+  fi
 done < <(find . -type f \( -name '*.h' -o -name '*.cpp' -o -name '*.inc' \) -printf '%P\0' | sort -z)
 
 exit $status

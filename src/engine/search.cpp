@@ -82,10 +82,7 @@ bool Nrpa::Stopped() {
   if (stopped_) return true;
   if (options_.stop != nullptr && options_.stop->load(std::memory_order_relaxed)) stopped_ = true;
   if (options_.maxPlayouts != 0 && playouts_ >= options_.maxPlayouts) stopped_ = true;
-  if (options_.deadline && (playouts_ & 15) == 0 &&
-      std::chrono::steady_clock::now() >= *options_.deadline) {
-    stopped_ = true;
-  }
+  if (options_.outOfTime && (playouts_ & 15) == 0 && options_.outOfTime()) stopped_ = true;
   return stopped_;
 }
 
@@ -166,7 +163,7 @@ Game Nrpa::Run(const Game* start) {
 }
 
 std::optional<Move> Hint(const Position& p, uint64_t playouts, uint64_t seed,
-                         std::optional<std::chrono::steady_clock::time_point> deadline) {
+                         const std::function<bool()>& outOfTime) {
   MoveList list;
   p.Moves(list);
   if (list.size == 0) return std::nullopt;
@@ -176,7 +173,7 @@ std::optional<Move> Hint(const Position& p, uint64_t playouts, uint64_t seed,
   o.iterations = static_cast<int>(std::sqrt(static_cast<double>(playouts)));
   if (o.iterations < 1) o.iterations = 1;
   o.maxPlayouts = playouts;
-  o.deadline = deadline;
+  o.outOfTime = outOfTime;
   Nrpa search(p, o, seed);
   const Game best = search.Run();
   if (best.moves.empty()) return list[0];

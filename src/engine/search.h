@@ -4,7 +4,6 @@
 #pragma once
 
 #include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -54,7 +53,9 @@ struct NrpaOptions {
   // Any of these ends the search early with its best game.
   const std::atomic<bool>* stop = nullptr;
   uint64_t maxPlayouts = 0;  // 0: no bound
-  std::optional<std::chrono::steady_clock::time_point> deadline;
+  // Asked whenever the playouts so far are a multiple of 16: true ends the
+  // search.
+  std::function<bool()> outOfTime;
   // Told of every playout as it ends, and of every game better than all
   // before it in this search.
   std::function<void()> onPlayout;
@@ -91,8 +92,9 @@ class Nrpa {
 };
 
 // The first move of the best game a short search finds, or nothing when no
-// line can be made any more.
+// line can be made any more. The count of playouts bounds the search; only
+// outOfTime, when given, may end it sooner.
 std::optional<Move> Hint(const Position& p, uint64_t playouts, uint64_t seed,
-                         std::optional<std::chrono::steady_clock::time_point> deadline);
+                         const std::function<bool()>& outOfTime = {});
 
 }  // namespace engine

@@ -1,6 +1,6 @@
 #include "game/hint.h"
 
-#include <chrono>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -10,6 +10,7 @@
 #include "library/keyboard.h"
 #include "platform/crt/crt.h"
 #include "platform/graphics/graph.h"
+#include "platform/runtime/runtime.h"
 #include "presentation/settings.h"
 
 namespace quinta::game {
@@ -68,10 +69,14 @@ engine::Position BoardAsItStands() {
 void ShowHint() {
   if (hintShown) HideHint();
   const engine::Position p = BoardAsItStands();
-  // The playout bound makes the hint the same on every run; the wall-clock
-  // bound only keeps a slow machine's window from stalling.
-  const auto move = engine::Hint(p, kHintPlayouts, 1,
-                                 std::chrono::steady_clock::now() + std::chrono::milliseconds(300));
+  // The count of playouts makes the hint the same on every run. A host that
+  // a player waits on in real time also cuts the search short on a slow
+  // machine; elsewhere there is no wall clock, and nothing cuts it.
+  std::function<bool()> outOfTime;
+  if (const auto start = rt::WallClockUs()) {
+    outOfTime = [start] { return rt::WallClockUs().value_or(*start) - *start >= kHintWallUs; };
+  }
+  const auto move = engine::Hint(p, kHintPlayouts, 1, outOfTime);
   crt::Delay(kHintCostMs);
   if (!move) {
     if (presentation::soundOn) library::Buzz(50, 60, 0, 1);

@@ -9,6 +9,7 @@ namespace quinta::game {
 
 inline constexpr uint16_t kHintColour = 6;  // brown: nothing else on the game screen
 inline constexpr uint64_t kHintPlayouts = 200;
+inline constexpr int64_t kHintWallUs = 300'000;  // a real-time host's cut
 inline constexpr uint16_t kHintCostMs = 20;
 
 extern bool hintShown;  // a mark is on the screen

@@ -14,6 +14,7 @@
 #include <set>
 #include <sstream>
 
+#include "host/clock.h"
 #include "host/printable.h"
 
 namespace quinta::host {
@@ -274,7 +275,7 @@ int ParseOptions(int argc, char** argv, Options& o, std::string_view gameVersion
   return -1;
 }
 
-machine::Config MachineConfig(const Options& o, bool realClock) {
+machine::Config MachineConfig(const Options& o, bool live) {
   machine::Config c;
   c.adapter = o.adapter;
   c.mouse = o.mouse;
@@ -286,7 +287,8 @@ machine::Config MachineConfig(const Options& o, bool realClock) {
     if (!c.commandLine.empty()) c.commandLine += ' ';
     c.commandLine += a;
   }
-  c.realClock = realClock;
+  c.realClock = live;
+  if (live) c.wallClockUs = WallUs;
   return c;
 }
 

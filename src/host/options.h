@@ -44,7 +44,9 @@ struct Options {
 // --version names the game's own version too when one is given.
 int ParseOptions(int argc, char** argv, Options& options, std::string_view gameVersion = {});
 
-// The machine that the options describe (realClock: time of day from the host).
-machine::Config MachineConfig(const Options& options, bool realClock);
+// The machine that the options describe. live: a player at it in real time,
+// neither a script nor a recording; the machine then takes the time of day
+// and a wall clock from the host.
+machine::Config MachineConfig(const Options& options, bool live);
 
 }  // namespace quinta::host

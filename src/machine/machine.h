@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -88,6 +89,10 @@ struct Config {
   double speed = 1.0;       // scales the cost table
   std::string commandLine;  // the program's own arguments, DOS style
   bool realClock = false;   // time of day from the host clock
+  // The host's wall clock in microseconds where a player waits on the run
+  // (the window, the page), so that work may stop short rather than keep
+  // them waiting; empty where a run must repeat exactly.
+  std::function<int64_t()> wallClockUs;
 };
 
 class Machine {

@@ -65,7 +65,7 @@ engine::Game Worker(const RunOptions& o, int thread, const std::atomic<bool>& st
       n.level = o.level;
       n.iterations = o.iterations;
       n.stop = &stop;
-      n.deadline = deadline;
+      if (deadline) n.outOfTime = [at = *deadline] { return Clock::now() >= at; };
       n.onPlayout = counted;
       n.onBest = [&](const engine::Game& g) { seen(g.score); };
       engine::Nrpa nrpa(root, n, Mix(o.seed, static_cast<uint64_t>(thread), search));

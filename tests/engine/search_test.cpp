@@ -61,18 +61,30 @@ TEST(Search, StopsAtThePlayoutBoundAndHintsALegalMove) {
   EXPECT_GT(bounded.Run().score, 0);
   EXPECT_EQ(bounded.playouts(), 50u);
 
+  // Out of time at its third look, at 32 playouts.
+  int looks = 0;
+  o.level = 1;
+  o.maxPlayouts = 0;
+  o.outOfTime = [&looks] { return ++looks >= 3; };
+  Nrpa timed(Position::Start(), o, 3);
+  timed.Run();
+  EXPECT_EQ(timed.playouts(), 32u);
+
   const Position start = Position::Start();
-  const auto hint = Hint(start, 100, 9, std::nullopt);
+  const auto hint = Hint(start, 100, 9);
   ASSERT_TRUE(hint.has_value());
   EXPECT_TRUE(start.IsLegal(*hint));
-  EXPECT_EQ(Hint(start, 100, 9, std::nullopt), hint);
+  EXPECT_EQ(Hint(start, 100, 9), hint);
+  const auto hurried = Hint(start, 100, 9, [] { return true; });  // before any playout
+  ASSERT_TRUE(hurried.has_value());
+  EXPECT_TRUE(start.IsLegal(*hurried));
 
   Position end = start;
   Rng rng(2);
   std::vector<Move> moves;
   RandomPlayout(start, rng, &moves);
   for (Move m : moves) end.Play(m);
-  EXPECT_FALSE(Hint(end, 100, 9, std::nullopt).has_value());
+  EXPECT_FALSE(Hint(end, 100, 9).has_value());
 }
 
 }  // namespace

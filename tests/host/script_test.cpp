@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "host/clock.h"
 #include "host/cp437.h"
+#include "host/options.h"
 #include "host/script/engine.h"
 
 namespace quinta::host::script {
@@ -288,6 +290,16 @@ TEST(Pacing, QuitStopsWithStatusZeroAndTheIdleLimitCountsAfterTheScript) {
       EXPECT_EQ(p.m.Now(), 2'100'000u);  // from the key's reading
     }
   }
+}
+
+// A scripted or headless run must repeat exactly: no wall clock reaches it.
+TEST(MachineConfig, OnlyALiveRunHasTheWallClock) {
+  const host::Options o;
+  EXPECT_FALSE(host::MachineConfig(o, false).wallClockUs);
+  const machine::Config live = host::MachineConfig(o, true);
+  ASSERT_TRUE(live.wallClockUs);
+  const int64_t before = WallUs();
+  EXPECT_GE(live.wallClockUs(), before);
 }
 
 TEST(Cp437, ScreenBytesShowAsUtf8) {

@@ -142,6 +142,19 @@ TEST_F(RuntimeTest, StopsAreNamedWithWhatThePlatformWasDoing) {
   for (const auto& c : cases) EXPECT_EQ(DescribeStop(c.stop), c.text);
 }
 
+// Only a host that gives the machine a wall clock lets the program see one.
+TEST_F(RuntimeTest, TheWallClockIsTheHostsToGive) {
+  EXPECT_FALSE(WallClockUs().has_value());
+  int64_t now = 5;
+  Boot([&now](machine::Config& c) { c.wallClockUs = [&now] { return now; }; });
+  EXPECT_EQ(WallClockUs(), 5);
+  now = 300005;
+  EXPECT_EQ(WallClockUs(), 300005);
+  platform::Bind(nullptr);
+  EXPECT_FALSE(WallClockUs().has_value());
+  platform::Bind(&m());
+}
+
 TEST_F(RuntimeTest, HostStopPassesThrough) {
   EXPECT_THROW(RunProgram([] {
                  InstallThree();

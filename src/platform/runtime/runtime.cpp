@@ -63,6 +63,11 @@ void Work(uint32_t steps) {
   if (platform::Bound()) platform::M().Charge(machine::Cost::LoopStep, steps);
 }
 
+std::optional<int64_t> WallClockUs() {
+  if (!platform::Bound() || !platform::M().config().wallClockUs) return std::nullopt;
+  return platform::M().config().wallClockUs();
+}
+
 int RunProgram(void (*body)()) {
   FirstStop = {};
   try {

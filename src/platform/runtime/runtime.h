@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -42,6 +43,10 @@ std::string DescribeStop(const RunStop& stop);
 // The program's own work between service calls, which no service sees:
 // `steps` passes of a short loop body on the machine's processor.
 void Work(uint32_t steps);
+
+// Microseconds of the wall clock, where the host runs in real time for a
+// player; nothing where a run must repeat exactly (headless, a script).
+std::optional<int64_t> WallClockUs();
 
 // Runs the program body, then every exit handler, newest first, each once.
 // Returns the process's exit status (ExitCode & 0xFF). A run-time stop that
