@@ -23,7 +23,8 @@ BENCHMARK(BM_TextFrame)->Unit(benchmark::kMicrosecond);
 void BM_Vga16Frame(benchmark::State& state) {
   Machine m;
   m.SetVideoMode(quinta::machine::kModeVga16);
-  for (size_t i = 0; i < m.planes.size(); ++i) m.planes[i] = static_cast<uint8_t>(i % 16);
+  for (size_t i = 0; i < m.Planes().size(); ++i)
+    m.WritablePlanes()[i] = static_cast<uint8_t>(i % 16);
   for (auto _ : state) {
     auto p = m.Frame();
     benchmark::DoNotOptimize(p.rgb.data());

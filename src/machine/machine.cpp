@@ -147,13 +147,17 @@ void Machine::Reset(Config config) {
   speakerOn_ = false;
   speakerHz_ = 0;
   speakerLog_.clear();
-  cursorCol = cursorRow = 0;
-  cursorStart = 13, cursorEnd = 14;
-  charGenHeight = 16;
-  dac = {};
-  videoSerial = 0;
-  lastKeyTaken = 0;
-  mouse = MouseHardware{};
+  cursorCol_ = cursorRow_ = 0;
+  cursorStart_ = 13, cursorEnd_ = 14;
+  charGenHeight_ = 16;
+  dac_ = {};
+  videoSerial_ = 0;
+  lastKeyTaken_ = 0;
+  mouseX_ = mouseY_ = 0;
+  mouseRange_ = {};
+  buttons_ = 0;
+  buttonReads_ = 0;
+  presses_ = {};
   PowerOn();
 }
 
@@ -181,6 +185,7 @@ void Machine::Charge(Cost what, uint32_t count) {
 }
 
 void Machine::LookAt(Look look) {
+  ApplyReleases();
   if (host_ != nullptr) host_->OnLook(*this, look);
   if (breakPending_) {
     breakPending_ = false;
@@ -213,15 +218,15 @@ bool Machine::HasMode(uint8_t mode) const {
 bool Machine::SetVideoMode(uint8_t mode) {
   if (!HasMode(mode)) return false;
   mode_ = mode;
-  paletteRegs = kDefaultPaletteRegs;
-  border = 0;
-  cgaPalette = 1;
-  cgaBackground = 0;
-  if (config_.adapter == Adapter::Vga || config_.adapter == Adapter::Mcga) dac = DefaultDac();
-  planes.clear();
-  cursorCol = cursorRow = 0;
+  paletteRegs_ = kDefaultPaletteRegs;
+  border_ = 0;
+  cgaPalette_ = 1;
+  cgaBackground_ = 0;
+  if (config_.adapter == Adapter::Vga || config_.adapter == Adapter::Mcga) dac_ = DefaultDac();
+  planes_.clear();
+  cursorCol_ = cursorRow_ = 0;
   std::memset(&ram_[kBdaCursorPos], 0, 16);
-  blink = true;
+  blink_ = true;
   ram_[kBdaMode] = mode;
   ram_[kBdaColumns] = mode == kModeText ? 80 : mode == kModeCga4 || mode == kModeVga256 ? 40 : 80;
   ram_[kBdaColumns + 1] = 0;
@@ -235,9 +240,9 @@ bool Machine::SetVideoMode(uint8_t mode) {
       const bool ega = config_.adapter == Adapter::Ega || config_.adapter == Adapter::Hercules;
       const bool cga = config_.adapter == Adapter::Cga;
       const uint8_t height = cga ? 8 : ega ? 14 : 16;
-      charGenHeight = ega ? 14 : 16;
-      cursorStart = static_cast<uint8_t>(height - 3);
-      cursorEnd = static_cast<uint8_t>(height - 2);
+      charGenHeight_ = ega ? 14 : 16;
+      cursorStart_ = static_cast<uint8_t>(height - 3);
+      cursorEnd_ = static_cast<uint8_t>(height - 2);
       SetCharHeight(height);
       ram_[kBdaRows] = 24;
       break;
@@ -248,7 +253,7 @@ bool Machine::SetVideoMode(uint8_t mode) {
       break;
     case kModeEga16:
     case kModeVga16:
-      planes.assign(static_cast<size_t>(ScreenWidth()) * ScreenHeight(), 0);
+      planes_.assign(static_cast<size_t>(ScreenWidth()) * ScreenHeight(), 0);
       SetCharHeight(mode == kModeEga16 ? 14 : 16);
       ram_[kBdaRows] = mode == kModeEga16 ? 24 : 29;
       break;
@@ -259,8 +264,56 @@ bool Machine::SetVideoMode(uint8_t mode) {
     default:
       break;
   }
-  Touch();
+  MarkVideoChanged();
   return true;
+}
+
+void Machine::SetCursor(int col, int row) {
+  cursorCol_ = col;
+  cursorRow_ = row;
+  MarkVideoChanged();
+}
+
+void Machine::SetCursorShape(uint8_t start, uint8_t end) {
+  cursorStart_ = start;
+  cursorEnd_ = end;
+  MarkVideoChanged();
+}
+
+void Machine::SetBlink(bool on) {
+  blink_ = on;
+  MarkVideoChanged();
+}
+
+void Machine::SetCharGenHeight(int lines) {
+  charGenHeight_ = lines;
+  MarkVideoChanged();
+}
+
+void Machine::SetPaletteRegister(int index, uint8_t value) {
+  paletteRegs_[static_cast<size_t>(index & 15)] = value & 0x3F;
+  MarkVideoChanged();
+}
+
+void Machine::SetBorder(uint8_t value) {
+  border_ = value & 0x3F;
+  MarkVideoChanged();
+}
+
+void Machine::SetDacColour(int index, const std::array<uint8_t, 3>& rgb) {
+  auto& entry = dac_[static_cast<size_t>(index & 255)];
+  for (size_t c = 0; c < 3; ++c) entry[c] = rgb[c] & 0x3F;
+  MarkVideoChanged();
+}
+
+void Machine::SetCgaPalette(uint8_t palette) {
+  cgaPalette_ = palette & 1;
+  MarkVideoChanged();
+}
+
+void Machine::SetCgaBackground(uint8_t colour) {
+  cgaBackground_ = colour & 0x0F;
+  MarkVideoChanged();
 }
 
 int Machine::ScreenWidth() const {
@@ -299,12 +352,12 @@ Picture Machine::Frame() const {
   switch (mode_) {
     case kModeCga4: {
       static constexpr uint8_t kPalettes[2][3] = {{2, 4, 6}, {3, 5, 7}};
-      const auto& pal = kPalettes[cgaPalette & 1];
+      const auto& pal = kPalettes[cgaPalette_ & 1];
       for (int y = 0; y < 200; ++y) {
         const uint32_t row = kTextMem + (y & 1) * 0x2000 + (y >> 1) * 80;
         for (int x = 0; x < 320; ++x) {
           const int v = (ram_[row + x / 4] >> (6 - 2 * (x & 3))) & 3;
-          const uint8_t colour = v == 0 ? (cgaBackground & 15) : pal[v - 1];
+          const uint8_t colour = v == 0 ? (cgaBackground_ & 15) : pal[v - 1];
           Put(p.rgb, static_cast<size_t>(y) * 320 + x, kStandardColours[colour]);
         }
       }
@@ -313,16 +366,16 @@ Picture Machine::Frame() const {
     case kModeEga16:
     case kModeVga16: {
       std::array<std::array<uint8_t, 3>, 16> colours;
-      for (int i = 0; i < 16; ++i) colours[i] = EgaColour(paletteRegs[i] & 63);
-      const size_t n = std::min(planes.size(), static_cast<size_t>(p.width) * p.height);
-      for (size_t i = 0; i < n; ++i) Put(p.rgb, i, colours[planes[i] & 15]);
+      for (int i = 0; i < 16; ++i) colours[i] = EgaColour(paletteRegs_[i] & 63);
+      const size_t n = std::min(planes_.size(), static_cast<size_t>(p.width) * p.height);
+      for (size_t i = 0; i < n; ++i) Put(p.rgb, i, colours[planes_[i] & 15]);
       return p;
     }
     case kModeVga256: {
       std::array<std::array<uint8_t, 3>, 256> colours;
       for (int i = 0; i < 256; ++i) {
         for (int c = 0; c < 3; ++c) {
-          const uint8_t v = dac[i][c] & 63;
+          const uint8_t v = dac_[i][c] & 63;
           colours[i][c] = static_cast<uint8_t>((v << 2) | (v >> 4));
         }
       }
@@ -336,22 +389,23 @@ Picture Machine::Frame() const {
   // Text mode: 80 x 25 cells of 9 x 16 pixels, colours through the palette
   // registers as a VGA does.
   std::array<std::array<uint8_t, 3>, 16> colours;
-  for (int i = 0; i < 16; ++i) colours[i] = EgaColour(paletteRegs[i] & 63);
-  const bool blinkOff = blink && (now_ / kTextBlinkUs) % 2 == 1;
-  const bool cursorShown = (cursorStart & 0x20) == 0 && (now_ / kCursorBlinkUs) % 2 == 0;
+  for (int i = 0; i < 16; ++i) colours[i] = EgaColour(paletteRegs_[i] & 63);
+  const bool blinkOff = blink_ && (now_ / kTextBlinkUs) % 2 == 1;
+  const bool cursorShown = (cursorStart_ & 0x20) == 0 && (now_ / kCursorBlinkUs) % 2 == 0;
   for (int row = 0; row < 25; ++row) {
     for (int col = 0; col < 80; ++col) {
       const uint32_t cell = kTextMem + (row * 80 + col) * 2;
       const uint8_t ch = ram_[cell];
       const uint8_t attr = ram_[cell + 1];
       const uint8_t fg = attr & 15;
-      const uint8_t bg = blink ? (attr >> 4) & 7 : attr >> 4;
+      const uint8_t bg = blink_ ? (attr >> 4) & 7 : attr >> 4;
       const bool hidden = blinkOff && (attr & 0x80);
       const bool lineGraphics = ch >= 0xC0 && ch <= 0xDF;
-      const bool cursorHere = cursorShown && row == cursorRow && col == cursorCol;
+      const bool cursorHere = cursorShown && row == cursorRow_ && col == cursorCol_;
       for (int y = 0; y < 16; ++y) {
         const uint8_t bits = hidden ? 0 : kTextFont8x16[ch][y];
-        const bool cursorLine = cursorHere && y >= (cursorStart & 0x1F) && y <= (cursorEnd & 0x1F);
+        const bool cursorLine =
+            cursorHere && y >= (cursorStart_ & 0x1F) && y <= (cursorEnd_ & 0x1F);
         size_t pixel = static_cast<size_t>(row * 16 + y) * 720 + col * 9;
         for (int x = 0; x < 9; ++x) {
           const int bit = x < 8 ? x : (lineGraphics ? 7 : -1);
@@ -399,19 +453,76 @@ uint16_t Machine::PopKey() {
   if (!KeyWaiting()) return 0;
   const uint16_t key = PeekKey();
   ram_[kBdaKbdHead] = static_cast<uint8_t>(NextSlot(ram_[kBdaKbdHead]));
-  lastKeyTaken = now_;
+  lastKeyTaken_ = now_;
   return key;
 }
 
 void Machine::FlushKeys() {
   // Thrown-away keys count as taken: the host paces the next input from here.
-  if (KeyWaiting()) lastKeyTaken = now_;
+  if (KeyWaiting()) lastKeyTaken_ = now_;
   ram_[kBdaKbdHead] = ram_[kBdaKbdTail];
+}
+
+bool Machine::TypeKey(uint8_t scan, uint8_t ch) {
+  if (scan == 0x52 && ch == 0) SetShiftState(ShiftState() ^ 0x80);
+  return PushKey(scan, ch);
 }
 
 int Machine::KeysWaiting() const {
   const int head = ram_[kBdaKbdHead], tail = ram_[kBdaKbdTail];
   return ((tail - head + (kKbdEnd - kKbdStart)) % (kKbdEnd - kKbdStart)) / 2;
+}
+
+// --- mouse -------------------------------------------------------------------
+
+void Machine::MoveMouse(int x, int y) {
+  mouseX_ = x;
+  mouseY_ = y;
+}
+
+void Machine::PressButtons(uint8_t bits) {
+  for (size_t i = 0; i < presses_.size(); ++i) {
+    if ((bits & (1u << i)) == 0) continue;
+    presses_[i] = {buttonReads_, now_, false, kHoldUntilRead};
+  }
+  buttons_ |= bits & 0x03;
+}
+
+void Machine::ReleaseButtons(uint8_t bits, uint64_t holdUs) {
+  for (size_t i = 0; i < presses_.size(); ++i) {
+    if ((bits & buttons_ & (1u << i)) == 0) continue;
+    presses_[i].releasing = true;
+    presses_[i].holdUs = holdUs;
+  }
+  ApplyReleases();
+}
+
+void Machine::ApplyReleases() {
+  for (size_t i = 0; i < presses_.size(); ++i) {
+    ButtonPress& p = presses_[i];
+    if (!p.releasing) continue;
+    if (buttonReads_ != p.readsAt || now_ - p.at >= p.holdUs) {
+      buttons_ &= static_cast<uint8_t>(~(1u << i));
+      p.releasing = false;
+    }
+  }
+}
+
+uint8_t Machine::ReadButtons() {
+  ++buttonReads_;
+  return buttons_;
+}
+
+bool Machine::ReleasePending() const {
+  return std::any_of(presses_.begin(), presses_.end(),
+                     [](const ButtonPress& p) { return p.releasing; });
+}
+
+bool Machine::PressUnread() const {
+  for (size_t i = 0; i < presses_.size(); ++i) {
+    if ((buttons_ & (1u << i)) != 0 && presses_[i].readsAt == buttonReads_) return true;
+  }
+  return false;
 }
 
 // --- speaker -----------------------------------------------------------------

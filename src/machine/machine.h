@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -128,14 +129,14 @@ class Machine {
   // the screen, so that hosts can tell a still screen without comparing it.
   uint8_t* Mem(uint16_t seg, uint16_t off) {
     const uint32_t at = Linear(seg, off);
-    if (InVideoMemory(at)) Touch();
+    if (InVideoMemory(at)) MarkVideoChanged();
     return &ram_[at];
   }
   const uint8_t* Mem(uint16_t seg, uint16_t off) const { return &ram_[Linear(seg, off)]; }
   uint8_t Peek(uint16_t seg, uint16_t off) const { return ram_[Linear(seg, off)]; }
   void Poke(uint16_t seg, uint16_t off, uint8_t v) {
     const uint32_t at = Linear(seg, off);
-    if (InVideoMemory(at)) Touch();
+    if (InVideoMemory(at)) MarkVideoChanged();
     ram_[at] = v;
   }
   static uint32_t Linear(uint16_t seg, uint16_t off) {
@@ -153,35 +154,51 @@ class Machine {
   int ScreenWidth() const;   // pixels of the mode (text: 720)
   int ScreenHeight() const;  // (text: 400)
 
+  // Everything that changes what the screen shows marks it: the mode, the
+  // machine's own setters, and a writable pointer into video memory (Mem,
+  // Poke, WritablePlanes). Hosts skip a frame whose serial they have seen;
+  // only the blink phases of text mode change the picture without it.
+  void MarkVideoChanged() { ++videoSerial_; }
+  uint64_t VideoSerial() const { return videoSerial_; }
+
   // Text mode: cell (col, row), 0-based, is at B800:(row*80+col)*2.
-  int cursorCol = 0, cursorRow = 0;          // 0-based
-  uint8_t cursorStart = 13, cursorEnd = 14;  // scan lines; bit 5 of start hides it
-  bool blink = true;                         // attribute bit 7 blinks (else bright bg)
+  int CursorCol() const { return cursorCol_; }  // 0-based
+  int CursorRow() const { return cursorRow_; }
+  void SetCursor(int col, int row);
+  // Scan lines of the cursor; bit 5 of start hides it.
+  uint8_t CursorStart() const { return cursorStart_; }
+  uint8_t CursorEnd() const { return cursorEnd_; }
+  void SetCursorShape(uint8_t start, uint8_t end);
+  // Attribute bit 7 blinks (else it brightens the background).
+  bool Blink() const { return blink_; }
+  void SetBlink(bool on);
   // Character generator loaded by 1103h/1111h-style services: 16 or 14 lines.
-  int charGenHeight = 16;
+  int CharGenHeight() const { return charGenHeight_; }
+  void SetCharGenHeight(int lines);
   // Character height byte kept at 0040:0085 (read by programs).
   uint8_t CharHeight() const { return ram_[0x485]; }
   void SetCharHeight(uint8_t h) { ram_[0x485] = h; }
 
   // 16-colour modes (EGA 640x350, VGA 640x480): one byte a pixel, values 0-15.
-  std::vector<uint8_t> planes;
+  const std::vector<uint8_t>& Planes() const { return planes_; }
+  std::span<uint8_t> WritablePlanes() {
+    MarkVideoChanged();
+    return planes_;
+  }
   // Palette registers 0-15 (6-bit rgbRGB EGA colour values) and the border.
-  std::array<uint8_t, 16> paletteRegs{};
-  uint8_t border = 0;
+  const std::array<uint8_t, 16>& PaletteRegs() const { return paletteRegs_; }
+  uint8_t Border() const { return border_; }
+  void SetPaletteRegister(int index, uint8_t value);
+  void SetBorder(uint8_t value);
   // DAC: 256 entries of 6-bit r, g, b.
-  std::array<std::array<uint8_t, 3>, 256> dac{};
+  const std::array<std::array<uint8_t, 3>, 256>& Dac() const { return dac_; }
+  void SetDacColour(int index, const std::array<uint8_t, 3>& rgb);
   // Mode 4: palette 0 (green, red, brown) or 1 (cyan, magenta, white) and the
   // background colour 0-15 (BIOS 0Bh).
-  uint8_t cgaPalette = 1;
-  uint8_t cgaBackground = 0;
-
-  // Bumped by everything that changes what the screen shows: the mode, video
-  // memory taken through Mem() or Poke(), and (through Touch) the palette
-  // registers, the DAC, the CGA palette and the cursor, which the BIOS and
-  // the graphics library set. Only the blink phases of text mode change the
-  // picture without it.
-  uint64_t videoSerial = 0;
-  void Touch() { ++videoSerial; }
+  uint8_t CgaPalette() const { return cgaPalette_; }
+  uint8_t CgaBackground() const { return cgaBackground_; }
+  void SetCgaPalette(uint8_t palette);
+  void SetCgaBackground(uint8_t colour);
 
   // The screen as the adapter shows it now, at the mode's own size.
   Picture Frame() const;
@@ -197,12 +214,16 @@ class Machine {
   uint16_t PopKey();         // 0 when empty
   void FlushKeys();
   int KeysWaiting() const;
+  // A key typed on the keyboard, as the BIOS's keyboard handler stores it:
+  // Insert (52h with no character) also flips the Insert toggle, stored or not.
+  bool TypeKey(uint8_t scan, uint8_t ch);
   // Shift state byte at 0040:0017 (bit 7 Insert toggle, 2 Ctrl, 3 Alt...).
   uint8_t ShiftState() const { return ram_[0x417]; }
   void SetShiftState(uint8_t s) { ram_[0x417] = s; }
   // Machine time when the program last took a key out of the buffer (or
-  // flushed it).
-  uint64_t lastKeyTaken = 0;
+  // flushed it, or its wait for a key ended).
+  uint64_t LastKeyTaken() const { return lastKeyTaken_; }
+  void KeyTaken() { lastKeyTaken_ = now_; }
 
   // --- Ctrl-Break -----------------------------------------------------------
   void PressBreak() { breakPending_ = true; }
@@ -218,16 +239,31 @@ class Machine {
 
   // --- mouse hardware -------------------------------------------------------
   // Position in the mouse driver's coordinates and button bits (0 left,
-  // 1 right) as the host sets them; the driver (platform) keeps its own state
-  // in `mouseDriver` so that the host can map window pixels to its range.
-  struct MouseHardware {
-    int x = 0, y = 0;
-    uint8_t buttons = 0;
-    // Set by the driver: the range it reports, so hosts can map to it.
+  // 1 right) as the host sets them, and the range the driver reports, which
+  // the driver sets so that hosts can map window pixels onto it.
+  struct MouseRange {
     int minX = 0, maxX = 639, minY = 0, maxY = 199;
-    // Bumped by the driver each time the program reads the buttons.
-    uint64_t reads = 0;
-  } mouse;
+  };
+  int MouseX() const { return mouseX_; }
+  int MouseY() const { return mouseY_; }
+  void MoveMouse(int x, int y);
+  const MouseRange& MouseLimits() const { return mouseRange_; }
+  void SetMouseLimits(const MouseRange& range) { mouseRange_ = range; }
+  // Buttons go down at once. A release waits until the driver has read them
+  // down once, so that a click shorter than the program's polling still
+  // counts; `holdUs` of machine time from the press ends the wait for a
+  // program that never reads them.
+  static constexpr uint64_t kHoldUntilRead = UINT64_MAX;
+  void PressButtons(uint8_t bits);
+  void ReleaseButtons(uint8_t bits, uint64_t holdUs = kHoldUntilRead);
+  // The buttons as the driver reads them now, and its read of them.
+  uint8_t Buttons() const { return buttons_; }
+  uint8_t ReadButtons();
+  uint64_t ButtonReads() const { return buttonReads_; }
+  // A button went down and the driver has not read it yet.
+  bool PressUnread() const;
+  // A release still waits for the driver's read.
+  bool ReleasePending() const;
 
  private:
   void PowerOn();  // what the power-on self test sets up
@@ -245,6 +281,32 @@ class Machine {
   bool speakerOn_ = false;
   uint32_t speakerHz_ = 0;
   std::vector<SpeakerEvent> speakerLog_;
+  uint64_t lastKeyTaken_ = 0;
+
+  uint64_t videoSerial_ = 0;
+  int cursorCol_ = 0, cursorRow_ = 0;
+  uint8_t cursorStart_ = 13, cursorEnd_ = 14;
+  bool blink_ = true;
+  int charGenHeight_ = 16;
+  std::vector<uint8_t> planes_;
+  std::array<uint8_t, 16> paletteRegs_{};
+  uint8_t border_ = 0;
+  std::array<std::array<uint8_t, 3>, 256> dac_{};
+  uint8_t cgaPalette_ = 1;
+  uint8_t cgaBackground_ = 0;
+
+  int mouseX_ = 0, mouseY_ = 0;
+  MouseRange mouseRange_;
+  uint8_t buttons_ = 0;
+  uint64_t buttonReads_ = 0;
+  struct ButtonPress {
+    uint64_t readsAt = 0;  // the driver's reads when it went down
+    uint64_t at = 0;       // machine time
+    bool releasing = false;
+    uint64_t holdUs = kHoldUntilRead;
+  };
+  std::array<ButtonPress, 2> presses_{};
+  void ApplyReleases();
 };
 
 // The usual 16 colours of the 16-colour modes, as RGB.

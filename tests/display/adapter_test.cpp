@@ -173,7 +173,7 @@ TEST_F(DisplaySetUp, ResetVgaTextLeavesAClearedColourTextScreen) {
   ResetVgaText();
   EXPECT_EQ(M().VideoMode(), machine::kModeText);
   EXPECT_EQ(M().Peek(0xB800, 0), ' ');
-  EXPECT_EQ(M().charGenHeight, 16);
+  EXPECT_EQ(M().CharGenHeight(), 16);
 }
 
 }  // namespace

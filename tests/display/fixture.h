@@ -100,11 +100,11 @@ class DisplayTest : public ::testing::Test {
   }
   // Colour of a pixel of the 16-colour modes.
   int Pixel(int x, int y) const {
-    return m_->planes[static_cast<size_t>(y) * m_->ScreenWidth() + x];
+    return m_->Planes()[static_cast<size_t>(y) * m_->ScreenWidth() + x];
   }
   int CountPixels(int colour) const {
     int n = 0;
-    for (uint8_t p : m_->planes) n += p == colour;
+    for (uint8_t p : m_->Planes()) n += p == colour;
     return n;
   }
 

@@ -68,7 +68,7 @@ TEST_F(Graphics, RegistrationFailuresAreReportedInOrder) {
         c.image == &LinkedImages::cgaDriver || c.image == &LinkedImages::egaVgaDriver;
     const std::string line = std::string(c.line) + (driver ? invalidDriver : invalidFont);
     EXPECT_EQ(M().TextRows()[0].substr(0, line.size() + 1), line + " ") << Screen();
-    EXPECT_EQ(M().cursorRow, 1) << "the line ends";
+    EXPECT_EQ(M().CursorRow(), 1) << "the line ends";
     if (!driver) {
       EXPECT_NE(FontScript, -99) << "all four fonts are tried first";
     }

@@ -37,14 +37,14 @@ class ClickHost : public machine::Host {
   void OnLook(machine::Machine& m, machine::Look look) override {
     if (look != machine::Look::Mouse) return;
     if (state_ == State::Down) {
-      if (m.mouse.reads > reads_) {
-        m.mouse.buttons = 0;
-        reads_ = m.mouse.reads;
+      if (m.ButtonReads() > reads_) {
+        m.ReleaseButtons(m.Buttons(), 0);
+        reads_ = m.ButtonReads();
         state_ = State::Up;
       }
       return;
     }
-    if (state_ == State::Up && m.mouse.reads <= reads_) return;
+    if (state_ == State::Up && m.ButtonReads() <= reads_) return;
     state_ = State::Idle;
     if (clicks.empty() && more) more();
     if (clicks.empty()) {
@@ -53,11 +53,10 @@ class ClickHost : public machine::Host {
       return;
     }
     idleLooks_ = 0;
-    m.mouse.x = clicks.front().first;
-    m.mouse.y = clicks.front().second;
-    m.mouse.buttons = 1;
+    m.MoveMouse(clicks.front().first, clicks.front().second);
+    m.PressButtons(1);
     clicks.pop_front();
-    reads_ = m.mouse.reads;
+    reads_ = m.ButtonReads();
     state_ = State::Down;
   }
 

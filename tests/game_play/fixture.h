@@ -75,7 +75,7 @@ class MachineTest : public ::testing::Test {
     presentation::GameScreenKind = kind;
     display::OpenGraphics(kind);
   }
-  uint8_t Pixel(int x, int y) const { return m->planes[y * m->ScreenWidth() + x]; }
+  uint8_t Pixel(int x, int y) const { return m->Planes()[y * m->ScreenWidth() + x]; }
   int CountColour(int left, int top, int right, int bottom, uint8_t colour) const {
     int n = 0;
     for (int y = top; y <= bottom; ++y)

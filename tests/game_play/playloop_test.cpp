@@ -35,7 +35,7 @@ class PauseTest : public MachineTest {
 };
 
 TEST_F(PauseTest, BandComesAfterTheShrinkingFrameAndLeavesNoTrace) {
-  const auto before = m->planes;
+  const auto before = m->Planes();
   const uint64_t start = m->Now();
   game::helpWanted = true;
   host.Do([this, start](machine::Machine&) {
@@ -49,7 +49,7 @@ TEST_F(PauseTest, BandComesAfterTheShrinkingFrameAndLeavesNoTrace) {
   });
   host.Type("x").Key(0x10, 0).Key(0x10, 17).Type("r");  // only A, F, R, S, Esc answer
   EXPECT_EQ(game::PausePrompt(), 'R');
-  EXPECT_EQ(m->planes, before);
+  EXPECT_EQ(m->Planes(), before);
 }
 
 TEST_F(PauseTest, AnswersComeBackInUpperCase) {

@@ -55,10 +55,9 @@ class ScriptedHost : public machine::Host {
 
   void OnLook(machine::Machine& m, machine::Look look) override {
     if (held_) {
-      if (m.mouse.reads > readsAtPress_) {
-        m.mouse.buttons = 0;
-        m.mouse.x = releaseX_;
-        m.mouse.y = releaseY_;
+      if (m.ButtonReads() > readsAtPress_) {
+        m.ReleaseButtons(m.Buttons(), 0);
+        m.MoveMouse(releaseX_, releaseY_);
         held_ = false;
         takenAt_ = m.Now();
       }
@@ -67,7 +66,7 @@ class ScriptedHost : public machine::Host {
     if (keyFed_) {
       if (m.KeyWaiting()) return;
       keyFed_ = false;
-      takenAt_ = m.lastKeyTaken;
+      takenAt_ = m.LastKeyTaken();
     }
     if (look != machine::Look::Keyboard && look != machine::Look::Mouse) return;
     if (steps_.empty()) {
@@ -79,17 +78,15 @@ class ScriptedHost : public machine::Host {
     steps_.pop_front();
     switch (s.kind) {
       case Kind::Click:
-        m.mouse.x = s.x;
-        m.mouse.y = s.y;
-        m.mouse.buttons = s.buttons;
-        readsAtPress_ = m.mouse.reads;
+        m.MoveMouse(s.x, s.y);
+        m.PressButtons(s.buttons);
+        readsAtPress_ = m.ButtonReads();
         releaseX_ = s.toX;
         releaseY_ = s.toY;
         held_ = true;
         break;
       case Kind::Move:
-        m.mouse.x = s.x;
-        m.mouse.y = s.y;
+        m.MoveMouse(s.x, s.y);
         takenAt_ = m.Now();
         break;
       case Kind::Key:

@@ -128,22 +128,22 @@ TEST_F(TurnTest, CtrlBSwitchesTheSoundWithOneBeepWhenItComesOn) {
 }
 
 TEST_F(TurnTest, CursorIsDrawnOnlyWhileWaiting) {
-  const auto before = m->planes;
+  const auto before = m->Planes();
   host.Move(300, 200).Do([this](machine::Machine&) { EXPECT_EQ(Pixel(300, 200), 15); });
   host.Esc();
   Wait();
-  EXPECT_EQ(m->planes, before);
+  EXPECT_EQ(m->Planes(), before);
 }
 
 TEST_F(TurnTest, ClicksThatMakeNoLineChangeNothing) {
-  const auto before = m->planes;
+  const auto before = m->Planes();
   host.Click(CellX(7), CellY(4));  // occupied
   EXPECT_EQ(game::PlayTurn(), game::kActionCell);
   host.Click(CellX(0), CellY(0));  // free, no line
   EXPECT_EQ(game::PlayTurn(), game::kActionCell);
   EXPECT_EQ(game::occupied[0][0], 0);
   EXPECT_EQ(game::score, 0);
-  EXPECT_EQ(m->planes, before);
+  EXPECT_EQ(m->Planes(), before);
 }
 
 TEST_F(TurnTest, OneCandidateIsCommittedAtOnce) {

@@ -54,8 +54,8 @@ struct Ink {
 inline Ink InkOf(const machine::Machine& m) {
   Ink ink;
   const int w = m.ScreenWidth();
-  for (size_t i = 0; i < m.planes.size(); ++i) {
-    if (m.planes[i] == 0) continue;
+  for (size_t i = 0; i < m.Planes().size(); ++i) {
+    if (m.Planes()[i] == 0) continue;
     const int x = static_cast<int>(i % w), y = static_cast<int>(i / w);
     ++ink.count;
     ink.left = std::min(ink.left, x);

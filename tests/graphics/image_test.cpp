@@ -11,8 +11,8 @@ using ImageTest = GraphicsTest;
 
 // A screen where every pixel differs from its neighbours.
 void Pattern(machine::Machine& m) {
-  for (size_t i = 0; i < m.planes.size(); ++i)
-    m.planes[i] = static_cast<uint8_t>((i * 7 + i / 640) % 16);
+  for (size_t i = 0; i < m.Planes().size(); ++i)
+    m.WritablePlanes()[i] = static_cast<uint8_t>((i * 7 + i / 640) % 16);
 }
 
 TEST_P(ImageTest, SizeIsHeaderAndPackedRows) {
@@ -32,7 +32,7 @@ TEST_P(ImageTest, BlocksRoundTrip) {
                {-4, -3, 11, 12},     {630, 340, 645, 355}, {3, 7, 2, 6}};
   for (const auto& c : cases) {
     Pattern(*m_);
-    const std::vector<uint8_t> before = m_->planes;
+    const std::vector<uint8_t> before = m_->Planes();
     std::vector<uint8_t> buffer(imagesize(c.l, c.t, c.r, c.b) + 16);
     getimage(c.l, c.t, c.r, c.b, buffer);
     EXPECT_EQ(buffer[0] | buffer[1] << 8, std::abs(c.r - c.l));
@@ -46,7 +46,7 @@ TEST_P(ImageTest, BlocksRoundTrip) {
       const int x = static_cast<int>(i % w), y = static_cast<int>(i / w);
       const bool inside = x >= std::min(c.l, c.r) && x <= std::max(c.l, c.r) &&
                           y >= std::min(c.t, c.b) && y <= std::max(c.t, c.b);
-      ASSERT_EQ(m_->planes[i], inside ? before[i] : 0) << x << "," << y;
+      ASSERT_EQ(m_->Planes()[i], inside ? before[i] : 0) << x << "," << y;
     }
   }
 }
@@ -72,7 +72,7 @@ TEST_P(ImageTest, OperationsCombineWithTheScreen) {
 
 TEST_P(ImageTest, BadBuffersAreRefused) {
   Pattern(*m_);
-  const std::vector<uint8_t> before = m_->planes;
+  const std::vector<uint8_t> before = m_->Planes();
   std::vector<uint8_t> small(10, 0xAB);
   getimage(0, 0, 15, 15, small);  // too small: nothing written
   EXPECT_EQ(graphresult(), grError);
@@ -88,7 +88,7 @@ TEST_P(ImageTest, BadBuffersAreRefused) {
   putimage(0, 0, ok, 99);  // no such operation
   putimage(-32768, 32767, ok, COPY_PUT);
   putimage(32767, -32768, ok, XOR_PUT);
-  EXPECT_EQ(m_->planes, before);
+  EXPECT_EQ(m_->Planes(), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ImageTest, ::testing::ValuesIn(kSixteenColourModes), ModeName);

@@ -177,7 +177,7 @@ TEST_F(SetupTest, SetGraphModeClearsAndResetsEverySetting) {
   EXPECT_EQ(getpixel(5, 5), 0);
   EXPECT_EQ(getcolor(), 15);
   EXPECT_EQ(getbkcolor(), 0);
-  EXPECT_EQ(m_->paletteRegs[0], 0);
+  EXPECT_EQ(m_->PaletteRegs()[0], 0);
   EXPECT_EQ(textwidth("W"), 8) << "default font";
   EXPECT_NE(scriptWidth, 8);
   // Solid thin line in copy mode, solid fill in colour 15, left/top text.
@@ -208,8 +208,8 @@ TEST_F(SetupTest, BackgroundColourIsPaletteEntryZero) {
   } cases[] = {{1, 1}, {6, 0x14}, {8, 0x38}, {14, 0x3E}, {0, 0}, {31, 0x3F}};
   for (const auto& c : cases) {
     setbkcolor(c.colour);
-    EXPECT_EQ(m_->paletteRegs[0], c.ega) << c.colour;
-    EXPECT_EQ(m_->paletteRegs[1], 1) << "other entries stay";
+    EXPECT_EQ(m_->PaletteRegs()[0], c.ega) << c.colour;
+    EXPECT_EQ(m_->PaletteRegs()[1], 1) << "other entries stay";
   }
   setbkcolor(1);
   const machine::Picture p = m_->Frame();
@@ -252,7 +252,7 @@ TEST_F(SetupTest, CgaPixelsGoToTheInterleavedBanks) {
   EXPECT_EQ(getpixel(5, 1), 2);
   EXPECT_EQ(getpixel(0, 0), 3);
   setbkcolor(1);
-  EXPECT_EQ(m_->cgaBackground, 1);
+  EXPECT_EQ(m_->CgaBackground(), 1);
   setfillstyle(SOLID_FILL, 7);  // masked to the four colours
   bar(10, 10, 13, 11);
   EXPECT_EQ(Block(10, 10, 13, 11), (std::vector<std::string>{"3333", "3333"}));

@@ -161,20 +161,20 @@ TEST_P(ShapesTest, XorTwiceLeavesNoTrace) {
     bar(15, 15, 35, 25);
     setfillstyle(SOLID_FILL, 9);
     bar(0, 0, 5, 5);
-    const std::vector<uint8_t> before = m_->planes;
+    const std::vector<uint8_t> before = m_->Planes();
     setcolor(12);
     setlinestyle(SOLID_LINE, 0, static_cast<uint16_t>(c.thickness));
     setwritemode(XOR_PUT);
     if (c.isLine) {
       line(c.a, c.b, c.c, c.d);
-      EXPECT_NE(m_->planes, before) << c.what;
+      EXPECT_NE(m_->Planes(), before) << c.what;
       line(c.a, c.b, c.c, c.d);
     } else {
       rectangle(c.a, c.b, c.c, c.d);
-      EXPECT_NE(m_->planes, before) << c.what;
+      EXPECT_NE(m_->Planes(), before) << c.what;
       rectangle(c.a, c.b, c.c, c.d);
     }
-    EXPECT_EQ(m_->planes, before) << c.what;
+    EXPECT_EQ(m_->Planes(), before) << c.what;
   }
 }
 
@@ -193,7 +193,7 @@ TEST_P(ShapesTest, ScreenFrameAndClippedBarsStayOnScreen) {
 }
 
 TEST_P(ShapesTest, HostileArgumentsNeverLeaveTheScreen) {
-  const size_t size = m_->planes.size();
+  const size_t size = m_->Planes().size();
   setcolor(0xFFFF);
   setfillstyle(SOLID_FILL, 0xFFFF);
   for (int thickness : {NORM_WIDTH, THICK_WIDTH}) {
@@ -220,8 +220,8 @@ TEST_P(ShapesTest, HostileArgumentsNeverLeaveTheScreen) {
   EXPECT_EQ(graphresult(), grError);
   setfillstyle(99, 1);
   EXPECT_EQ(graphresult(), grError);
-  EXPECT_EQ(m_->planes.size(), size);
-  for (uint8_t v : m_->planes) ASSERT_LE(v, 15);
+  EXPECT_EQ(m_->Planes().size(), size);
+  for (uint8_t v : m_->Planes()) ASSERT_LE(v, 15);
   EXPECT_EQ(getpixel(320, 200), 15);
 }
 

@@ -216,7 +216,7 @@ TEST_P(TextFixture, HostileTextIsHarmless) {
   settextstyle(GOTHIC_FONT, HORIZ_DIR, 1);  // not linked in
   EXPECT_EQ(graphresult(), grFontNotFound);
   EXPECT_EQ(textwidth("ab"), 16) << "the default font stays";
-  for (uint8_t v : m_->planes) ASSERT_LE(v, 15);
+  for (uint8_t v : m_->Planes()) ASSERT_LE(v, 15);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, TextFixture, ::testing::ValuesIn(kSixteenColourModes), ModeName);

@@ -223,24 +223,24 @@ TEST(Pacing, AClickKeepsTheButtonsDownUntilTheProgramReadsThem) {
   machine::Machine m;
   ScriptEngine host(Parse("click 30 40\nkey x\n"), {});
   m.SetHost(&host);
-  while (m.mouse.buttons == 0) {
+  while (m.Buttons() == 0) {
     m.Advance(1000);
     m.LookAt(machine::Look::Mouse);
   }
   EXPECT_EQ(m.Now(), 100'000u);
-  EXPECT_EQ(m.mouse.x, 30);
-  EXPECT_EQ(m.mouse.y, 40);
+  EXPECT_EQ(m.MouseX(), 30);
+  EXPECT_EQ(m.MouseY(), 40);
   // Keyboard looks alone do not release the buttons nor let the key in.
   for (int i = 0; i < 500; ++i) {
     m.Advance(1000);
     m.LookAt(machine::Look::Keyboard);
   }
-  EXPECT_EQ(m.mouse.buttons, 1);
+  EXPECT_EQ(m.Buttons(), 1);
   EXPECT_FALSE(m.KeyWaiting());
-  ++m.mouse.reads;  // the driver read them down
+  m.ReadButtons();  // the driver read them down
   const uint64_t readAt = m.Now();
   m.LookAt(machine::Look::Mouse);
-  EXPECT_EQ(m.mouse.buttons, 0);
+  EXPECT_EQ(m.Buttons(), 0);
   while (!m.KeyWaiting()) {
     m.Advance(1000);
     m.LookAt(machine::Look::Keyboard);

@@ -64,7 +64,7 @@ class LibraryTest : public ::testing::Test {
     m_ = std::make_unique<machine::Machine>(config);
     host_.onLook = nullptr;
     m_->SetHost(&host_);
-    m_->Poke(0xB800, static_cast<uint16_t>((m_->cursorRow * 80 + m_->cursorCol) * 2 + 1),
+    m_->Poke(0xB800, static_cast<uint16_t>((m_->CursorRow() * 80 + m_->CursorCol()) * 2 + 1),
              startAttr);
     platform::Bind(m_.get());
     rt::ResetRuntime();

@@ -73,8 +73,8 @@ TEST_F(Keyboard, GetKeyReadsOnTheWholeScreenAndPutsTheWindowBack) {
   host_.onLook = [&](machine::Machine& m, machine::Look look) {
     if (look != machine::Look::Keyboard || seenMin != 0xFFFF) return;
     seenMin = crt::WindMin;
-    seenCol = m.cursorCol;
-    seenRow = m.cursorRow;
+    seenCol = m.CursorCol();
+    seenRow = m.CursorRow();
     m.PushKey(0x1E, 'a');
   };
   EXPECT_EQ(GetKey(), 'a');
@@ -102,30 +102,30 @@ TEST_F(Keyboard, InsertTurnsTheCursorShape) {
   const int h = M().CharHeight();
   ASSERT_GE(h, 8);
   SetCursorVisible(true);
-  EXPECT_EQ(M().cursorStart, 0);
-  EXPECT_EQ(M().cursorEnd, h - 2);
+  EXPECT_EQ(M().CursorStart(), 0);
+  EXPECT_EQ(M().CursorEnd(), h - 2);
 
   M().SetShiftState(0x80);
   M().PushKey(82, 0);
   EXPECT_EQ(GetKey(), 210);
   EXPECT_TRUE(InsertMode);
-  EXPECT_EQ(M().cursorStart, h - 3);
-  EXPECT_EQ(M().cursorEnd, h - 2);
+  EXPECT_EQ(M().CursorStart(), h - 3);
+  EXPECT_EQ(M().CursorEnd(), h - 2);
 
   M().SetShiftState(0);
   M().PushKey(82, 0);
   EXPECT_EQ(GetKey(), 210);
   EXPECT_FALSE(InsertMode);
-  EXPECT_EQ(M().cursorStart, 0);
+  EXPECT_EQ(M().CursorStart(), 0);
 
   // A hidden cursor stays hidden, though the mode is followed.
   SetCursorVisible(false);
-  EXPECT_EQ(M().cursorStart, 0x20);
+  EXPECT_EQ(M().CursorStart(), 0x20);
   M().SetShiftState(0x80);
   M().PushKey(82, 0);
   GetKey();
   EXPECT_TRUE(InsertMode);
-  EXPECT_EQ(M().cursorStart, 0x20);
+  EXPECT_EQ(M().CursorStart(), 0x20);
   EXPECT_FALSE(CursorVisible);
 }
 
@@ -172,11 +172,10 @@ TEST_F(Keyboard, GetKeyOrMouseTurnsTheMouseIntoKeys) {
     Boot();
     bool moved = false;
     host_.onLook = [&](machine::Machine& m, machine::Look look) {
-      if (look == machine::Look::Mouse && !moved && m.mouse.x == 99 && m.mouse.y == 99) {
+      if (look == machine::Look::Mouse && !moved && m.MouseX() == 99 && m.MouseY() == 99) {
         moved = true;
-        m.mouse.x = c.x;
-        m.mouse.y = c.y;
-        m.mouse.buttons = c.buttons;
+        m.MoveMouse(c.x, c.y);
+        m.PressButtons(c.buttons);
         if (c.pauseHundredths == 0) m.PushKey(0x1E, 'q');  // inside the box: the key answers
       }
     };
@@ -191,17 +190,17 @@ TEST_F(Keyboard, GetKeyOrMouseTurnsTheMouseIntoKeys) {
 }
 
 TEST_F(Keyboard, HeldLeftButtonRepeatsAndBothButtonsWait) {
-  M().mouse.buttons = 1;
+  M().PressButtons(1);
   for (int i = 0; i < 3; ++i) {
     uint64_t before = M().Now();
     EXPECT_EQ(GetKeyOrMouse(), 13);
     EXPECT_GE(M().Now() - before, 100000u);  // each after its Pause(10)
   }
   // Both held: nothing until the right one is let go.
-  M().mouse.buttons = 3;
+  M().PressButtons(3);
   int reads = 0;
   host_.onLook = [&](machine::Machine& m, machine::Look look) {
-    if (look == machine::Look::Mouse && ++reads == 50) m.mouse.buttons = 1;
+    if (look == machine::Look::Mouse && ++reads == 50) m.ReleaseButtons(2, 0);
   };
   EXPECT_EQ(GetKeyOrMouse(), 13);
   EXPECT_GE(reads, 50);
@@ -243,7 +242,8 @@ TEST_F(Keyboard, PauseLastsLongerThanAskedAndStopsAtAKey) {
 
   t0 = M().Now();
   host_.onLook = [&](machine::Machine& m, machine::Look) {
-    if (m.Now() - t0 >= 300000 && m.KeysWaiting() == 0 && m.lastKeyTaken == 0) m.PushKey(0x1C, 13);
+    if (m.Now() - t0 >= 300000 && m.KeysWaiting() == 0 && m.LastKeyTaken() == 0)
+      m.PushKey(0x1C, 13);
   };
   Pause(1000);
   EXPECT_LT(M().Now() - t0, 1000000u);

@@ -94,12 +94,12 @@ TEST_F(Screen, MessageBoxShowsTheMessageAndWaitsForEnterOrEsc) {
       ++looks;
       if (looks == 1) {
         seen = m.TextRows();
-        hidden = (m.cursorStart & 0x20) != 0;
+        hidden = (m.CursorStart() & 0x20) != 0;
         m.PushKey(0x1E, 'a');  // ignored
       } else if (looks == 2) {
         EXPECT_EQ(m.TextRows(), seen) << "the message stays after other keys";
-        cursorCol = m.cursorCol;
-        cursorRow = m.cursorRow;
+        cursorCol = m.CursorCol();
+        cursorRow = m.CursorRow();
         m.PushKey(72, 0);  // ignored too
       } else if (looks == 3) {
         m.PushKey(c.code == 0 ? 0x1C : 0x01, c.code == 0 ? 13 : 27);
@@ -129,7 +129,7 @@ TEST_F(Screen, MessageBoxShowsTheMessageAndWaitsForEnterOrEsc) {
     EXPECT_EQ(crt::WindMin, 0x0000);
     EXPECT_EQ(crt::WindMax, 0x184F);
     EXPECT_EQ(LibraryWindow.right, 80);
-    EXPECT_EQ(M().cursorStart & 0x20, 0x20);
+    EXPECT_EQ(M().CursorStart() & 0x20, 0x20);
     EXPECT_FALSE(CursorVisible);
     EXPECT_EQ(M().KeysWaiting(), 0);
   }

@@ -108,7 +108,7 @@ TEST_F(Startup, InitLibrarySetsTheStartState) {
   EXPECT_EQ(LibraryWindow.left, 1);
   EXPECT_EQ(LibraryWindow.right, 80);
   EXPECT_TRUE(CursorVisible);
-  EXPECT_EQ(M().cursorStart, M().CharHeight() - 3);  // the thin insert-mode cursor
+  EXPECT_EQ(M().CursorStart(), M().CharHeight() - 3);  // the thin insert-mode cursor
   EXPECT_EQ(InitialColours.foreground, 14);
   EXPECT_EQ(InitialColours.background, 1);
   EXPECT_EQ(SavedColours.foreground, 14);
@@ -171,7 +171,7 @@ TEST_F(Startup, QuitKeyInAMessageBoxEndsWithStatusThree) {
   moveTo = "\\OTHER";
   order.clear();
   host_.onLook = [](machine::Machine& m, machine::Look look) {
-    if (look == machine::Look::Keyboard && m.KeysWaiting() == 0 && m.lastKeyTaken == 0) {
+    if (look == machine::Look::Keyboard && m.KeysWaiting() == 0 && m.LastKeyTaken() == 0) {
       m.PushKey(0x1E, 'a');
       m.PushKey(0x2D, 24);  // Ctrl+X
     }

@@ -21,7 +21,7 @@ void PutCell(Machine& m, int col, int row, uint8_t ch, uint8_t attr) {
 class TextFrame : public ::testing::Test {
  protected:
   void SetUp() override {
-    m.cursorStart = 0x20;  // no cursor unless a test wants one
+    m.SetCursorShape(0x20, m.CursorEnd());  // no cursor unless a test wants one
   }
   Machine m;
 };
@@ -59,23 +59,21 @@ TEST_F(TextFrame, BlinkingCellsHideTheirGlyphHalfTheTimeOrShowABrightBackground)
     }
   }
   PutCell(m, 1, 0, ' ', 0x9E);
-  m.blink = false;
+  m.SetBlink(false);
   EXPECT_EQ(At(m.Frame(), 9, 0), lightBlue);
 }
 
 TEST_F(TextFrame, CursorDrawsItsScanLinesInTheCellsForeground) {
   PutCell(m, 10, 5, ' ', 0x0C);
-  m.cursorCol = 10;
-  m.cursorRow = 5;
-  m.cursorStart = 13;
-  m.cursorEnd = 14;
+  m.SetCursor(10, 5);
+  m.SetCursorShape(13, 14);
   const Picture p = m.Frame();
   const Rgb lightRed{0xFF, 0x55, 0x55}, black{0, 0, 0};
   EXPECT_EQ(At(p, 92, 80 + 12), black);
   EXPECT_EQ(At(p, 92, 80 + 13), lightRed);
   EXPECT_EQ(At(p, 98, 80 + 14), lightRed);
   EXPECT_EQ(At(p, 92, 80 + 15), black);
-  m.cursorStart |= 0x20;
+  m.SetCursorShape(m.CursorStart() | 0x20, m.CursorEnd());
   EXPECT_EQ(At(m.Frame(), 92, 80 + 13), black);
 }
 
@@ -86,7 +84,7 @@ TEST(CgaFrame, TwoInterleavedBanksThroughTheChosenPalette) {
   m.Poke(0xB800, 0x2000, 0b11000000);       // row 1
   m.Poke(0xB800, 0x0050, 0b10000000);       // row 2
   m.Poke(0xB800, 0x2050 + 79, 0b00000001);  // row 3, last pixel
-  m.cgaBackground = 1;
+  m.SetCgaBackground(1);
   Picture p = m.Frame();
   ASSERT_EQ(p.width, 320);
   ASSERT_EQ(p.height, 200);
@@ -99,7 +97,7 @@ TEST(CgaFrame, TwoInterleavedBanksThroughTheChosenPalette) {
   EXPECT_EQ(At(p, 0, 2), magenta);
   EXPECT_EQ(At(p, 319, 3), cyan);
   EXPECT_EQ(At(p, 318, 3), blue);
-  m.cgaPalette = 0;
+  m.SetCgaPalette(0);
   p = m.Frame();
   EXPECT_EQ(At(p, 0, 0), (Rgb{0, 0xAA, 0}));
   EXPECT_EQ(At(p, 1, 0), (Rgb{0xAA, 0, 0}));
@@ -116,9 +114,9 @@ TEST(PlanarFrame, ColoursGoThroughThePaletteRegisters) {
     Machine m;
     ASSERT_TRUE(m.SetVideoMode(mode));
     const int w = 640, h = mode == kModeEga16 ? 350 : 480;
-    m.planes[static_cast<size_t>(h - 1) * w + 639] = 5;
+    m.WritablePlanes()[static_cast<size_t>(h - 1) * w + 639] = 5;
     for (const auto& c : cases) {
-      m.paletteRegs[5] = c.reg;
+      m.SetPaletteRegister(5, c.reg);
       const Picture p = m.Frame();
       ASSERT_EQ(p.height, h);
       EXPECT_EQ(At(p, 639, h - 1), c.shows) << int(c.reg);
@@ -129,7 +127,7 @@ TEST(PlanarFrame, ColoursGoThroughThePaletteRegisters) {
   Machine m;
   m.SetVideoMode(kModeVga16);
   for (uint8_t i = 0; i < 16; ++i) {
-    m.planes[i] = i;
+    m.WritablePlanes()[i] = i;
     EXPECT_EQ(At(m.Frame(), i, 0), kStandardColours[i]) << int(i);
   }
 }
@@ -137,7 +135,7 @@ TEST(PlanarFrame, ColoursGoThroughThePaletteRegisters) {
 TEST(DacFrame, SixBitComponentsScaleToEightBits) {
   Machine m;
   ASSERT_TRUE(m.SetVideoMode(kModeVga256));
-  m.dac[200] = {63, 32, 1};
+  m.SetDacColour(200, {63, 32, 1});
   m.Poke(0xA000, 319 + 199 * 320, 200);
   m.Poke(0xA000, 1, 14);  // default DAC: yellow
   const Picture p = m.Frame();

@@ -46,13 +46,13 @@ TEST(KeyBuffer, PopAndFlushRecordWhenKeysWereTaken) {
   m.PushKey(0x1E, 'a');
   m.Advance(1234);
   m.PopKey();
-  EXPECT_EQ(m.lastKeyTaken, 1234u);
+  EXPECT_EQ(m.LastKeyTaken(), 1234u);
   m.Advance(100);
   m.FlushKeys();  // nothing to throw away
-  EXPECT_EQ(m.lastKeyTaken, 1234u);
+  EXPECT_EQ(m.LastKeyTaken(), 1234u);
   m.PushKey(0x1E, 'a');
   m.FlushKeys();
-  EXPECT_EQ(m.lastKeyTaken, 1334u);
+  EXPECT_EQ(m.LastKeyTaken(), 1334u);
 }
 
 TEST(ShiftState, LivesAt0040_0017) {
@@ -67,6 +67,55 @@ TEST(ShiftState, LivesAt0040_0017) {
     m.Poke(0x40, 0x17, 0);
     EXPECT_EQ(m.ShiftState(), 0) << c.what;
   }
+}
+
+TEST(ShiftState, TypedInsertFlipsTheToggleEvenIntoAFullBuffer) {
+  Machine m;
+  EXPECT_TRUE(m.TypeKey(0x52, 0));
+  EXPECT_EQ(m.ShiftState() & 0x80, 0x80);
+  EXPECT_TRUE(m.TypeKey(0x52, '0'));  // the keypad's 0 with Num Lock: no toggle
+  EXPECT_TRUE(m.TypeKey(0x92, 0));    // Ctrl+Insert
+  EXPECT_EQ(m.ShiftState() & 0x80, 0x80);
+  while (m.PushKey(0x1E, 'a')) {
+  }
+  EXPECT_FALSE(m.TypeKey(0x52, 0));
+  EXPECT_EQ(m.ShiftState() & 0x80, 0);
+}
+
+TEST(MouseButtons, AReleaseWaitsForTheDriversReadOrTheHoldLimit) {
+  Machine m;
+  m.PressButtons(1);
+  EXPECT_TRUE(m.PressUnread());
+  m.ReleaseButtons(1);
+  m.Advance(10'000'000);
+  m.LookAt(Look::Clock);
+  EXPECT_EQ(m.Buttons(), 1);  // never read: still down
+  EXPECT_EQ(m.ReadButtons(), 1);
+  EXPECT_FALSE(m.PressUnread());
+  m.LookAt(Look::Mouse);
+  EXPECT_EQ(m.Buttons(), 0);
+
+  // Two buttons: each release waits on its own press; a bounded wait ends.
+  m.PressButtons(2);
+  m.ReadButtons();
+  m.PressButtons(1);
+  m.ReleaseButtons(3, 500'000);
+  EXPECT_EQ(m.Buttons(), 1);  // the right one was read down: up at once
+  m.Advance(499'999);
+  m.LookAt(Look::Clock);
+  EXPECT_EQ(m.Buttons(), 1);
+  m.Advance(1);
+  m.LookAt(Look::Clock);
+  EXPECT_EQ(m.Buttons(), 0);
+  EXPECT_FALSE(m.PressUnread());
+
+  // Pressed again before the read: the release is called off.
+  m.PressButtons(1);
+  m.ReleaseButtons(1);
+  m.PressButtons(1);
+  m.ReadButtons();
+  m.LookAt(Look::Mouse);
+  EXPECT_EQ(m.Buttons(), 1);
 }
 
 TEST(Time, ChargesAccumulateFractionsAndScaleWithSpeed) {
@@ -184,47 +233,47 @@ TEST(VideoModes, DependOnTheAdapter) {
 TEST(VideoModes, ModeSetResetsWhatTheBiosResets) {
   Machine m;
   m.SetVideoMode(kModeVga16);
-  m.paletteRegs[6] = 6;
-  m.border = 3;
-  m.planes[100] = 9;
+  m.SetPaletteRegister(6, 6);
+  m.SetBorder(3);
+  m.WritablePlanes()[100] = 9;
   m.SetVideoMode(kModeVga16);
-  EXPECT_EQ(m.paletteRegs[6], 20);
-  EXPECT_EQ(m.paletteRegs[8], 56);
-  EXPECT_EQ(m.border, 0);
-  EXPECT_EQ(m.planes.size(), 640u * 480);
-  EXPECT_EQ(m.planes[100], 0);
+  EXPECT_EQ(m.PaletteRegs()[6], 20);
+  EXPECT_EQ(m.PaletteRegs()[8], 56);
+  EXPECT_EQ(m.Border(), 0);
+  EXPECT_EQ(m.Planes().size(), 640u * 480);
+  EXPECT_EQ(m.Planes()[100], 0);
 
   m.SetVideoMode(kModeVga256);
-  m.dac[1] = {1, 2, 3};
+  m.SetDacColour(1, {1, 2, 3});
   m.Poke(0xA000, 5, 7);
   m.SetVideoMode(kModeVga256);
   EXPECT_EQ(m.Peek(0xA000, 5), 0);
-  EXPECT_EQ(m.dac[1], (std::array<uint8_t, 3>{0, 0, 42}));
-  EXPECT_EQ(m.dac[20], (std::array<uint8_t, 3>{14, 14, 14}));
-  EXPECT_EQ(m.dac[32], (std::array<uint8_t, 3>{0, 0, 63}));
-  EXPECT_EQ(m.dac[40], (std::array<uint8_t, 3>{63, 0, 0}));
-  EXPECT_EQ(m.dac[104], (std::array<uint8_t, 3>{0, 0, 28}));
-  EXPECT_EQ(m.dac[247], (std::array<uint8_t, 3>{11, 12, 16}));
-  EXPECT_EQ(m.dac[255], (std::array<uint8_t, 3>{0, 0, 0}));
+  EXPECT_EQ(m.Dac()[1], (std::array<uint8_t, 3>{0, 0, 42}));
+  EXPECT_EQ(m.Dac()[20], (std::array<uint8_t, 3>{14, 14, 14}));
+  EXPECT_EQ(m.Dac()[32], (std::array<uint8_t, 3>{0, 0, 63}));
+  EXPECT_EQ(m.Dac()[40], (std::array<uint8_t, 3>{63, 0, 0}));
+  EXPECT_EQ(m.Dac()[104], (std::array<uint8_t, 3>{0, 0, 28}));
+  EXPECT_EQ(m.Dac()[247], (std::array<uint8_t, 3>{11, 12, 16}));
+  EXPECT_EQ(m.Dac()[255], (std::array<uint8_t, 3>{0, 0, 0}));
 
   m.SetVideoMode(kModeCga4);
-  m.cgaPalette = 0;
-  m.cgaBackground = 4;
+  m.SetCgaPalette(0);
+  m.SetCgaBackground(4);
   m.SetVideoMode(kModeText);
-  EXPECT_EQ(m.cgaPalette, 1);
-  EXPECT_EQ(m.cgaBackground, 0);
+  EXPECT_EQ(m.CgaPalette(), 1);
+  EXPECT_EQ(m.CgaBackground(), 0);
   EXPECT_EQ(m.Peek(0xB800, 0), ' ');
   EXPECT_EQ(m.Peek(0xB800, 1), 0x07);
-  EXPECT_EQ(m.cursorStart, 13);
-  EXPECT_EQ(m.cursorEnd, 14);
+  EXPECT_EQ(m.CursorStart(), 13);
+  EXPECT_EQ(m.CursorEnd(), 14);
   EXPECT_EQ(m.CharHeight(), 16);
-  EXPECT_EQ(m.charGenHeight, 16);
+  EXPECT_EQ(m.CharGenHeight(), 16);
 
   Config ega;
   ega.adapter = Adapter::Ega;
   Machine e(ega);
   EXPECT_EQ(e.CharHeight(), 14);
-  EXPECT_EQ(e.charGenHeight, 14);
+  EXPECT_EQ(e.CharGenHeight(), 14);
 }
 
 }  // namespace
@@ -245,7 +294,8 @@ TEST(Reset, GivesANewMachine) {
   used.PushKey(0x1C, 13);
   used.Charge(Cost::DosCall, 1000);
   used.Speaker(true, 440);
-  used.mouse.x = 300;
+  used.MoveMouse(300, 100);
+  used.PressButtons(1);
   used.PressBreak();
   used.Reset(ega);
   const Machine fresh(ega);
@@ -257,7 +307,8 @@ TEST(Reset, GivesANewMachine) {
   EXPECT_FALSE(used.BreakPending());
   EXPECT_TRUE(used.SpeakerLog().empty());
   EXPECT_FALSE(used.speakerOn());
-  EXPECT_EQ(used.mouse.x, fresh.mouse.x);
+  EXPECT_EQ(used.MouseX(), fresh.MouseX());
+  EXPECT_EQ(used.Buttons(), fresh.Buttons());
   EXPECT_EQ(used.TextRows(), fresh.TextRows());
   EXPECT_EQ(used.Frame().rgb, fresh.Frame().rgb);
   for (uint32_t a = 0; a < 0x500; ++a) ASSERT_EQ(used.Peek(0, a), fresh.Peek(0, a)) << a;

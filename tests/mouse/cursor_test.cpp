@@ -40,7 +40,7 @@ class CursorTest : public ::testing::Test {
     graph::ResetGraphics();
     platform::Bind(nullptr);
   }
-  uint8_t Pixel(int x, int y) const { return m->planes[y * m->ScreenWidth() + x]; }
+  uint8_t Pixel(int x, int y) const { return m->Planes()[y * m->ScreenWidth() + x]; }
   // Every pixel of the 16 x 16 block whose hot spot is (x, y) matches the
   // pattern in the given colours, blanks showing `under` (-1: not looked at).
   void ExpectHandAt(int x, int y, uint8_t outline, uint8_t fill, int under) const {
@@ -74,16 +74,15 @@ TEST_F(CursorTest, EraseBeforeAnyDrawLeavesTheScreen) {
 }
 
 TEST_F(CursorTest, PrepareCentresAndLimitsWithoutMovingTheDriver) {
-  m->mouse.x = 40;
-  m->mouse.y = 50;
+  m->MoveMouse(40, 50);
   const int shows = mousedrv::ShowCount();
   mouse::PrepareMouseCursor(15, 0);
   EXPECT_EQ(mouse::CursorX, 319);
   EXPECT_EQ(mouse::CursorY, 174);
-  EXPECT_EQ(m->mouse.minX, 8);
-  EXPECT_EQ(m->mouse.maxX, 623);
-  EXPECT_EQ(m->mouse.minY, 4);
-  EXPECT_EQ(m->mouse.maxY, 333);
+  EXPECT_EQ(m->MouseLimits().minX, 8);
+  EXPECT_EQ(m->MouseLimits().maxX, 623);
+  EXPECT_EQ(m->MouseLimits().minY, 4);
+  EXPECT_EQ(m->MouseLimits().maxY, 333);
   EXPECT_EQ(mousedrv::ShowCount(), shows);
   uint16_t b, x, y;
   mouse::GetMouseState(b, x, y);

@@ -28,7 +28,7 @@ Regs Call16(uint16_t ax) {
 TEST_F(BiosTest, ReadKeyWaitsLettingMachineTimePass) {
   ScriptedHost host;
   host.action = [](machine::Machine& mm, Look look) {
-    if (look == Look::Keyboard && mm.Now() >= 50'000 && !mm.KeyWaiting() && mm.lastKeyTaken == 0)
+    if (look == Look::Keyboard && mm.Now() >= 50'000 && !mm.KeyWaiting() && mm.LastKeyTaken() == 0)
       mm.PushKey(0x1E, 'a');
   };
   m().SetHost(&host);
@@ -36,7 +36,7 @@ TEST_F(BiosTest, ReadKeyWaitsLettingMachineTimePass) {
   EXPECT_EQ(r.ax, 0x1E61);
   EXPECT_GE(m().Now(), 50'000u);
   EXPECT_LT(m().Now(), 60'000u);
-  EXPECT_EQ(m().lastKeyTaken, m().Now());
+  EXPECT_EQ(m().LastKeyTaken(), m().Now());
   EXPECT_GE(host.Looks(Look::Keyboard), 50);
   m().SetHost(nullptr);
 }
@@ -66,11 +66,11 @@ TEST_F(BiosTest, KeyCheckAndShiftState) {
 
 TEST_F(BiosTest, CursorShapeAndPosition) {
   Call10(0x0100, 0, 0x2000);
-  EXPECT_EQ(m().cursorStart, 0x20);
+  EXPECT_EQ(m().CursorStart(), 0x20);
   Call10(0x0100, 0, 0x0B0C);
   Call10(0x0200, 0, 0, 0x0D27);  // row 13, column 39
-  EXPECT_EQ(m().cursorRow, 13);
-  EXPECT_EQ(m().cursorCol, 39);
+  EXPECT_EQ(m().CursorRow(), 13);
+  EXPECT_EQ(m().CursorCol(), 39);
   const Regs r = Call10(0x0300);
   EXPECT_EQ(r.dx, 0x0D27);
   EXPECT_EQ(r.cx, 0x0B0C);
@@ -86,7 +86,7 @@ TEST_F(BiosTest, TeletypeControlsAndScrolling) {
   ASSERT_EQ(m().SpeakerLog().size(), before + 2);
   EXPECT_EQ(m().SpeakerLog()[before].hz, bios::kBeepHz);
   EXPECT_FALSE(m().speakerOn());
-  EXPECT_EQ(m().cursorCol, 1);
+  EXPECT_EQ(m().CursorCol(), 1);
 
   // A line feed on the last row scrolls; the new row takes the attribute
   // under the cursor.
@@ -97,14 +97,14 @@ TEST_F(BiosTest, TeletypeControlsAndScrolling) {
   EXPECT_EQ(Row(0), "D");
   EXPECT_EQ(Row(23), "     Z");
   EXPECT_EQ(Row(24), "");
-  EXPECT_EQ(m().cursorRow, 24);
+  EXPECT_EQ(m().CursorRow(), 24);
   EXPECT_EQ(AttrAt(0, 24), 0x1E);
   EXPECT_EQ(AttrAt(79, 24), 0x1E);
   // Wrapping at the end of the last row scrolls too.
   Call10(0x0200, 0, 0, 0x184F);
   Call10(0x0E00 | 'W');
   EXPECT_EQ(Row(23).back(), 'W');
-  EXPECT_EQ(m().cursorCol, 0);
+  EXPECT_EQ(m().CursorCol(), 0);
 }
 
 TEST_F(BiosTest, PaletteDacAndFonts) {
@@ -112,25 +112,25 @@ TEST_F(BiosTest, PaletteDacAndFonts) {
   for (int i = 0; i < 16; ++i) regs[i] = static_cast<uint8_t>(i);
   regs[16] = 0x41;  // only 6 bits reach the register
   Call10(0x1002, 0, 0, 0, regs);
-  EXPECT_EQ(m().paletteRegs[6], 6);
-  EXPECT_EQ(m().paletteRegs[15], 15);
-  EXPECT_EQ(m().border, 1);
+  EXPECT_EQ(m().PaletteRegs()[6], 6);
+  EXPECT_EQ(m().PaletteRegs()[15], 15);
+  EXPECT_EQ(m().Border(), 1);
 
   const uint8_t dac[6] = {63, 32, 0, 0xFF, 1, 2};
   Call10(0x1012, 254, 3, 0, dac);  // a block running past 255 stops there
-  EXPECT_EQ(m().dac[254], (std::array<uint8_t, 3>{63, 32, 0}));
-  EXPECT_EQ(m().dac[255], (std::array<uint8_t, 3>{63, 1, 2}));
+  EXPECT_EQ(m().Dac()[254], (std::array<uint8_t, 3>{63, 32, 0}));
+  EXPECT_EQ(m().Dac()[255], (std::array<uint8_t, 3>{63, 1, 2}));
 
   Call10(0x0004);
   EXPECT_EQ(m().VideoMode(), 4);
   Call10(0x0B00, 0x0100);
-  EXPECT_EQ(m().cgaPalette, 0);
+  EXPECT_EQ(m().CgaPalette(), 0);
   Call10(0x0B00, 0x001D);
-  EXPECT_EQ(m().cgaBackground, 13);
+  EXPECT_EQ(m().CgaBackground(), 13);
 
   Call10(0x0003);
   Call10(0x1111);
-  EXPECT_EQ(m().charGenHeight, 14);
+  EXPECT_EQ(m().CharGenHeight(), 14);
   EXPECT_EQ(m().CharHeight(), 14);
   EXPECT_EQ(bios::PeekW(0x40, 0x85), 14);
   Call10(0x1114);

@@ -17,8 +17,8 @@ TEST_F(CrtTest, WindowCoordinatesWrapAndScroll) {
   Window(11, 6, 15, 8);  // 5 columns, 3 rows: screen columns 10-14, rows 5-7
   EXPECT_EQ(WhereX(), 1);
   EXPECT_EQ(WhereY(), 1);
-  EXPECT_EQ(m().cursorCol, 10);
-  EXPECT_EQ(m().cursorRow, 5);
+  EXPECT_EQ(m().CursorCol(), 10);
+  EXPECT_EQ(m().CursorRow(), 5);
   TextAttr = 0x1E;
   Write("abcdefgh\r\nij\n\rkl\r\nmn");
   // Four lines in a window of three: the first scrolled out.
@@ -80,7 +80,7 @@ TEST_F(CrtTest, ColoursAndTextModeRestoreTheStart) {
   }
   // The start attribute is the one under the cursor at start, blink off.
   m().Poke(0xB800, (3 * 80 + 4) * 2 + 1, 0x9E);
-  m().cursorCol = 4, m().cursorRow = 3;
+  m().SetCursor(4, 3);
   platform::Bind(&m());
   EXPECT_EQ(StartAttr(), 0x1E);
   EXPECT_EQ(TextAttr, 0x1E);

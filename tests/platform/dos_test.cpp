@@ -293,7 +293,7 @@ TEST_F(DosTest, DevicesAndStandardOutput) {
   WriteStdOut("AB\r\nC");
   EXPECT_EQ(Row(0), "AB");
   EXPECT_EQ(Row(1), "C");
-  EXPECT_EQ(m().cursorCol, 1);
+  EXPECT_EQ(m().CursorCol(), 1);
   ASSERT_EQ(Write(4, B("x"), put), 0);  // PRN is open from the start
 }
 

@@ -110,7 +110,7 @@ TEST_F(TextFileTest, ConsoleAndPrinter) {
   ASSERT_EQ(Rewrite(screen), 0);
   ASSERT_EQ(WriteLn(screen, "on screen"), 0);
   EXPECT_EQ(Row(0), "on screen");
-  EXPECT_EQ(m().cursorRow, 1);
+  EXPECT_EQ(m().CursorRow(), 1);
   EXPECT_EQ(Close(screen), 0);
 
   TextFile printer;

@@ -157,9 +157,9 @@ class Showing : public MachineTest {
       mode = mm.VideoMode();
       cga.assign(mm.Mem(0xB800, 0), mm.Mem(0xB800, 0) + 0x4000);
       vga.assign(mm.Mem(0xA000, 0), mm.Mem(0xA000, 0) + 64000);
-      dac = mm.dac;
-      regs = mm.paletteRegs;
-      border = mm.border;
+      dac = mm.Dac();
+      regs = mm.PaletteRegs();
+      border = mm.Border();
     });
   }
   uint8_t mode = 0;
@@ -191,7 +191,7 @@ TEST_F(Showing, CgaPictureRepeatsColumn318AndCyclesUntilSpace) {
   WriteDriveFile("P.PCZ", PcxFile(LastColumnLines()));
   std::vector<std::pair<uint8_t, uint8_t>> seen;  // palette, background
   host.onKeyboardLook = [&](machine::Machine& mm) {
-    if (mm.VideoMode() == 4) seen.emplace_back(mm.cgaPalette, mm.cgaBackground);
+    if (mm.VideoMode() == 4) seen.emplace_back(mm.CgaPalette(), mm.CgaBackground());
   };
   for (int i = 0; i < 140; ++i) host.Do([](machine::Machine&) {});
   host.Do([this](machine::Machine& mm) {
@@ -227,7 +227,7 @@ TEST_F(Showing, VgaPictureTakesThePaletteScaledAndStaysOn) {
   palette[3 * 251 + 1] = 128;
   palette[3 * 251 + 2] = 3;
   WriteDriveFile("P.PCZ", PcxFile(LastColumnLines(), 320, 1, palette));
-  m->paletteRegs.fill(0x3F);
+  for (int i = 0; i < 16; ++i) m->SetPaletteRegister(i, 0x3F);
   CaptureAtFirstLook();
   host.Key(0x1E, 'a').Key(0x20, 0);  // neither ends it
   host.Do([this](machine::Machine& mm) { EXPECT_EQ(mm.VideoMode(), 0x13); });

@@ -89,8 +89,8 @@ TEST_F(KeyWait, KeysTypedAheadAreDropped) {
 
 TEST_F(KeyWait, LeftClickIsEnterRightClickIsEsc) {
   for (auto [buttons, want] : {std::pair<uint8_t, uint8_t>{1, 13}, {2, 27}}) {
-    host.Do([b = buttons](machine::Machine& mm) { mm.mouse.buttons = b; });
-    host.Do([](machine::Machine& mm) { mm.mouse.buttons = 0; });
+    host.Do([b = buttons](machine::Machine& mm) { mm.PressButtons(b); });
+    host.Do([](machine::Machine& mm) { mm.ReleaseButtons(3, 0); });
     EXPECT_EQ(Wait(), want);
     while (!host.Done()) m->LookAt(machine::Look::Mouse);
   }
@@ -110,8 +110,8 @@ TEST_F(KeyWait, QuitKeyLeavesGraphicsAndEndsTheProgram) {
   library::InitialColours = initial;
   EXPECT_EQ(m->VideoMode(), 3);
   EXPECT_EQ(rt::ExitCode, 0);
-  EXPECT_EQ(m->cursorRow, 23);
-  EXPECT_EQ(m->cursorCol, 0);
+  EXPECT_EQ(m->CursorRow(), 23);
+  EXPECT_EQ(m->CursorCol(), 0);
 }
 
 struct Box {
@@ -138,7 +138,7 @@ class Title : public MachineTest, public ::testing::WithParamInterface<TitleCase
     const int w = mm.ScreenWidth(), h = mm.ScreenHeight();
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x)
-        if (mm.planes[y * w + x] == colour) b.Add(x, y);
+        if (mm.Planes()[y * w + x] == colour) b.Add(x, y);
     return b;
   }
 };

@@ -48,7 +48,6 @@ class Moments : public ::testing::Test {
     host.input.idleLimitUs = 5'000'000;
   }
   void TearDown() override {
-    graph::ResetGraphics();
     platform::Bind(nullptr);
     if (!HasFailure()) fs::remove_all(dir);
   }
@@ -61,7 +60,6 @@ class Moments : public ::testing::Test {
     m->SetHost(&host);
     platform::Bind(m.get());
     rt::ResetRuntime();
-    graph::ResetGraphics();
     presentation::ResetSettings();
     try {
       return rt::RunProgram(&presentation::ProgramMain);
@@ -91,12 +89,12 @@ struct KeyTaken {
   bool armed = false;
   void Arm(ScriptedHost& h) {
     h.Do([this](machine::Machine& mm) {
-      before = mm.lastKeyTaken;
+      before = mm.LastKeyTaken();
       armed = true;
     });
   }
   void Watch(const machine::Machine& mm) {
-    if (armed && at == 0 && mm.lastKeyTaken != before) at = mm.lastKeyTaken;
+    if (armed && at == 0 && mm.LastKeyTaken() != before) at = mm.LastKeyTaken();
   }
 };
 
@@ -179,9 +177,9 @@ TEST_F(Moments, StartPictureCyclesItsColoursWithoutPause) {
   host.input.Wait(1200).Enter();
   host.watch = [&](machine::Machine& mm, machine::Look look) {
     if (mm.VideoMode() != 4 || changes.size() > 200) return;
-    if (changes.empty() || changes.back().palette != mm.cgaPalette ||
-        changes.back().background != mm.cgaBackground)
-      changes.push_back({mm.Now(), looks, mm.cgaPalette, mm.cgaBackground});
+    if (changes.empty() || changes.back().palette != mm.CgaPalette() ||
+        changes.back().background != mm.CgaBackground())
+      changes.push_back({mm.Now(), looks, mm.CgaPalette(), mm.CgaBackground()});
     looks += look == machine::Look::Keyboard;
   };
   EXPECT_EQ(Run(), 0);

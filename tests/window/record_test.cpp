@@ -31,16 +31,17 @@ void Program(Machine& m, Seen& seen) {
     m.LookAt(Look::Keyboard);
     if (m.KeyWaiting()) {
       seen.events.push_back(std::to_string(m.Now()) + " key " + std::to_string(m.PopKey()));
-      m.lastKeyTaken = m.Now();
+      m.KeyTaken();
     }
     if (i % 3 == 0) {
       m.Charge(machine::Cost::MouseCall);
       m.LookAt(Look::Mouse);
-      ++m.mouse.reads;
-      if (m.mouse.buttons != buttons) {
-        buttons = m.mouse.buttons;
+      m.ReadButtons();
+      if (m.Buttons() != buttons) {
+        buttons = m.Buttons();
         seen.events.push_back(std::to_string(m.Now()) + " buttons " + std::to_string(buttons) +
-                              " at " + std::to_string(m.mouse.x) + "," + std::to_string(m.mouse.y));
+                              " at " + std::to_string(m.MouseX()) + "," +
+                              std::to_string(m.MouseY()));
       }
     }
     if (i % 1000 == 999) {

@@ -43,7 +43,7 @@ TEST(FitPicture, KeepsFourToThreeCentredWithBars) {
 
 TEST(ToDriver, MapsThroughScalingAndBarsOntoTheDriversScreen) {
   const Rect picture = FitPicture(1920, 1080);  // 240..1679 across
-  machine::Machine::MouseHardware range;
+  machine::Machine::MouseRange range;
   range.minX = 0, range.maxX = 639, range.minY = 0, range.maxY = 199;
   struct Case {
     int px, py, x, y;

@@ -22,7 +22,7 @@ void Show(uint8_t mode) {
   r.ax = mode;
   bios::Int10(r);
   machine::Machine& m = platform::M();
-  m.Touch();
+  m.MarkVideoChanged();
   const int w = m.ScreenWidth(), h = m.ScreenHeight();
   switch (mode) {
     case machine::kModeCga4:
@@ -38,7 +38,7 @@ void Show(uint8_t mode) {
     case machine::kModeVga16:
       for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-          m.planes[size_t(y) * w + x] = window_test::PatternIndex(mode, x, y);
+          m.WritablePlanes()[size_t(y) * w + x] = window_test::PatternIndex(mode, x, y);
       break;
     case machine::kModeVga256:
       for (int y = 0; y < h; ++y)

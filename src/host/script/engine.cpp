@@ -19,7 +19,7 @@ bool ScriptEngine::AllTaken(const Machine& m) const {
 }
 
 uint64_t ScriptEngine::LastProgress(const Machine& m) const {
-  return std::max({takenAt_, m.lastKeyTaken, waitUntil_});
+  return std::max({takenAt_, m.LastKeyTaken(), waitUntil_});
 }
 
 void ScriptEngine::Stop(int status, const std::string& message) {
@@ -28,10 +28,9 @@ void ScriptEngine::Stop(int status, const std::string& message) {
 }
 
 void ScriptEngine::OnLook(Machine& m, Look look) {
-  // The buttons of a click stay down until the program has read them once.
-  if (held_ && m.mouse.reads != readsAtPress_) {
+  // A click or press is taken once the program has read its buttons.
+  if (held_ && !m.PressUnread()) {
     held_ = false;
-    if (releaseOnRead_) m.mouse.buttons = 0;
     takenAt_ = std::max(takenAt_, m.Now());
   }
   const bool inputLook = look == Look::Keyboard || look == Look::Mouse;
@@ -54,7 +53,7 @@ void ScriptEngine::OnLook(Machine& m, Look look) {
       }
       return;
     }
-    if (m.Now() < std::max(takenAt_, m.lastKeyTaken) + pacing_.inputGapUs) return;
+    if (m.Now() < std::max(takenAt_, m.LastKeyTaken()) + pacing_.inputGapUs) return;
     if (!c.record.empty()) recorded_.push_back(c.record);
     ++next_;
     Feed(m, c);
@@ -74,30 +73,23 @@ void ScriptEngine::OnLook(Machine& m, Look look) {
 void ScriptEngine::Feed(Machine& m, const Command& c) {
   switch (c.op) {
     case Op::Key:
-      // The BIOS flips its Insert toggle as it stores the key.
-      if (c.scan == 0x52 && c.ch == 0) m.SetShiftState(m.ShiftState() ^ 0x80);
-      m.PushKey(c.scan, c.ch);
+      m.TypeKey(c.scan, c.ch);
       break;
     case Op::Break:
       m.PressBreak();
       break;
     case Op::Move:
-      m.mouse.x = c.x;
-      m.mouse.y = c.y;
+      m.MoveMouse(c.x, c.y);
       break;
     case Op::Click:
     case Op::Press:
-      if (c.op == Op::Click) {
-        m.mouse.x = c.x;
-        m.mouse.y = c.y;
-      }
-      m.mouse.buttons |= c.buttons;
+      if (c.op == Op::Click) m.MoveMouse(c.x, c.y);
+      m.PressButtons(c.buttons);
+      if (c.op == Op::Click) m.ReleaseButtons(c.buttons);
       held_ = true;
-      releaseOnRead_ = c.op == Op::Click;
-      readsAtPress_ = m.mouse.reads;
       break;
     case Op::Release:
-      m.mouse.buttons = 0;
+      m.ReleaseButtons(m.Buttons());
       break;
     case Op::Shot:
     case Op::Text: {

@@ -44,8 +44,6 @@ class ScriptEngine : public machine::Host {
   uint64_t takenAt_ = 0;    // when the earlier input was all taken (or fed)
   uint64_t waitUntil_ = 0;  // end of the last `wait`
   bool held_ = false;       // buttons of a press or click not read yet
-  bool releaseOnRead_ = false;
-  uint64_t readsAtPress_ = 0;
   std::vector<std::string> recorded_;
 };
 

@@ -130,7 +130,6 @@ void PageHost::OnLook(machine::Machine& m, machine::Look look) {
     engine_->OnLook(m, look);
     ShotsTaken(m, before);
   }
-  if (releaseLater_ != 0) ReleaseReadButtons(m);
   // Most looks come from tight polling loops: the clock is read only every
   // millisecond of machine time.
   const uint64_t now = m.Now();
@@ -175,9 +174,7 @@ void PageHost::Drain(machine::Machine& m) {
   for (const PageEvent& e : events_) {
     switch (e.kind) {
       case PageEvent::Key:
-        // The BIOS flips its Insert toggle as it stores the key.
-        if (e.stroke.scan == 0x52 && e.stroke.ch == 0) m.SetShiftState(m.ShiftState() ^ 0x80);
-        m.PushKey(e.stroke.scan, e.stroke.ch);
+        m.TypeKey(e.stroke.scan, e.stroke.ch);
         break;
       case PageEvent::Break:
         m.PressBreak();
@@ -186,40 +183,20 @@ void PageHost::Drain(machine::Machine& m) {
         m.SetShiftState(ShiftState(m.ShiftState(), e.shift, e.ctrl, e.alt));
         break;
       case PageEvent::Move: {
-        const window::DriverPoint p =
-            window::ToDriver(window::Rect{0, 0, e.w, e.h}, e.x, e.y, m.VideoMode(), m.mouse);
-        m.mouse.x = p.x;
-        m.mouse.y = p.y;
+        const window::DriverPoint p = window::ToDriver(window::Rect{0, 0, e.w, e.h}, e.x, e.y,
+                                                       m.VideoMode(), m.MouseLimits());
+        m.MoveMouse(p.x, p.y);
         break;
       }
-      case PageEvent::Button: {
-        const int i = e.button == 1 ? 0 : 1;
-        if (e.down) {
-          releaseLater_ &= static_cast<uint8_t>(~e.button);
-          m.mouse.buttons |= e.button;
-          readsAtPress_[i] = m.mouse.reads;
-          pressedAt_[i] = m.Now();
-        } else if (m.mouse.buttons & e.button) {
-          releaseLater_ |= e.button;
-        }
+      case PageEvent::Button:
+        if (e.down)
+          m.PressButtons(e.button);
+        else
+          m.ReleaseButtons(e.button, kHoldPressUs);
         break;
-      }
     }
   }
   events_.clear();
-  if (releaseLater_ != 0) ReleaseReadButtons(m);
-}
-
-void PageHost::ReleaseReadButtons(machine::Machine& m) {
-  for (int i = 0; i < 2; ++i) {
-    const uint8_t bit = static_cast<uint8_t>(1 << i);
-    if ((releaseLater_ & bit) == 0) continue;
-    // A click shorter than the program's polling would be lost otherwise.
-    if (m.mouse.reads != readsAtPress_[i] || m.Now() - pressedAt_[i] >= kHoldPressUs) {
-      m.mouse.buttons &= static_cast<uint8_t>(~bit);
-      releaseLater_ &= static_cast<uint8_t>(~bit);
-    }
-  }
 }
 
 void PageHost::PresentIfChanged(machine::Machine& m) {

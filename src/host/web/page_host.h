@@ -46,7 +46,6 @@ class PageHost : public machine::Host {
   void Drain(machine::Machine& m);
   void PresentIfChanged(machine::Machine& m);
   void FeedSpeaker(const machine::Machine& m, double wallMs);
-  void ReleaseReadButtons(machine::Machine& m);
   void ShotsTaken(machine::Machine& m, size_t before);
 
   std::unique_ptr<script::ScriptEngine> engine_;
@@ -63,10 +62,6 @@ class PageHost : public machine::Host {
   double lastYield_ = 0;
   double lastChange_ = 0;  // the screen's last change, or the last input
   size_t speakerFed_ = 0;
-
-  uint8_t releaseLater_ = 0;  // released before the program saw them down
-  uint64_t readsAtPress_[2] = {0, 0};
-  uint64_t pressedAt_[2] = {0, 0};
 };
 
 }  // namespace quinta::host::web

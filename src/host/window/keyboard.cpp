@@ -243,17 +243,12 @@ void Keyboard::UpdateShift(machine::Machine& m, uint16_t mod) {
   m.Poke(0x40, 0x18, held);
 }
 
-void Keyboard::ToggleInsert(machine::Machine& m) {
-  // A recorded run's Insert is flipped when it is fed, as a script's is.
-  if (!divertKey) m.SetShiftState(m.ShiftState() ^ 0x80);
-}
-
 void Keyboard::Push(machine::Machine& m, const Keystroke& k) {
   if (divertKey) {
     divertKey(k);
     return;
   }
-  m.PushKey(k.scan, k.ch);
+  m.TypeKey(k.scan, k.ch);
 }
 
 void Keyboard::Flush(machine::Machine& m) {
@@ -261,7 +256,6 @@ void Keyboard::Flush(machine::Machine& m) {
   const Pending p = *pending_;
   pending_.reset();
   if (auto k = NonTextKey(p.code, p.sym, p.mod)) {
-    if (k->scan == 0x52 && k->ch == 0) ToggleInsert(m);
     Push(m, *k);
   }
 }
@@ -292,10 +286,7 @@ bool Keyboard::Handle(machine::Machine& m, const SDL_Event& e) {
   const uint16_t mod = ks.mod;
   const bool down = e.type == SDL_KEYDOWN;
   const bool isInsert = ks.scancode == SDL_SCANCODE_INSERT;
-  if (isInsert) {
-    if (down && !insertHeld_ && !Ctrl(mod) && !Alt(mod)) ToggleInsert(m);
-    insertHeld_ = down;
-  }
+  if (isInsert) insertHeld_ = down;
   UpdateShift(m, mod);
   if (fastForward_ && !down && (ks.scancode == SDL_SCANCODE_F12 || !Alt(mod))) {
     fastForward_ = false;

@@ -57,7 +57,6 @@ class Keyboard {
  private:
   void Push(machine::Machine& m, const Keystroke& k);
   void UpdateShift(machine::Machine& m, uint16_t mod);
-  void ToggleInsert(machine::Machine& m);
 
   struct Pending {
     SDL_Scancode code;

@@ -38,7 +38,7 @@ int Map(int p, int start, int length, int size) {
 }  // namespace
 
 DriverPoint ToDriver(const Rect& picture, int px, int py, uint8_t mode,
-                     const machine::Machine::MouseHardware& range) {
+                     const machine::Machine::MouseRange& range) {
   // Left of the picture the division must not round towards zero.
   px = std::max(px, picture.x);
   py = std::max(py, picture.y);
@@ -94,20 +94,20 @@ Rect IntegerPicture(int areaW, int areaH, int w, int h) {
 namespace {
 // Whether a cell of the text screen has its blink bit set.
 bool AnythingBlinks(const machine::Machine& m) {
-  if (!m.blink) return false;
+  if (!m.Blink()) return false;
   const uint8_t* cells = m.Mem(0xB800, 0);
   for (int i = 1; i < 80 * 25 * 2; i += 2)
     if (cells[i] & 0x80) return true;
   return false;
 }
 bool CursorShown(const machine::Machine& m) {
-  return (m.cursorStart & 0x20) == 0 && m.cursorCol < 80 && m.cursorRow < 25;
+  return (m.CursorStart() & 0x20) == 0 && m.CursorCol() < 80 && m.CursorRow() < 25;
 }
 }  // namespace
 
 ScreenWatch::Key ScreenWatch::KeyOf(const machine::Machine& m) {
   Key k;
-  k.serial = m.videoSerial;
+  k.serial = m.VideoSerial();
   k.mode = m.VideoMode();
   if (k.mode == machine::kModeText) {
     if (AnythingBlinks(m)) k.textPhase = m.Now() / machine::kTextBlinkUs;

@@ -32,7 +32,7 @@ int DriverScreenHeight(uint8_t mode);
 // the range the program allows (its limits clamp, as a real mouse
 // stops at them); points in the bars go to the nearest edge.
 DriverPoint ToDriver(const Rect& picture, int px, int py, uint8_t mode,
-                     const machine::Machine::MouseHardware& range);
+                     const machine::Machine::MouseRange& range);
 
 // The window's start size: N times 640 x 480 for --scale N, held to the
 // largest that fits the usable desktop (`held` says so), or with no scale the

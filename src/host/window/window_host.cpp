@@ -133,7 +133,6 @@ void WindowHost::OnLook(machine::Machine& m, machine::Look look) {
   } else if (engine_) {
     engine_->OnLook(m, look);
   }
-  if (releaseLater_ != 0) ReleaseReadButtons(m);
   // Most looks come from tight polling loops: the clock is read only every
   // millisecond of machine time.
   const uint64_t now = m.Now();
@@ -179,7 +178,7 @@ void WindowHost::Pace(machine::Machine& m) {
 // The program waits for nothing but input: no clock read, nothing new on
 // the screen, no tone, no script line or recorded input to come.
 bool WindowHost::Idle(const machine::Machine& m) const {
-  if (sawClock_ || exposed_ || releaseLater_ != 0 || m.speakerOn() || watch_.Differs(m))
+  if (sawClock_ || exposed_ || m.ReleasePending() || m.speakerOn() || watch_.Differs(m))
     return false;
   if (recorder_ && (!recorder_->Idle() || quitBy_ != 0)) return false;
   return !engine_ || engine_->ScriptOver();
@@ -341,13 +340,12 @@ void WindowHost::MouseMoved(machine::Machine& m, int wx, int wy) {
     wy = static_cast<int>(int64_t{wy} * ph / h);
   }
   const Rect r = PictureIn(pw, ph, m);
-  const DriverPoint p = ToDriver(r, wx, wy, m.VideoMode(), m.mouse);
+  const DriverPoint p = ToDriver(r, wx, wy, m.VideoMode(), m.MouseLimits());
   pointer_ = p;
   if (recorder_) {
     recorder_->Move(p.x, p.y);
   } else {
-    m.mouse.x = p.x;
-    m.mouse.y = p.y;
+    m.MoveMouse(p.x, p.y);
   }
   // The program draws its own pointer over the picture.
   const bool hide = m.config().mouse && r.Contains(wx, wy);
@@ -366,27 +364,9 @@ void WindowHost::MouseButton(machine::Machine& m, uint8_t button, bool down) {
     return;
   }
   if (down) {
-    held_ |= bit;
-    releaseLater_ &= static_cast<uint8_t>(~bit);
-    m.mouse.buttons |= bit;
-    readsAtPress_[i] = m.mouse.reads;
-    pressedAt_[i] = m.Now();
-    return;
-  }
-  held_ &= static_cast<uint8_t>(~bit);
-  releaseLater_ |= bit;
-  ReleaseReadButtons(m);
-}
-
-void WindowHost::ReleaseReadButtons(machine::Machine& m) {
-  for (int i = 0; i < 2; ++i) {
-    const uint8_t bit = static_cast<uint8_t>(1 << i);
-    if ((releaseLater_ & bit) == 0) continue;
-    // A click shorter than the program's polling would be lost otherwise.
-    if (m.mouse.reads != readsAtPress_[i] || m.Now() - pressedAt_[i] >= kHoldPressUs) {
-      m.mouse.buttons &= static_cast<uint8_t>(~bit);
-      releaseLater_ &= static_cast<uint8_t>(~bit);
-    }
+    m.PressButtons(bit);
+  } else {
+    m.ReleaseButtons(bit, kHoldPressUs);
   }
 }
 

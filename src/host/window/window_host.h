@@ -55,7 +55,6 @@ class WindowHost : public machine::Host {
   Rect PictureIn(int w, int h, const machine::Machine& m) const;
   void MouseMoved(machine::Machine& m, int wx, int wy);
   void MouseButton(machine::Machine& m, uint8_t button, bool down);
-  void ReleaseReadButtons(machine::Machine& m);
   void ToggleFullscreen();
   void OpenSound();
   void ToggleMute();
@@ -98,10 +97,6 @@ class WindowHost : public machine::Host {
   int64_t lastPresent_ = 0;
   int64_t presentEvery_ = 16667;
 
-  uint8_t held_ = 0;          // buttons the player holds down
-  uint8_t releaseLater_ = 0;  // released before the program saw them down
-  uint64_t readsAtPress_[2] = {0, 0};
-  uint64_t pressedAt_[2] = {0, 0};
   bool cursorHidden_ = false;
   int lastWx_ = -1, lastWy_ = -1;
 };

@@ -55,8 +55,8 @@ void Beep() {
 
 void Teletype(uint8_t ch) {
   auto& m = M();
-  int col = m.cursorCol;
-  int row = m.cursorRow;
+  int col = m.CursorCol();
+  int row = m.CursorRow();
   switch (ch) {
     case '\r':
       col = 0;
@@ -88,9 +88,7 @@ void Teletype(uint8_t ch) {
       ScrollTextUp(m.Peek(0xB800, static_cast<uint16_t>((row * kColumns + col) * 2 + 1)));
     }
   }
-  m.cursorCol = col;
-  m.cursorRow = row;
-  m.Touch();
+  m.SetCursor(col, row);
 }
 
 uint8_t BlockSpecifier() {
@@ -114,45 +112,38 @@ void Int10(Regs& r) {
       }
       break;
     case 0x01:
-      m.cursorStart = Hi(r.cx);
-      m.cursorEnd = Lo(r.cx);
-      m.Touch();
+      m.SetCursorShape(Hi(r.cx), Lo(r.cx));
       break;
     case 0x02:
-      m.cursorRow = std::min<int>(Hi(r.dx), kRows - 1);
-      m.cursorCol = std::min<int>(Lo(r.dx), kColumns - 1);
-      m.Poke(0x40, 0x50, static_cast<uint8_t>(m.cursorCol));
-      m.Poke(0x40, 0x51, static_cast<uint8_t>(m.cursorRow));
-      m.Touch();
+      m.SetCursor(std::min<int>(Lo(r.dx), kColumns - 1), std::min<int>(Hi(r.dx), kRows - 1));
+      m.Poke(0x40, 0x50, static_cast<uint8_t>(m.CursorCol()));
+      m.Poke(0x40, 0x51, static_cast<uint8_t>(m.CursorRow()));
       break;
     case 0x03:
-      r.dx = static_cast<uint16_t>((m.cursorRow << 8) | m.cursorCol);
-      r.cx = static_cast<uint16_t>((m.cursorStart << 8) | m.cursorEnd);
+      r.dx = static_cast<uint16_t>((m.CursorRow() << 8) | m.CursorCol());
+      r.cx = static_cast<uint16_t>((m.CursorStart() << 8) | m.CursorEnd());
       break;
     case 0x0B:
       if (Hi(r.bx) == 1) {
-        m.cgaPalette = Lo(r.bx) & 1;
+        m.SetCgaPalette(Lo(r.bx) & 1);
       } else if (Hi(r.bx) == 0) {
-        m.cgaBackground = Lo(r.bx) & 0x0F;
+        m.SetCgaBackground(Lo(r.bx) & 0x0F);
       }
-      m.Touch();
       break;
     case 0x0E:
       Teletype(al);
       break;
     case 0x10:
       if (al == 0x02 && r.table != nullptr) {
-        std::copy_n(r.table, 16, m.paletteRegs.begin());
-        for (auto& p : m.paletteRegs) p &= 0x3F;
-        m.border = r.table[16] & 0x3F;
-        m.Touch();
+        for (int i = 0; i < 16; ++i) m.SetPaletteRegister(i, r.table[i]);
+        m.SetBorder(r.table[16]);
       } else if (al == 0x12 && r.table != nullptr) {
         const int first = r.bx;
         const int count = std::min<int>(r.cx, 256 - std::min(first, 256));
         for (int i = 0; i < count; ++i) {
-          for (int c = 0; c < 3; ++c) m.dac[first + i][c] = r.table[i * 3 + c] & 0x3F;
+          const uint8_t* rgb = r.table + i * 3;
+          m.SetDacColour(first + i, {rgb[0], rgb[1], rgb[2]});
         }
-        m.Touch();
       }
       break;
     case 0x11:
@@ -160,9 +151,8 @@ void Int10(Regs& r) {
         blockSpecifier = Lo(r.bx);
       } else if (al == 0x01 || al == 0x11 || al == 0x04 || al == 0x14) {
         const int h = (al & 0x0F) == 0x01 ? 14 : 16;
-        m.charGenHeight = h;
+        m.SetCharGenHeight(h);
         m.SetCharHeight(static_cast<uint8_t>(h));
-        m.Touch();
       }
       break;
     default:
@@ -183,7 +173,7 @@ void Int16(Regs& r) {
         m.Advance(kKeyWaitStepUs);
       }
       r.ax = m.PopKey();
-      m.lastKeyTaken = m.Now();
+      m.KeyTaken();
       break;
     case 0x01:
       m.LookAt(Look::Keyboard);

@@ -65,14 +65,12 @@ void ScrollUp() {
 }
 
 void SetCursor(int col, int row) {
-  auto& m = M();
-  m.cursorCol = col;
-  m.cursorRow = row;
+  M().SetCursor(col, row);
 }
 
 void Out(uint8_t ch) {
   auto& m = M();
-  int col = m.cursorCol, row = m.cursorRow;
+  int col = m.CursorCol(), row = m.CursorRow();
   switch (ch) {
     case '\r':
       col = Left();
@@ -109,8 +107,8 @@ void Out(uint8_t ch) {
 // cursor there, say) is brought back before anything is written.
 void KeepCursorInWindow() {
   auto& m = M();
-  m.cursorCol = std::clamp(m.cursorCol, Left(), Right());
-  m.cursorRow = std::clamp(m.cursorRow, Top(), Bottom());
+  m.SetCursor(std::clamp(m.CursorCol(), Left(), Right()),
+              std::clamp(m.CursorRow(), Top(), Bottom()));
 }
 
 uint8_t NextKey() {
@@ -124,8 +122,8 @@ uint8_t NextKey() {
 
 void ResetState() {
   auto& m = M();
-  const int col = std::clamp(m.cursorCol, 0, bios::kColumns - 1);
-  const int row = std::clamp(m.cursorRow, 0, bios::kRows - 1);
+  const int col = std::clamp(m.CursorCol(), 0, bios::kColumns - 1);
+  const int row = std::clamp(m.CursorRow(), 0, bios::kRows - 1);
   startAttr = m.VideoMode() == machine::kModeText ? (Cell(col, row)[1] & 0x7F) : 0x07;
   TextAttr = startAttr;
   WindMin = 0x0000;
@@ -169,12 +167,12 @@ void GotoXY(int x, int y) {
 
 int WhereX() {
   Flush();
-  return M().cursorCol - Left() + 1;
+  return M().CursorCol() - Left() + 1;
 }
 
 int WhereY() {
   Flush();
-  return M().cursorRow - Top() + 1;
+  return M().CursorRow() - Top() + 1;
 }
 
 void TextColor(uint8_t colour) {
@@ -192,16 +190,16 @@ void ClrScr() {
     for (int r = Top(); r <= Bottom(); ++r) Fill(r, Left(), Right(), TextAttr);
   }
   SetCursor(Left(), Top());
-  M().Touch();
+  M().MarkVideoChanged();
 }
 
 void ClrEol() {
   Flush();
   if (InText()) {
     KeepCursorInWindow();
-    Fill(M().cursorRow, M().cursorCol, Right(), TextAttr);
+    Fill(M().CursorRow(), M().CursorCol(), Right(), TextAttr);
   }
-  M().Touch();
+  M().MarkVideoChanged();
 }
 
 void Write(std::string_view text) {
@@ -227,7 +225,7 @@ void Flush() {
   }
   KeepCursorInWindow();
   for (char c : out) Out(static_cast<uint8_t>(c));
-  M().Touch();
+  M().MarkVideoChanged();
 }
 
 bool KeyPressed() {

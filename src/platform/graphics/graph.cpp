@@ -239,7 +239,7 @@ struct Surface {
     if (!m) return;
     if (pixels) {
       m->Charge(Cost::Pixel, pixels);
-      m->Touch();
+      m->MarkVideoChanged();
     }
   }
 };
@@ -259,8 +259,9 @@ Surface Open() {
   if (g.info.bios == machine::kModeCga4) {
     s.cga = m.Mem(0xB800, 0);
   } else {
-    if (m.planes.size() < static_cast<size_t>(w) * h) return s;
-    s.planes = m.planes.data();
+    const std::span<uint8_t> planes = m.WritablePlanes();
+    if (planes.size() < static_cast<size_t>(w) * h) return s;
+    s.planes = planes.data();
   }
   s.m = &m;
   s.w = w;
@@ -280,12 +281,11 @@ void EnterMode() {
   m.SetVideoMode(g.info.bios);
   g.maxColour = g.info.bios == machine::kModeCga4 ? 3 : 15;
   if (g.info.bios == machine::kModeCga4) {
-    m.cgaPalette = g.info.cgaPalette;
-    m.cgaBackground = 0;
+    m.SetCgaPalette(g.info.cgaPalette);
+    m.SetCgaBackground(0);
   } else {
-    m.paletteRegs = kEgaPalette;
+    for (int i = 0; i < 16; ++i) m.SetPaletteRegister(i, kEgaPalette[static_cast<size_t>(i)]);
   }
-  m.Touch();
   g.inGraphics = true;
   ResetSettings();
 }
@@ -662,10 +662,9 @@ void setbkcolor(uint16_t colour) {
   machine::Machine& m = platform::M();
   if (m.VideoMode() != g.info.bios) return;
   if (g.info.bios == machine::kModeCga4)
-    m.cgaBackground = static_cast<uint8_t>(g.set.bkColour);
+    m.SetCgaBackground(static_cast<uint8_t>(g.set.bkColour));
   else
-    m.paletteRegs[0] = kEgaPalette[g.set.bkColour];
-  m.Touch();
+    m.SetPaletteRegister(0, kEgaPalette[g.set.bkColour]);
 }
 
 uint16_t getbkcolor() {

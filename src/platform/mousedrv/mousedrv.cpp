@@ -17,9 +17,9 @@ int showCount = -1;  // the driver's cursor shows at 0; it is never drawn here
 int seenMode = -1;   // the video mode the ranges belong to
 
 void Clamp() {
-  auto& h = M().mouse;
-  h.x = std::clamp(h.x, h.minX, h.maxX);
-  h.y = std::clamp(h.y, h.minY, h.maxY);
+  auto& m = M();
+  const auto& r = m.MouseLimits();
+  m.MoveMouse(std::clamp(m.MouseX(), r.minX, r.maxX), std::clamp(m.MouseY(), r.minY, r.maxY));
 }
 
 // A mode set gives the driver its default range for the new mode.
@@ -28,10 +28,7 @@ void FollowMode() {
   if (seenMode == m.VideoMode()) return;
   seenMode = m.VideoMode();
   const Range r = DefaultRange(m.VideoMode());
-  m.mouse.minX = r.minX;
-  m.mouse.maxX = r.maxX;
-  m.mouse.minY = r.minY;
-  m.mouse.maxY = r.maxY;
+  m.SetMouseLimits({r.minX, r.maxX, r.minY, r.maxY});
 }
 
 }  // namespace
@@ -71,14 +68,13 @@ void Int33(Regs& r) {
   }
   m.Charge(Cost::MouseCall);
   FollowMode();
-  auto& h = m.mouse;
   switch (r.ax) {
     case 0x0000: {
       seenMode = -1;
       FollowMode();
       showCount = -1;
-      h.x = (h.minX + h.maxX + 1) / 2;
-      h.y = (h.minY + h.maxY + 1) / 2;
+      const auto& range = m.MouseLimits();
+      m.MoveMouse((range.minX + range.maxX + 1) / 2, (range.minY + range.maxY + 1) / 2);
       r.ax = 0xFFFF;
       r.bx = 2;
       break;
@@ -92,27 +88,27 @@ void Int33(Regs& r) {
     case 0x0003:
       m.LookAt(machine::Look::Mouse);
       Clamp();
-      ++h.reads;
-      r.bx = h.buttons & 0x03;
-      r.cx = static_cast<uint16_t>(h.x);
-      r.dx = static_cast<uint16_t>(h.y);
+      r.bx = m.ReadButtons() & 0x03;
+      r.cx = static_cast<uint16_t>(m.MouseX());
+      r.dx = static_cast<uint16_t>(m.MouseY());
       break;
     case 0x0004:
-      h.x = static_cast<int16_t>(r.cx);
-      h.y = static_cast<int16_t>(r.dx);
+      m.MoveMouse(static_cast<int16_t>(r.cx), static_cast<int16_t>(r.dx));
       Clamp();
       break;
     case 0x0007:
     case 0x0008: {
       int lo = static_cast<int16_t>(r.cx), hi = static_cast<int16_t>(r.dx);
       if (lo > hi) std::swap(lo, hi);
+      auto range = m.MouseLimits();
       if (r.ax == 0x0007) {
-        h.minX = lo;
-        h.maxX = hi;
+        range.minX = lo;
+        range.maxX = hi;
       } else {
-        h.minY = lo;
-        h.maxY = hi;
+        range.minY = lo;
+        range.maxY = hi;
       }
+      m.SetMouseLimits(range);
       Clamp();
       break;
     }
