@@ -28,7 +28,7 @@ play: $(RELEASE)/quinta
 	$(RELEASE)/quinta --drive data
 
 test: deps
-	cmake -S . -B $(TESTS) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUINTA_TEST_HOOKS=ON
+	cmake -S . -B $(TESTS) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUINTA_TEST_HOOKS=ON -DQUINTA_WERROR=ON
 	cmake --build $(TESTS) -j $(JOBS)
 	cd $(TESTS) && ctest --output-on-failure -j $(JOBS)
 	CXX=clang++ cmake -S . -B $(CHECKED) -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -19,7 +19,7 @@ play=(
 # the window tests under Xvfb, and the checks of the package.
 test=(
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev
+  clang clang-format libclang-rt-14-dev
   xvfb x11-apps imagemagick netpbm xdotool
   desktop-file-utils man-db dpkg-dev lintian appstream librsvg2-bin
   emscripten chromium nodejs

@@ -120,7 +120,7 @@ std::array<std::array<uint8_t, 3>, 256> DefaultDac() {
 
 Costs Costs::Period486() {
   Costs c;
-  auto set = [&c](Cost what, double us) { c.us[static_cast<size_t>(what)] = us; };
+  auto set = [&c](Cost what, double cost) { c.us[static_cast<size_t>(what)] = cost; };
   set(Cost::BiosCall, 10.0);  // INT 10h / 16h entry, dispatch and return through the ROM
   set(Cost::DosCall, 50.0);   // INT 21h: a mode switch into the kernel and its checks
   set(Cost::DosByte, 0.5);    // cached disk data, about 2 MB/s

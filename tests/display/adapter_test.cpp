@@ -125,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
              3,
              0,
              ""}),
-    [](const ::testing::TestParamInfo<Path>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<Path>& test) { return std::string(test.param.name); });
 
 class DisplaySetUp : public DisplayTest {};
 

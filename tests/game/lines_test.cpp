@@ -141,9 +141,9 @@ TEST_P(PositionTest, ClicksAreJudgedAndCommittedByTheLinkRule) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, PositionTest, ::testing::ValuesIn(kPositions),
-                         [](const ::testing::TestParamInfo<Position>& info) {
+                         [](const ::testing::TestParamInfo<Position>& test) {
                            std::string name;
-                           for (const char* s = info.param.name; *s; ++s)
+                           for (const char* s = test.param.name; *s; ++s)
                              if (std::isalnum(static_cast<unsigned char>(*s))) name += *s;
                            return name;
                          });

@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
         RankCase{"RepeatAtNineteenIsDropped", Full(19), 1, "P", 19, false},
         RankCase{"LowerThanAllDoesNotEnter", Full(100), 80, "", 21, false},
         RankCase{"NegativeNeverOnAFullTable", Full(19), -1, "", 21, false}),
-    [](const auto& info) { return std::string(info.param.what); });
+    [](const auto& test) { return std::string(test.param.what); });
 
 TEST(HighScoreName, CutAtFifteen) {
   game::HighScoreEntry e;

@@ -297,7 +297,7 @@ INSTANTIATE_TEST_SUITE_P(Screens, WholeGame,
                          ::testing::Values(Screen{machine::Adapter::Ega, 3, "ega"},
                                            Screen{machine::Adapter::Vga, 3, "vga"},
                                            Screen{machine::Adapter::Vga, 9, "vga480"}),
-                         [](const auto& info) { return std::string(info.param.suffix); });
+                         [](const auto& test) { return std::string(test.param.suffix); });
 
 }  // namespace
 }  // namespace quinta::testing

@@ -145,8 +145,8 @@ TEST_P(LayoutTest, GameScreenTextsFit) {
     EXPECT_LE(ink.bottom, c.bottom) << c.text;
   }
   const char* about[] = {"              Pour obtenir l'ensemble des jeux",
-                         "      d'\x82veil, de r\x82"
-                         "flexion  et de logique de la collection,",
+                         ("      d'\x82veil, de r\x82"
+                          "flexion  et de logique de la collection,"),
                          "      adressez-vous \x85 l'association O.R.V.E. de TOURVAL !"};
   for (const char* text : about) {
     const Ink ink = Draw(SCRIPT_FONT, kSizes[4], LEFT_TEXT, CENTER_TEXT, 102, 160, text);

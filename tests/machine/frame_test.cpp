@@ -35,7 +35,7 @@ TEST_F(TextFrame, CellsFollowTheFontInTheirAttributeColours) {
   const Rgb blue{0, 0, 0xAA}, yellow{0xFF, 0xFF, 0x55}, red{0xAA, 0, 0}, white{0xFF, 0xFF, 0xFF};
   for (int y = 0; y < 16; ++y) {
     for (int x = 0; x < 8; ++x) {
-      const bool on = kTextFont8x16['A'][y] & (0x80 >> x);
+      const bool on = kTextFont8x16[uint8_t{'A'}][y] & (0x80 >> x);
       EXPECT_EQ(At(p, 27 + x, 32 + y), on ? yellow : blue) << x << "," << y;
     }
     EXPECT_EQ(At(p, 35, 32 + y), blue) << "9th column of a letter is background";

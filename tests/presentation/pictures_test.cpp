@@ -194,7 +194,7 @@ TEST_F(Showing, CgaPictureRepeatsColumn318AndCyclesUntilSpace) {
     if (mm.VideoMode() == 4) seen.emplace_back(mm.CgaPalette(), mm.CgaBackground());
   };
   for (int i = 0; i < 140; ++i) host.Do([](machine::Machine&) {});
-  host.Do([this](machine::Machine& mm) {
+  host.Do([](machine::Machine& mm) {
     for (int y : {0, 1, 199}) {
       EXPECT_EQ(CgaPixel(mm, 0, y), 1);
       EXPECT_EQ(CgaPixel(mm, 318, y), 2);
@@ -203,7 +203,7 @@ TEST_F(Showing, CgaPictureRepeatsColumn318AndCyclesUntilSpace) {
   });
   // Keys that do not end it, an extended key whose scan code is 32 among them.
   host.Key(0x1E, 'a').Key(0x20, 0).Key(0x3B, 0).Key(0x1C, 10);
-  host.Do([this](machine::Machine& mm) { EXPECT_EQ(mm.VideoMode(), 4); });
+  host.Do([](machine::Machine& mm) { EXPECT_EQ(mm.VideoMode(), 4); });
   host.Key(0x39, ' ');
   presentation::ShowPictureCga("P.PCZ");
 
@@ -230,7 +230,7 @@ TEST_F(Showing, VgaPictureTakesThePaletteScaledAndStaysOn) {
   for (int i = 0; i < 16; ++i) m->SetPaletteRegister(i, 0x3F);
   CaptureAtFirstLook();
   host.Key(0x1E, 'a').Key(0x20, 0);  // neither ends it
-  host.Do([this](machine::Machine& mm) { EXPECT_EQ(mm.VideoMode(), 0x13); });
+  host.Do([](machine::Machine& mm) { EXPECT_EQ(mm.VideoMode(), 0x13); });
   host.Key(0x01, 27);
   presentation::ShowPictureVga("P.PCZ");
 
@@ -280,15 +280,15 @@ class RefusedPicture : public Showing, public ::testing::WithParamInterface<Refu
 TEST_P(RefusedPicture, ShowsNothingAndWaitsForNothing) {
   const Refused& r = GetParam();
   if (!r.file.empty()) WriteDriveFile("P.PCZ", r.file);
-  for (bool vga : {false, true}) {
-    if (!vga && r.vgaOnly) continue;
+  for (bool inVga : {false, true}) {
+    if (!inVga && r.vgaOnly) continue;
     m->PushKey(0x1C, 13);
-    if (vga)
+    if (inVga)
       presentation::ShowPictureVga("P.PCZ");
     else
       presentation::ShowPictureCga("P.PCZ");
-    EXPECT_EQ(m->VideoMode(), 3) << (vga ? "vga" : "cga");
-    EXPECT_EQ(m->KeysWaiting(), 1) << (vga ? "vga" : "cga");
+    EXPECT_EQ(m->VideoMode(), 3) << (inVga ? "vga" : "cga");
+    EXPECT_EQ(m->KeysWaiting(), 1) << (inVga ? "vga" : "cga");
     m->FlushKeys();
   }
 }
@@ -300,7 +300,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Refused{"ShorterThanHeaderAndPalette", Bytes(896, 1), false},
                       Refused{"LineLongerThanTheBuffer", PcxFile(PlainLines(1), 3940), true},
                       Refused{"PlanesTimesBytesTooLong", PcxFile(PlainLines(1), 1000, 4), true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(Showing, LongestLineTheBufferHoldsIsShown) {
   WriteDriveFile("P.PCZ", PcxFile(PlainLines(7), 3939));
@@ -413,7 +413,7 @@ INSTANTIATE_TEST_SUITE_P(
     Tools, OtherWriters,
     ::testing::Values(Writer{"ImageMagick", "convert", "convert '%s' -type palette 'PCX:%s'"},
                       Writer{"Netpbm", "ppmtopcx", "ppmtopcx -8bit '%s' > '%s' 2>/dev/null"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace quinta::testing

@@ -197,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(Args, HelpSwitch,
                                            Help{"EgaNotLookingAtLaterSwitches",
                                                 "--adapter ega -- /? /VGA", true},
                                            Help{"EarlierSwitchesCount", "-- /EGA /? /VGA", true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 struct Language {
   const char* name;
@@ -241,7 +241,7 @@ INSTANTIATE_TEST_SUITE_P(Choices, RulesLanguage,
                                            Language{"FileInLowerCase", "", "gr\r\n", false},
                                            Language{"FileWithLineFeed", "", "GR\n", true},
                                            Language{"SwitchOverFile", "/FR", "GR\r\n", false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 struct SoundCase {
   const char* name;
@@ -271,7 +271,7 @@ INSTANTIATE_TEST_SUITE_P(Choices, SoundSwitch,
                                            SoundCase{"FileNoBuzz", "", "NoBuzz\r\n", true},
                                            SoundCase{"FileOtherCase", "", "nobuzz\r\n", false},
                                            SoundCase{"FileWithLineFeed", "", "NoBuzz\n", true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 struct Refusal {
   const char* name;
@@ -295,7 +295,7 @@ INSTANTIATE_TEST_SUITE_P(Ways, CgaRefused,
                          ::testing::Values(Refusal{"Detected", "--adapter cga"},
                                            Refusal{"SwitchOnVga", "/CGA"},
                                            Refusal{"SwitchOnEga", "--adapter ega -- /cga"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(Run, HerculesWithoutDriverSettingIsAnUnknownDriver) {
   const Result r = Quinta("text box\nkey enter\n", "--adapter hercules");
@@ -343,7 +343,7 @@ INSTANTIATE_TEST_SUITE_P(
              "run-time error 3 (path not found) changing to the directory C:\\DEVKIT"},
         Stop{"NoDriverFolderForAHerculesTakenForEga", "--adapter hercules", "EGA\n", "",
              "run-time error 3 (path not found) changing to the directory C:\\DEVKIT"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // The port's version, and the game's own as its title shows it.
 TEST_F(Run, VersionNamesThePortAndTheGame) {
@@ -419,7 +419,7 @@ INSTANTIATE_TEST_SUITE_P(
         Quit{"RulesPageOne", "key enter\nkey enter\nkey enter\nkey alt+q\n"},
         Quit{"RulesPageTwo", "key enter\nkey enter\nkey enter\nkey enter\nkey ctrl+x\n"},
         Quit{"ClosingPictureIgnoresIt", "key enter\nkey ctrl+x\nkey ctrl+x\nshot still\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 struct Break {
   const char* name;
@@ -453,7 +453,7 @@ INSTANTIATE_TEST_SUITE_P(Moments, CtrlBreak,
                                                  "key enter\nkey enter\nkey enter\nkey enter\nkey "
                                                  "enter\nkey esc\n",
                                                  true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(Run, CtrlBreakDuringTheClosingPictureEndsAtOnce) {
   const Result r = Quinta("key enter\nkey ctrl+x\nshot closing\nbreak\nwait 1200\n");

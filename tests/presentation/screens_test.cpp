@@ -190,7 +190,7 @@ TEST_P(Title, NameShadowVersionAndTheAboutScreenAfter) {
 INSTANTIATE_TEST_SUITE_P(Adapters, Title,
                          ::testing::Values(TitleCase{"Ega", machine::Adapter::Ega, 3, 48, 0, 14},
                                            TitleCase{"Vga", machine::Adapter::Vga, 9, 58, 40, 16}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // A lap of the 18 pictures, taken between the about screen's looks at the
 // keyboard (one at the end of each lap), with the game's own picture.

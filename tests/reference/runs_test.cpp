@@ -51,7 +51,7 @@ TEST_P(Presentation, FromTheStartPictureToTheFarewell) {
 
 INSTANTIATE_TEST_SUITE_P(Adapters, Presentation,
                          ::testing::Values(Adapter{"vga", ""}, Adapter{"ega", "--adapter ega"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_P(Presentation, GreekRulesPage) {
   const std::string a = GetParam().name;
@@ -101,8 +101,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Box{"no-mouse", "--no-mouse", kToGame, "screen-no-mouse", nullptr, nullptr},
                       Box{"unknown-driver", "--adapter hercules", "", "", nullptr, nullptr},
                       Box{"graphics-error", "--adapter hercules", "", "", "DEVKIT", "EGA\r\n"}),
-    [](const auto& info) {
-      std::string n = info.param.name;
+    [](const auto& test) {
+      std::string n = test.param.name;
       for (char& c : n)
         if (c == '-') c = '_';
       return n;
@@ -182,7 +182,7 @@ TEST_P(Game, HintAtTheOpening) {
 
 INSTANTIATE_TEST_SUITE_P(Adapters, Game,
                          ::testing::Values(Adapter{"vga", ""}, Adapter{"ega", "--adapter ega"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // Ctrl-Break at once and /? end through the closing picture to a plain
 // text screen.

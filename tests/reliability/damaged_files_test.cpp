@@ -206,7 +206,7 @@ const Case kCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, DamagedFiles, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // What each high-score case leaves on disk: the new table, or the old file
 // untouched where it could not be replaced.
@@ -386,8 +386,8 @@ std::vector<FileType> AllFileTypes() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, FileTypes, ::testing::ValuesIn(AllFileTypes()),
-                         [](const auto& info) {
-                           std::string n = info.param.file + "_" + info.param.kind;
+                         [](const auto& test) {
+                           std::string n = test.param.file + "_" + test.param.kind;
                            for (char& c : n) {
                              if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
                            }

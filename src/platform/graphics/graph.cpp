@@ -320,8 +320,9 @@ void DrawLine(Surface& s, long x1, long y1, long x2, long y2, uint8_t c, int op,
         t1 = std::min(t1, r);
     }
     if (t0 > t1) return;
-    const long nx1 = std::lround(x1 + t0 * dx), ny1 = std::lround(y1 + t0 * dy);
-    const long nx2 = std::lround(x1 + t1 * dx), ny2 = std::lround(y1 + t1 * dy);
+    const double fx = static_cast<double>(x1), fy = static_cast<double>(y1);
+    const long nx1 = std::lround(fx + t0 * dx), ny1 = std::lround(fy + t0 * dy);
+    const long nx2 = std::lround(fx + t1 * dx), ny2 = std::lround(fy + t1 * dy);
     x1 = nx1, y1 = ny1, x2 = nx2, y2 = ny2;
   }
   const bool xMajor = std::abs(x2 - x1) >= std::abs(y2 - y1);
@@ -407,7 +408,7 @@ long TextWidthPx(std::string_view text) {
     StrokeScale(*f, sx, sy);
     long units = 0;
     for (char ch : text) units += Advance(*f, static_cast<uint8_t>(ch));
-    return RoundPx(units * sx);
+    return RoundPx(static_cast<double>(units) * sx);
   }
   return 8L * BitmapScale() * static_cast<long>(text.size());
 }
@@ -887,7 +888,7 @@ void outtextxy(int16_t x, int16_t y, std::string_view text) {
             down = false;
             continue;
           }
-          const long u = RoundPx((pen + pts[2 * i]) * sx) - along;
+          const long u = RoundPx(static_cast<double>(pen + pts[2 * i]) * sx) - along;
           const long v = RoundPx(pts[2 * i + 1] * sy) + base;
           long qx, qy;
           if (vertical) {
