@@ -1,0 +1,214 @@
+// Pixels, lines, rectangles, bars and ellipses.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "machine/machine.h"
+#include "platform/graphics/graph.h"
+#include "platform/graphics/state.h"
+
+namespace quinta::graph {
+
+using namespace detail;
+
+namespace {
+
+// Fill patterns 2-11 (8 rows, bit 7 leftmost); 0 is empty and 1 solid.
+constexpr uint8_t kFillPatterns[12][8] = {
+    {0, 0, 0, 0, 0, 0, 0, 0},
+    {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
+    {0xFF, 0xFF, 0, 0, 0xFF, 0xFF, 0, 0},              // lines
+    {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80},  // light slashes
+    {0x03, 0x06, 0x0C, 0x18, 0x30, 0x60, 0xC0, 0x81},  // slashes
+    {0xC0, 0x60, 0x30, 0x18, 0x0C, 0x06, 0x03, 0x81},  // backslashes
+    {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01},  // light backslashes
+    {0xFF, 0x88, 0x88, 0x88, 0xFF, 0x88, 0x88, 0x88},  // hatch
+    {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81},  // cross hatch
+    {0xCC, 0x33, 0xCC, 0x33, 0xCC, 0x33, 0xCC, 0x33},  // interleave
+    {0x80, 0x00, 0x08, 0x00, 0x80, 0x00, 0x08, 0x00},  // wide dots
+    {0x88, 0x00, 0x22, 0x00, 0x88, 0x00, 0x22, 0x00},  // close dots
+};
+
+}  // namespace
+
+namespace detail {
+
+void DrawLine(Surface& s, long x1, long y1, long x2, long y2, uint8_t c, int op, int thickness,
+              uint16_t pattern) {
+  const long margin = 2;
+  if ((x1 < -margin && x2 < -margin) || (y1 < -margin && y2 < -margin) ||
+      (x1 >= s.w + margin && x2 >= s.w + margin) || (y1 >= s.h + margin && y2 >= s.h + margin))
+    return;
+  // Only text at absurd sizes gets here: cut it down to the screen first.
+  const long far = 65536;
+  if (std::max({std::abs(x1), std::abs(y1), std::abs(x2), std::abs(y2)}) > far) {
+    double t0 = 0, t1 = 1;
+    const double dx = static_cast<double>(x2 - x1), dy = static_cast<double>(y2 - y1);
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {static_cast<double>(x1 + margin), static_cast<double>(s.w + margin - x1),
+                         static_cast<double>(y1 + margin), static_cast<double>(s.h + margin - y1)};
+    for (int i = 0; i < 4; ++i) {
+      if (p[i] == 0) {
+        if (q[i] < 0) return;
+        continue;
+      }
+      const double r = q[i] / p[i];
+      if (p[i] < 0)
+        t0 = std::max(t0, r);
+      else
+        t1 = std::min(t1, r);
+    }
+    if (t0 > t1) return;
+    const double fx = static_cast<double>(x1), fy = static_cast<double>(y1);
+    const long nx1 = std::lround(fx + t0 * dx), ny1 = std::lround(fy + t0 * dy);
+    const long nx2 = std::lround(fx + t1 * dx), ny2 = std::lround(fy + t1 * dy);
+    x1 = nx1, y1 = ny1, x2 = nx2, y2 = ny2;
+  }
+  const bool xMajor = std::abs(x2 - x1) >= std::abs(y2 - y1);
+  // Always from the same end, so that a line and its reverse are the same pixels.
+  if (xMajor ? x1 > x2 : y1 > y2) {
+    std::swap(x1, x2);
+    std::swap(y1, y2);
+  }
+  const long dx = std::abs(x2 - x1), dy = std::abs(y2 - y1);
+  const int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
+  const int half = thickness >= THICK_WIDTH ? 1 : 0;
+  long err = (xMajor ? dx : dy) / 2;
+  long x = x1, y = y1;
+  const long steps = xMajor ? dx : dy;
+  for (long i = 0; i <= steps; ++i) {
+    if ((pattern & (0x8000u >> (i & 15))) && x >= -1 && y >= -1 && x <= s.w && y <= s.h) {
+      for (int k = -half; k <= half; ++k) {
+        if (xMajor)
+          s.Plot(static_cast<int>(x), static_cast<int>(y + k), c, op);
+        else
+          s.Plot(static_cast<int>(x + k), static_cast<int>(y), c, op);
+      }
+    }
+    if (xMajor) {
+      x += sx;
+      err -= dy;
+      if (err < 0) {
+        y += sy;
+        err += dx;
+      }
+    } else {
+      y += sy;
+      err -= dx;
+      if (err < 0) {
+        x += sx;
+        err += dy;
+      }
+    }
+  }
+}
+
+}  // namespace detail
+
+// --- shapes --------------------------------------------------------------------
+
+void putpixel(int16_t x, int16_t y, uint16_t colour) {
+  Surface s = Open();
+  if (s) s.Plot(x, y, static_cast<uint8_t>(colour), COPY_PUT);
+}
+
+uint16_t getpixel(int16_t x, int16_t y) {
+  Surface s = Open();
+  if (!s || x < 0 || y < 0 || x >= s.w || y >= s.h) return 0;
+  s.m->Charge(machine::Cost::Pixel);  // a read: nothing on the screen changes
+  return s.Get(x, y);
+}
+
+void line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+  Surface s = Open();
+  if (!s) return;
+  DrawLine(s, x1, y1, x2, y2, static_cast<uint8_t>(g.set.colour), g.set.writeMode, g.set.thickness,
+           g.set.linePattern);
+}
+
+void rectangle(int16_t left, int16_t top, int16_t right, int16_t bottom) {
+  Surface s = Open();
+  if (!s) return;
+  int l = std::min(left, right), r = std::max(left, right);
+  int t = std::min(top, bottom), b = std::max(top, bottom);
+  const uint8_t c = static_cast<uint8_t>(g.set.colour);
+  const int op = g.set.writeMode;
+  if (g.set.linePattern != 0xFFFF) {
+    // Patterned sides; the corners belong to the top and bottom sides.
+    const uint16_t p = g.set.linePattern;
+    DrawLine(s, l, t, r, t, c, op, g.set.thickness, p);
+    if (b != t) DrawLine(s, l, b, r, b, c, op, g.set.thickness, p);
+    if (b - t > 1) {
+      DrawLine(s, l, t + 1, l, b - 1, c, op, g.set.thickness, p);
+      if (r != l) DrawLine(s, r, t + 1, r, b - 1, c, op, g.set.thickness, p);
+    }
+    return;
+  }
+  // Solid: every pixel of the outline band once, so XOR twice leaves nothing.
+  const int h = g.set.thickness >= THICK_WIDTH ? 1 : 0;
+  const int y0 = std::max(t - h, 0), y1 = std::min(b + h, s.h - 1);
+  for (int y = y0; y <= y1; ++y) {
+    if (y <= t + h || y >= b - h || l + h >= r - h - 1) {
+      s.Span(y, l - h, r + h, c, op);
+    } else {
+      s.Span(y, l - h, l + h, c, op);
+      s.Span(y, r - h, r + h, c, op);
+    }
+  }
+}
+
+void bar(int16_t left, int16_t top, int16_t right, int16_t bottom) {
+  Surface s = Open();
+  if (!s) return;
+  const int l = std::max<int>(std::min(left, right), 0);
+  const int r = std::min<int>(std::max(left, right), s.w - 1);
+  const int t = std::max<int>(std::min(top, bottom), 0);
+  const int b = std::min<int>(std::max(top, bottom), s.h - 1);
+  const uint16_t pattern = g.set.fillPattern;
+  const uint8_t c = static_cast<uint8_t>(g.set.fillColour);
+  for (int y = t; y <= b; ++y) {
+    if (pattern == SOLID_FILL || pattern == EMPTY_FILL) {
+      s.Span(y, l, r, pattern == SOLID_FILL ? c : 0, COPY_PUT);
+      continue;
+    }
+    const uint8_t bits = kFillPatterns[pattern][y & 7];
+    for (int x = l; x <= r; ++x) s.Plot(x, y, (bits & (0x80 >> (x & 7))) ? c : 0, COPY_PUT);
+  }
+}
+
+void fillellipse(int16_t x, int16_t y, int16_t rx, int16_t ry) {
+  Surface s = Open();
+  if (!s) return;
+  const int ax = std::abs(int{rx}), ay = std::abs(int{ry});
+  // Half-width of row dy; the extra half row keeps the top and bottom rows
+  // from shrinking to a point.
+  auto half = [ax, ay](int dy) -> int {
+    if (dy < -ay || dy > ay) return -1;
+    const double f = static_cast<double>(dy) / (ay + 0.5);
+    return static_cast<int>(RoundPx(ax * std::sqrt(std::max(0.0, 1.0 - f * f))));
+  };
+  const uint8_t fill = g.set.fillPattern == EMPTY_FILL ? 0 : static_cast<uint8_t>(g.set.fillColour);
+  const uint8_t outline = static_cast<uint8_t>(g.set.colour);
+  const int dyFirst = std::max(-ay, -y), dyLast = std::min(ay, s.h - 1 - y);
+  for (int dy = dyFirst; dy <= dyLast; ++dy) {
+    const int w = half(dy);
+    // Inside: pixels whose four neighbours are all in the ellipse.
+    const int inner = std::min({w - 1, half(dy - 1), half(dy + 1)});
+    const int row = y + dy;
+    if (inner < 0) {
+      s.Span(row, x - w, x + w, outline, COPY_PUT);
+      continue;
+    }
+    s.Span(row, x - w, x - inner - 1, outline, COPY_PUT);
+    s.Span(row, x + inner + 1, x + w, outline, COPY_PUT);
+    if (g.set.fillPattern <= SOLID_FILL) {
+      s.Span(row, x - inner, x + inner, fill, COPY_PUT);
+    } else {
+      const uint8_t bits = kFillPatterns[g.set.fillPattern][row & 7];
+      for (int px = x - inner; px <= x + inner; ++px)
+        s.Plot(px, row, (bits & (0x80 >> (px & 7))) ? fill : 0, COPY_PUT);
+    }
+  }
+}
+
+}  // namespace quinta::graph

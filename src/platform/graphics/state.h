@@ -1,0 +1,160 @@
+// The graphics library's own state and drawing surface, shared by its
+// files; callers use graph.h.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <utility>
+
+#include "platform/graphics/graph.h"
+
+namespace quinta::machine {
+class Machine;
+}  // namespace quinta::machine
+
+namespace quinta::graph::detail {
+
+// A stroked font registered from a linked image.
+struct StrokeFont {
+  const uint8_t* image = nullptr;
+  uint32_t size = 0;
+  int num = 1, den = 1;  // pixels per unit at the native size
+  int capTop = -21;      // units, negative: above the baseline
+  int descent = 7;
+};
+
+// What a mode of a driver is on the machine.
+struct ModeInfo {
+  uint8_t bios = 0;
+  int width = 0, height = 0;
+  uint8_t cgaPalette = 1;
+};
+
+struct Settings {
+  uint16_t colour = 15;
+  uint16_t bkColour = 0;
+  uint16_t fillPattern = SOLID_FILL;
+  uint16_t fillColour = 15;
+  uint16_t lineStyle = SOLID_LINE;
+  uint16_t linePattern = 0xFFFF;
+  uint16_t thickness = NORM_WIDTH;
+  int16_t writeMode = COPY_PUT;
+  uint16_t font = DEFAULT_FONT;
+  uint16_t direction = HORIZ_DIR;
+  uint16_t charSize = 1;
+  int multX = 1, divX = 1, multY = 1, divY = 1;
+  uint16_t hJustify = LEFT_TEXT;
+  uint16_t vJustify = TOP_TEXT;
+};
+
+struct State {
+  bool cgaRegistered = false;
+  bool egaVgaRegistered = false;
+  std::array<StrokeFont, 11> fonts{};  // by font number; image null: not registered
+  int16_t result = grOk;
+
+  bool initialised = false;  // between initgraph and closegraph
+  bool inGraphics = false;   // the graphics mode is on (not after restorecrtmode)
+  int16_t driver = 0, mode = 0;
+  ModeInfo info;
+  uint16_t maxColour = 15;
+  uint8_t textMode = 0x03;  // what restorecrtmode goes back to (80 x 25 text)
+
+  Settings set;
+};
+
+extern State g;
+
+inline uint16_t Rd16(const uint8_t* p) {
+  return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
+
+// Every call of the library costs its fixed part.
+void Charge();
+
+// Where drawing goes: the machine's video memory of the open mode. Invalid
+// when graphics is not on or the mode was changed behind the library's back.
+struct Surface {
+  machine::Machine* m = nullptr;
+  uint8_t* planes = nullptr;  // 16-colour modes
+  uint8_t* cga = nullptr;     // mode 4: B800:0000
+  int w = 0, h = 0;
+  uint32_t pixels = 0;  // touched, charged at the end
+
+  explicit operator bool() const { return m != nullptr; }
+
+  uint8_t Get(int x, int y) const {
+    if (planes) return planes[static_cast<size_t>(y) * w + x] & 15;
+    const uint8_t b = cga[(y & 1) * 0x2000 + (y >> 1) * 80 + (x >> 2)];
+    return (b >> (6 - 2 * (x & 3))) & 3;
+  }
+
+  void Set(int x, int y, uint8_t c) {
+    if (planes) {
+      planes[static_cast<size_t>(y) * w + x] = c & 15;
+    } else {
+      uint8_t& b = cga[(y & 1) * 0x2000 + (y >> 1) * 80 + (x >> 2)];
+      const int shift = 6 - 2 * (x & 3);
+      b = static_cast<uint8_t>((b & ~(3 << shift)) | ((c & 3) << shift));
+    }
+  }
+
+  // One pixel combined with the screen; clipped.
+  void Plot(int x, int y, uint8_t c, int op) {
+    if (x < 0 || y < 0 || x >= w || y >= h) return;
+    ++pixels;
+    const uint8_t mask = planes ? 15 : 3;
+    uint8_t v = c & mask;
+    switch (op) {
+      case XOR_PUT:
+        v ^= Get(x, y);
+        break;
+      case OR_PUT:
+        v |= Get(x, y);
+        break;
+      case AND_PUT:
+        v &= Get(x, y);
+        break;
+      case NOT_PUT:
+        v = static_cast<uint8_t>(~v & mask);
+        break;
+      default:
+        break;
+    }
+    Set(x, y, v);
+  }
+
+  void Span(int y, int x0, int x1, uint8_t c, int op) {
+    if (y < 0 || y >= h) return;
+    if (x0 > x1) std::swap(x0, x1);
+    x0 = std::max(x0, 0);
+    x1 = std::min(x1, w - 1);
+    if (x0 > x1) return;
+    if (planes && op == COPY_PUT) {
+      std::memset(planes + static_cast<size_t>(y) * w + x0, c & 15,
+                  static_cast<size_t>(x1 - x0 + 1));
+      pixels += static_cast<uint32_t>(x1 - x0 + 1);
+      return;
+    }
+    for (int x = x0; x <= x1; ++x) Plot(x, y, c, op);
+  }
+
+  // Charges the pixels drawn and marks the screen changed.
+  ~Surface();
+};
+
+// Charges the call and gives the surface to draw on; an empty one (and
+// grNoInitGraph) when there is none.
+Surface Open();
+
+// Bresenham from (x1, y1) to (x2, y2), both ends included, each pixel once;
+// thick lines add the neighbours across the major axis.
+void DrawLine(Surface& s, long x1, long y1, long x2, long y2, uint8_t c, int op, int thickness,
+              uint16_t pattern);
+
+// Rounds half up, as the library's pixel arithmetic does.
+int RoundPx(double v);
+
+}  // namespace quinta::graph::detail
