@@ -26,10 +26,6 @@ library::ShortText TemporaryFileName() {
   return presentation::ProgramName + ".HS$";
 }
 
-library::KeyCode UpperKey(library::KeyCode k) {
-  return k >= 'a' && k <= 'z' ? static_cast<library::KeyCode>(k - 32) : k;
-}
-
 }  // namespace
 
 void HighScoreEntry::SetPlayerName(std::string_view name) {
@@ -269,7 +265,7 @@ library::KeyCode RecordHighScore() {
   graph::outtextxy(centre, graph::getmaxy() - 10 - t / 2, question);
   library::KeyCode key;
   do {
-    key = UpperKey(library::GetKey());
+    key = library::UpperKey(library::GetKey());
   } while (key != 13 && key != 27 && key != 'N' && key != 'O');
   return key;
 }

@@ -21,14 +21,6 @@ namespace quinta::game {
 bool helpWanted = true;
 uint8_t playKey = 0;
 
-namespace {
-
-library::KeyCode UpperKey(library::KeyCode k) {
-  return k >= 'a' && k <= 'z' ? static_cast<library::KeyCode>(k - 32) : k;
-}
-
-}  // namespace
-
 library::KeyCode PausePrompt() {
   const int16_t maxX = graph::getmaxx(), maxY = graph::getmaxy();
   int16_t left = 10, top = 10, right = maxX - 10, bottom = maxY - 10;
@@ -70,7 +62,7 @@ library::KeyCode PausePrompt() {
 
   library::KeyCode key;
   do {
-    key = UpperKey(library::GetKey());
+    key = library::UpperKey(library::GetKey());
   } while (key != 27 && key != 'A' && key != 'F' && key != 'R' && key != 'S');
 
   if (buffer != nullptr) {

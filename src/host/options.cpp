@@ -143,7 +143,17 @@ bool DriveHasFolder(const std::filesystem::path& drive, std::string_view path) {
 
 }  // namespace
 
-int ParseOptions(int argc, char** argv, Options& o, std::string_view gameVersion) {
+namespace {
+
+// Options whose value is a string until it is checked and given a type.
+struct Raw {
+  std::string script, soundLog, screenDump, finalShot, record, adapter = "vga";
+  bool noMouse = false;
+};
+
+// Everything that does not start with "--", and all after a lone "--", goes
+// to the program; the rest, with argv[0] first, to CLI11.
+std::vector<std::string> SplitArguments(int argc, char** argv, Options& o) {
   std::vector<std::string> hostArgs{argc > 0 ? argv[0] : "quinta"};
   bool programOnly = false;
   for (int i = 1; i < argc; ++i) {
@@ -162,11 +172,10 @@ int ParseOptions(int argc, char** argv, Options& o, std::string_view gameVersion
     }
   }
 
-  CLI::App app{
-      "QUINTA, a board puzzle of lines of five.\n"
-      "Options start with --; everything else (and all after a lone --) is the\n"
-      "program's own command line, such as /VGA or /S.",
-      "quinta"};
+  return hostArgs;
+}
+
+void DefineOptions(CLI::App& app, Options& o, Raw& raw, std::string_view gameVersion) {
   std::string version = "quinta " QUINTA_VERSION;
   if (!gameVersion.empty()) version += " (the game's version " + std::string(gameVersion) + ")";
   app.set_version_flag("--version", version);
@@ -185,22 +194,21 @@ int ParseOptions(int argc, char** argv, Options& o, std::string_view gameVersion
       "window; 70 a run-time stop (an I/O error the program does not test, named on\n"
       "standard error); 73 an output file, or the folder for the high scores, cannot\n"
       "be written; 124 a headless run waited past --idle-limit.");
-  std::string script, soundLog, screenDump, finalShot, record, adapter = "vga";
   app.add_flag("--headless", o.headless, "no window, no sound device");
-  app.add_option("--script", script, "feed the input commands of FILE")
+  app.add_option("--script", raw.script, "feed the input commands of FILE")
       ->type_name("FILE")
       ->check(CLI::Validator(CLI::ExistingFile).description(""));
   app.add_option("--shots", o.shots, "folder for what shot and text write (default .)")
       ->type_name("DIR");
-  app.add_option("--sound-log", soundLog, "a line per speaker change")->type_name("FILE");
-  app.add_option("--screen-dump", screenDump, "the text screen at the end, as UTF-8")
+  app.add_option("--sound-log", raw.soundLog, "a line per speaker change")->type_name("FILE");
+  app.add_option("--screen-dump", raw.screenDump, "the text screen at the end, as UTF-8")
       ->type_name("FILE");
-  app.add_option("--final-shot", finalShot, "a PNG of the screen at the end")->type_name("FILE");
-  app.add_option("--adapter", adapter, "vga (default), ega, cga, hercules, mcga or none")
+  app.add_option("--final-shot", raw.finalShot, "a PNG of the screen at the end")
+      ->type_name("FILE");
+  app.add_option("--adapter", raw.adapter, "vga (default), ega, cga, hercules, mcga or none")
       ->type_name("KIND")
       ->transform(CLI::IsMember(kAdapters, CLI::ignore_case).description(""));
-  bool noMouse = false;
-  app.add_flag("--no-mouse", noMouse, "the machine has no mouse driver");
+  app.add_flag("--no-mouse", raw.noMouse, "the machine has no mouse driver");
   app.add_option("--drive", o.drive,
                  "the host folder that is drive C: (default: $XDG_DATA_HOME/quinta)")
       ->type_name("DIR")
@@ -214,7 +222,8 @@ int ParseOptions(int argc, char** argv, Options& o, std::string_view gameVersion
   app.add_option("--input-gap", o.inputGapMs, "least machine time between scripted inputs")
       ->type_name("MS")
       ->check(InRange("--input-gap"));
-  app.add_option("--record", record, "write what is fed or done as a script")->type_name("FILE");
+  app.add_option("--record", raw.record, "write what is fed or done as a script")
+      ->type_name("FILE");
   app.add_option("--speed", o.speed, "scales the machine's speed (default 1)")
       ->type_name("FACTOR")
       ->check(InRange("--speed"));
@@ -232,7 +241,11 @@ int ParseOptions(int argc, char** argv, Options& o, std::string_view gameVersion
                  "window: fit (default) or integer (whole pixels, bars around)")
       ->type_name("KIND")
       ->check(CLI::IsMember({"fit", "integer"}));
+}
 
+// -1 when the arguments parse; else the status after --help, --version or
+// a message on standard error.
+int Parse(CLI::App& app, const std::vector<std::string>& hostArgs) {
   std::vector<const char*> args;
   for (const auto& a : hostArgs) args.push_back(a.c_str());
   try {
@@ -249,25 +262,50 @@ int ParseOptions(int argc, char** argv, Options& o, std::string_view gameVersion
     return Bad(what);
   }
 
-  if (!script.empty()) o.script = script;
-  if (!soundLog.empty()) o.soundLog = soundLog;
-  if (!screenDump.empty()) o.screenDump = screenDump;
-  if (!finalShot.empty()) o.finalShot = finalShot;
-  if (!record.empty()) o.record = record;
-  o.adapter = kAdapters.at(adapter);
-  o.mouse = !noMouse;
-  o.driveGiven = app.count("--drive") > 0;
-  if (!o.driveGiven) {
-    const auto folder = UserFolder();
-    std::error_code ec;
-    if (!folder || (std::filesystem::create_directories(*folder, ec), ec)) {
-      std::fprintf(stderr, "quinta: cannot make the folder for the high scores%s%s; use --drive\n",
-                   folder ? " " : "", folder ? folder->c_str() : "");
-      return 73;
-    }
-    o.drive = *folder;
-    o.dataFolders = InstalledDataFolders();
+  return -1;
+}
+
+void ApplyRaw(const Raw& raw, Options& o) {
+  if (!raw.script.empty()) o.script = raw.script;
+  if (!raw.soundLog.empty()) o.soundLog = raw.soundLog;
+  if (!raw.screenDump.empty()) o.screenDump = raw.screenDump;
+  if (!raw.finalShot.empty()) o.finalShot = raw.finalShot;
+  if (!raw.record.empty()) o.record = raw.record;
+  o.adapter = kAdapters.at(raw.adapter);
+  o.mouse = !raw.noMouse;
+}
+
+// Without --drive, the player's own folder, made when missing. -1, or 73
+// when it cannot be made.
+int ChooseDrive(Options& o) {
+  if (o.driveGiven) return -1;
+  const auto folder = UserFolder();
+  std::error_code ec;
+  if (!folder || (std::filesystem::create_directories(*folder, ec), ec)) {
+    std::fprintf(stderr, "quinta: cannot make the folder for the high scores%s%s; use --drive\n",
+                 folder ? " " : "", folder ? folder->c_str() : "");
+    return 73;
   }
+  o.drive = *folder;
+  o.dataFolders = InstalledDataFolders();
+  return -1;
+}
+
+}  // namespace
+
+int ParseOptions(int argc, char** argv, Options& o, std::string_view gameVersion) {
+  const std::vector<std::string> hostArgs = SplitArguments(argc, argv, o);
+  CLI::App app{
+      "QUINTA, a board puzzle of lines of five.\n"
+      "Options start with --; everything else (and all after a lone --) is the\n"
+      "program's own command line, such as /VGA or /S.",
+      "quinta"};
+  Raw raw;
+  DefineOptions(app, o, raw, gameVersion);
+  if (const int status = Parse(app, hostArgs); status >= 0) return status;
+  ApplyRaw(raw, o);
+  o.driveGiven = app.count("--drive") > 0;
+  if (const int status = ChooseDrive(o); status >= 0) return status;
   if (o.cwd.empty()) return Bad("--cwd: an empty path");
   if (!DriveHasFolder(o.drive, o.cwd)) {
     return Bad("--cwd: no folder " + o.cwd + " on drive C: (" + o.drive.string() + ")");

@@ -26,10 +26,6 @@ bool InsertToggle() {
   return (bios::Peek(0x40, 0x17) & 0x80) != 0;
 }
 
-KeyCode UpperKey(KeyCode k) {
-  return k >= 'a' && k <= 'z' ? static_cast<KeyCode>(k - 32) : k;
-}
-
 void WholeScreenKeepingCursor(int& col, int& row) {
   col = crt::WhereX();
   row = crt::WhereY();
@@ -58,6 +54,10 @@ bool BuzzGoesOn() {
 }
 
 }  // namespace
+
+KeyCode UpperKey(KeyCode k) {
+  return k >= 'a' && k <= 'z' ? static_cast<KeyCode>(k - 32) : k;
+}
 
 KeyCode KeyCodeOf(uint16_t biosKey) {
   uint8_t ch = static_cast<uint8_t>(biosKey & 0xFF);

@@ -22,6 +22,8 @@ extern int32_t PauseStep;  // milliseconds
 // The key code of a BIOS key word (scan << 8 | character).
 KeyCode KeyCodeOf(uint16_t biosKey);
 
+// A small letter's capital; any other key as it is.
+KeyCode UpperKey(KeyCode k);
 KeyCode GetKey();
 KeyCode GetKeyOrMouse();
 KeyCode CtrlKeyCode(KeyCode key);

@@ -210,6 +210,145 @@ std::optional<Keystroke> KeyForCharacter(char32_t c) {
   return Keystroke{0, static_cast<uint8_t>(b)};
 }
 
+namespace {
+
+// Each step below returns an empty string, or what is wrong with the line.
+using Problem = std::string;
+
+// `type`: the text runs to the end of the line, comment signs and spaces
+// included; a step a keystroke.
+Problem ParseType(std::string_view line, std::string_view word, const Command& c,
+                  std::vector<Command>& out) {
+  const size_t at = line.find(word) + word.size();
+  const std::string_view rest = at < line.size() ? line.substr(at + 1) : std::string_view{};
+  if (rest.empty()) return "type needs the text to type";
+  bool first = true;
+  for (char32_t ch : DecodeUtf8(rest)) {
+    const auto k = KeyForCharacter(ch);
+    if (!k) return "type: a character that no key gives";
+    Command step = c;
+    step.op = Op::Key;
+    step.scan = k->scan;
+    step.ch = k->ch;
+    if (first) step.record = "type " + std::string(rest);
+    first = false;
+    out.push_back(step);
+  }
+  return {};
+}
+
+// A word that starts with '#' begins a comment; for `key` a lone '#' as the
+// last word is the key.
+void CutComment(const std::string& cmd, std::vector<std::string_view>& words) {
+  for (size_t i = 1; i < words.size(); ++i) {
+    const bool hashKey = cmd == "key" && words[i] == "#" && i + 1 == words.size();
+    if (words[i].front() == '#' && !hashKey) {
+      words.resize(i);
+      return;
+    }
+  }
+}
+
+// `key`: a step a key named.
+Problem ParseKeys(const std::vector<std::string_view>& words, const Command& c,
+                  std::vector<Command>& out) {
+  if (words.size() < 2) return "key needs at least one key";
+  for (size_t i = 1; i < words.size(); ++i) {
+    const auto k = KeyFromName(words[i]);
+    if (!k) return "no such key: " + std::string(words[i]);
+    Command step = c;
+    step.op = Op::Key;
+    step.scan = k->scan;
+    step.ch = k->ch;
+    step.record = "key " + std::string(words[i]);
+    out.push_back(step);
+  }
+  return {};
+}
+
+// The button word of `click` and `press`, when there is one.
+Problem ParseButton(const std::string& cmd, const std::vector<std::string_view>& words, size_t at,
+                    Command& c) {
+  c.buttons = kLeftButton;
+  if (words.size() <= at) return {};
+  const auto b = Buttons(words[at]);
+  if (!b) return cmd + ": the button is left, right or both";
+  c.buttons = *b;
+  return {};
+}
+
+// Every other command: one step.
+Problem ParseStep(const std::string& cmd, const std::vector<std::string_view>& words, Command& c) {
+  const size_t args = words.size() - 1;
+  if (cmd == "break" || cmd == "release" || cmd == "quit") {
+    if (args != 0) return cmd + " takes no arguments";
+    c.op = cmd == "break" ? Op::Break : cmd == "release" ? Op::Release : Op::Quit;
+    return {};
+  }
+  if (cmd == "move" || cmd == "click") {
+    const bool click = cmd == "click";
+    if (args < 2 || args > (click ? 3u : 2u))
+      return cmd + (click ? " needs X Y and a button at most" : " needs X Y");
+    const auto x = Number(words[1]), y = Number(words[2]);
+    if (!x || !y || *x > 32767 || *y > 32767) return cmd + ": X and Y are whole numbers 0 to 32767";
+    c.op = click ? Op::Click : Op::Move;
+    c.x = static_cast<int>(*x);
+    c.y = static_cast<int>(*y);
+    return ParseButton(cmd, words, 3, c);
+  }
+  if (cmd == "press") {
+    if (args > 1) return "press takes one button at most";
+    c.op = Op::Press;
+    return ParseButton(cmd, words, 1, c);
+  }
+  if (cmd == "wait") {
+    if (args != 1) return "wait needs a time in milliseconds";
+    const auto ms = Number(words[1]);
+    if (!ms || *ms > kMaxWaitMs)
+      return "wait: the time is a whole number of milliseconds, 0 to 3600000";
+    c.op = Op::Wait;
+    c.ms = *ms;
+    return {};
+  }
+  if (cmd == "shot" || cmd == "text") {
+    if (args != 1) return cmd + " needs a name";
+    if (!SafeFileName(words[1]))
+      return cmd + ": a name is letters, digits, '.', '_' and '-', not starting with '.'";
+    c.op = cmd == "shot" ? Op::Shot : Op::Text;
+    c.file = WithExtension(words[1], cmd == "shot" ? ".png" : ".txt");
+    return {};
+  }
+  return "unknown command: " + std::string(words[0]);
+}
+
+// The line as --record writes it: its words, one space apart.
+std::string RecordOf(const std::vector<std::string_view>& words) {
+  std::string rec;
+  for (size_t i = 0; i < words.size(); ++i) {
+    if (i) rec += ' ';
+    rec += words[i];
+  }
+  return rec;
+}
+
+// One line's steps onto `out`.
+Problem ParseLine(std::string_view line, int lineNo, std::vector<Command>& out) {
+  std::vector<std::string_view> words = Words(line);
+  if (words.empty() || words[0].front() == '#') return {};
+  const std::string cmd = Lower(words[0]);
+  Command c;
+  c.line = lineNo;
+  if (cmd == "type") return ParseType(line, words[0], c, out);
+  CutComment(cmd, words);
+  if (cmd == "key") return ParseKeys(words, c, out);
+  if (Problem p = ParseStep(cmd, words, c); !p.empty()) return p;
+  c.record = RecordOf(words);
+  out.push_back(c);
+  return {};
+}
+
+}  // namespace
+
 std::optional<std::vector<Command>> ParseScript(std::string_view text, ScriptError& error) {
   std::vector<Command> out;
   int lineNo = 0;
@@ -221,117 +360,10 @@ std::optional<std::vector<Command>> ParseScript(std::string_view text, ScriptErr
     pos = end + 1;
     ++lineNo;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-
-    auto fail = [&](std::string message) {
-      error = {lineNo, std::move(message)};
+    if (Problem p = ParseLine(line, lineNo, out); !p.empty()) {
+      error = {lineNo, std::move(p)};
       return std::nullopt;
-    };
-    std::vector<std::string_view> words = Words(line);
-    if (words.empty() || words[0].front() == '#') continue;
-    const std::string cmd = Lower(words[0]);
-    Command c;
-    c.line = lineNo;
-
-    if (cmd == "type") {
-      // The text runs to the end of the line, comment signs and spaces included.
-      const size_t at = line.find(words[0]) + words[0].size();
-      std::string_view rest = at < line.size() ? line.substr(at + 1) : std::string_view{};
-      if (rest.empty()) return fail("type needs the text to type");
-      bool first = true;
-      for (char32_t ch : DecodeUtf8(rest)) {
-        const auto k = KeyForCharacter(ch);
-        if (!k) return fail("type: a character that no key gives");
-        Command step = c;
-        step.op = Op::Key;
-        step.scan = k->scan;
-        step.ch = k->ch;
-        if (first) step.record = "type " + std::string(rest);
-        first = false;
-        out.push_back(step);
-      }
-      continue;
     }
-
-    // A word that starts with '#' begins a comment; for `key` a lone '#' as
-    // the last word is the key.
-    for (size_t i = 1; i < words.size(); ++i) {
-      const bool hashKey = cmd == "key" && words[i] == "#" && i + 1 == words.size();
-      if (words[i].front() == '#' && !hashKey) {
-        words.resize(i);
-        break;
-      }
-    }
-    const size_t args = words.size() - 1;
-    auto argCount = [&](size_t least, size_t most) { return args >= least && args <= most; };
-
-    if (cmd == "key") {
-      if (args == 0) return fail("key needs at least one key");
-      for (size_t i = 1; i < words.size(); ++i) {
-        const auto k = KeyFromName(words[i]);
-        if (!k) return fail("no such key: " + std::string(words[i]));
-        Command step = c;
-        step.op = Op::Key;
-        step.scan = k->scan;
-        step.ch = k->ch;
-        step.record = "key " + std::string(words[i]);
-        out.push_back(step);
-      }
-      continue;
-    }
-    if (cmd == "break" || cmd == "release" || cmd == "quit") {
-      if (args != 0) return fail(cmd + " takes no arguments");
-      c.op = cmd == "break" ? Op::Break : cmd == "release" ? Op::Release : Op::Quit;
-    } else if (cmd == "move" || cmd == "click") {
-      const bool click = cmd == "click";
-      if (!argCount(2, click ? 3 : 2)) {
-        return fail(cmd + (click ? " needs X Y and a button at most" : " needs X Y"));
-      }
-      const auto x = Number(words[1]), y = Number(words[2]);
-      if (!x || !y || *x > 32767 || *y > 32767)
-        return fail(cmd + ": X and Y are whole numbers 0 to 32767");
-      c.op = click ? Op::Click : Op::Move;
-      c.x = static_cast<int>(*x);
-      c.y = static_cast<int>(*y);
-      c.buttons = kLeftButton;
-      if (args == 3) {
-        const auto b = Buttons(words[3]);
-        if (!b) return fail("click: the button is left, right or both");
-        c.buttons = *b;
-      }
-    } else if (cmd == "press") {
-      if (!argCount(0, 1)) return fail("press takes one button at most");
-      c.op = Op::Press;
-      c.buttons = kLeftButton;
-      if (args == 1) {
-        const auto b = Buttons(words[1]);
-        if (!b) return fail("press: the button is left, right or both");
-        c.buttons = *b;
-      }
-    } else if (cmd == "wait") {
-      if (args != 1) return fail("wait needs a time in milliseconds");
-      const auto ms = Number(words[1]);
-      if (!ms || *ms > kMaxWaitMs) {
-        return fail("wait: the time is a whole number of milliseconds, 0 to 3600000");
-      }
-      c.op = Op::Wait;
-      c.ms = *ms;
-    } else if (cmd == "shot" || cmd == "text") {
-      if (args != 1) return fail(cmd + " needs a name");
-      if (!SafeFileName(words[1])) {
-        return fail(cmd + ": a name is letters, digits, '.', '_' and '-', not starting with '.'");
-      }
-      c.op = cmd == "shot" ? Op::Shot : Op::Text;
-      c.file = WithExtension(words[1], cmd == "shot" ? ".png" : ".txt");
-    } else {
-      return fail("unknown command: " + std::string(words[0]));
-    }
-    std::string rec;
-    for (size_t i = 0; i < words.size(); ++i) {
-      if (i) rec += ' ';
-      rec += words[i];
-    }
-    c.record = rec;
-    out.push_back(c);
   }
   return out;
 }
