@@ -21,6 +21,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     presentation::DrawPictureRecord(f, record, x, y, sx, sy, colour);
     rt::Close(f);
   });
-  graph::ResetGraphics();
   return 0;
 }

@@ -27,15 +27,11 @@ struct GameScreen {
     m = std::make_unique<machine::Machine>(config);
     platform::Bind(m.get());
     rt::ResetRuntime();
-    graph::ResetGraphics();
     presentation::ResetSettings();
     display::RegisterLinkedGraphics();
     display::InitGraphicsState();
   }
-  ~GameScreen() {
-    graph::ResetGraphics();
-    platform::Bind(nullptr);
-  }
+  ~GameScreen() { platform::Bind(nullptr); }
   std::unique_ptr<machine::Machine> m;
 };
 

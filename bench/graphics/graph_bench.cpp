@@ -19,16 +19,12 @@ class Screen {
     config.adapter = quinta::machine::Adapter::Vga;
     m_ = std::make_unique<quinta::machine::Machine>(config);
     quinta::platform::Bind(m_.get());
-    g::ResetGraphics();
     g::registerbgidriver(g::EgaVgaDriver);
     g::registerbgifont(g::ScriptFont);
     int16_t driver = g::EGA, mode = g::EGAHI;
     g::initgraph(driver, mode, "");
   }
-  ~Screen() {
-    g::ResetGraphics();
-    quinta::platform::Bind(nullptr);
-  }
+  ~Screen() { quinta::platform::Bind(nullptr); }
   uint64_t Now() const { return m_->Now(); }
 
  private:

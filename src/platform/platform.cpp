@@ -7,6 +7,7 @@
 #include "platform/bios/bios.h"
 #include "platform/crt/crt.h"
 #include "platform/dos/dos.h"
+#include "platform/graphics/graph.h"
 #include "platform/mousedrv/mousedrv.h"
 #include "platform/runtime/runtime.h"
 
@@ -20,6 +21,8 @@ machine::Machine* bound = nullptr;
 void Bind(machine::Machine* m) {
   if (bound != nullptr && m != bound) dos::CloseAll();
   bound = m;
+  // The graphics library needs no machine to start over; the others read it.
+  graph::ResetGraphics();
   if (m == nullptr) return;
   bios::ResetState();
   dos::ResetState();

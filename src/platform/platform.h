@@ -9,6 +9,8 @@ class Machine;
 
 namespace quinta::platform {
 
+// Every library starts over, as on a freshly started PC; nullptr unbinds
+// (files the program left open are closed).
 void Bind(machine::Machine* m);
 machine::Machine& M();  // the bound machine; aborts when none is bound
 bool Bound();

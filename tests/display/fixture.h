@@ -3,7 +3,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -18,6 +17,7 @@
 #include "platform/graphics/graph.h"
 #include "platform/platform.h"
 #include "platform/runtime/runtime.h"
+#include "support/files.h"
 
 namespace quinta::display::testing {
 
@@ -43,17 +43,7 @@ class DisplayTest : public ::testing::Test {
 
   // A new machine; cwd is the DOS directory it starts in (created on disk).
   void Boot(machine::Adapter adapter = machine::Adapter::Vga, const std::string& cwd = "\\") {
-    if (drive_.empty()) {
-      const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-      std::string name = std::string(info->test_suite_name()) + "-" + info->name();
-      for (char& c : name) {
-        if (c == '/') c = '-';
-      }
-      drive_ = std::filesystem::temp_directory_path() /
-               ("quinta-display-" + name + "-" + std::to_string(::getpid()));
-      std::filesystem::remove_all(drive_);
-      std::filesystem::create_directories(drive_);
-    }
+    if (drive_.empty()) drive_ = quinta::testing::FreshTestFolder("drive-");
     MakeDir(cwd);
     machine::Config config;
     config.adapter = adapter;
@@ -63,7 +53,6 @@ class DisplayTest : public ::testing::Test {
     m_ = std::make_unique<machine::Machine>(config);
     platform::Bind(m_.get());
     rt::ResetRuntime();
-    graph::ResetGraphics();
     library::TakeStartDirectory();
     CurrentDriver = 0;
     CurrentMode = -1;

@@ -26,17 +26,13 @@ class GameScreen {
     config.adapter = machine::Adapter::Ega;
     machine_ = std::make_unique<machine::Machine>(config);
     platform::Bind(machine_.get());
-    graph::ResetGraphics();
     graph::registerbgidriver(graph::EgaVgaDriver);
     int16_t driver = graph::EGA, mode = graph::EGAHI;
     graph::initgraph(driver, mode, "");
     game::backgroundColour = 1;
     game::SetUpTray();
   }
-  ~GameScreen() {
-    graph::ResetGraphics();
-    platform::Bind(nullptr);
-  }
+  ~GameScreen() { platform::Bind(nullptr); }
   GameScreen(const GameScreen&) = delete;
   GameScreen& operator=(const GameScreen&) = delete;
 

@@ -75,7 +75,6 @@ class BoardScreen : public ::testing::Test {
     machine_ = std::make_unique<machine::Machine>(config);
     machine_->SetHost(&host);
     platform::Bind(machine_.get());
-    graph::ResetGraphics();
     presentation::ResetSettings();
     mouse::InitMouse();
     display::RegisterLinkedGraphics();
@@ -96,7 +95,6 @@ class BoardScreen : public ::testing::Test {
   }
 
   void TearDown() override {
-    graph::ResetGraphics();
     platform::Bind(nullptr);
     machine_.reset();
     presentation::ResetSettings();

@@ -18,17 +18,11 @@
 #include "platform/platform.h"
 #include "platform/runtime/runtime.h"
 #include "presentation/settings.h"
+#include "support/files.h"
 
 namespace quinta::testing {
 
 namespace fs = std::filesystem;
-
-inline fs::path FreshFolder(const std::string& name) {
-  fs::path dir = fs::path(QUINTA_BINARY_DIR) / "game_play-drives" / name;
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
 
 inline std::string TestName() {
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -52,12 +46,9 @@ inline void WriteHostFile(const fs::path& p, const std::vector<uint8_t>& bytes) 
 class MachineTest : public ::testing::Test {
  protected:
   void SetUp() override { Boot(machine::Adapter::Ega); }
-  void TearDown() override {
-    graph::ResetGraphics();
-    platform::Bind(nullptr);
-  }
+  void TearDown() override { platform::Bind(nullptr); }
   void Boot(machine::Adapter adapter, bool withMouse = true) {
-    drive = FreshFolder(TestName());
+    drive = FreshTestFolder("drive-");
     machine::Config config;
     config.adapter = adapter;
     config.mouse = withMouse;
@@ -65,7 +56,6 @@ class MachineTest : public ::testing::Test {
     m = std::make_unique<machine::Machine>(config);
     platform::Bind(m.get());
     rt::ResetRuntime();
-    graph::ResetGraphics();
     presentation::ResetSettings();
   }
   // The drivers and fonts registered, then the game screen's mode opened.

@@ -58,7 +58,6 @@ TEST_F(ProgramTest, WholeGameFromTheStartOfTheProgram) {
                                    "--screen-dump", dump.string(),  "--adapter", "ega"};
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
-  graph::ResetGraphics();
   const int status =
       app::Main(static_cast<int>(argv.size()), argv.data(), &presentation::ProgramMain);
   EXPECT_EQ(status, 0);

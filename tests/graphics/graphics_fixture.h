@@ -18,7 +18,6 @@ inline std::unique_ptr<machine::Machine> BindMachine(machine::Adapter adapter) {
   config.adapter = adapter;
   auto m = std::make_unique<machine::Machine>(config);
   platform::Bind(m.get());
-  ResetGraphics();
   return m;
 }
 
@@ -88,10 +87,7 @@ class GraphicsTest : public ::testing::TestWithParam<ModeCase> {
     initgraph(d, md, "");
     ASSERT_EQ(graphresult(), grOk);
   }
-  void TearDown() override {
-    ResetGraphics();
-    platform::Bind(nullptr);
-  }
+  void TearDown() override { platform::Bind(nullptr); }
   std::unique_ptr<machine::Machine> m_;
 };
 

@@ -12,10 +12,7 @@ using machine::Adapter;
 
 class SetupTest : public ::testing::Test {
  protected:
-  void TearDown() override {
-    ResetGraphics();
-    platform::Bind(nullptr);
-  }
+  void TearDown() override { platform::Bind(nullptr); }
   std::unique_ptr<machine::Machine> m_;
 };
 

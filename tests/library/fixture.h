@@ -3,7 +3,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -18,6 +17,7 @@
 #include "mouse/driver.h"
 #include "platform/platform.h"
 #include "platform/runtime/runtime.h"
+#include "support/files.h"
 
 namespace quinta::library::testing {
 
@@ -43,14 +43,7 @@ class LibraryTest : public ::testing::Test {
   // A new machine; cwd is the DOS directory it starts in (created on disk).
   // startAttr is the attribute under the cursor when the program starts.
   void Boot(const std::string& cwd = "\\", bool mouse = true, uint8_t startAttr = 0x07) {
-    if (drive_.empty()) {
-      const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-      drive_ = std::filesystem::temp_directory_path() /
-               ("quinta-library-" + std::string(info->test_suite_name()) + "-" + info->name() +
-                "-" + std::to_string(::getpid()));
-      std::filesystem::remove_all(drive_);
-      std::filesystem::create_directories(drive_);
-    }
+    if (drive_.empty()) drive_ = quinta::testing::FreshTestFolder("drive-");
     std::string sub = cwd;
     for (char& c : sub) {
       if (c == '\\') c = '/';

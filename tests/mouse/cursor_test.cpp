@@ -28,7 +28,6 @@ class CursorTest : public ::testing::Test {
     config.adapter = machine::Adapter::Ega;
     m = std::make_unique<machine::Machine>(config);
     platform::Bind(m.get());
-    graph::ResetGraphics();
     ASSERT_GE(graph::registerbgidriver(graph::EgaVgaDriver), 0);
     int16_t driver = graph::EGA, mode = graph::EGAHI;
     graph::initgraph(driver, mode, "");
@@ -36,10 +35,7 @@ class CursorTest : public ::testing::Test {
     mouse::InitMouse();
     ASSERT_TRUE(mouse::MousePresent);
   }
-  void TearDown() override {
-    graph::ResetGraphics();
-    platform::Bind(nullptr);
-  }
+  void TearDown() override { platform::Bind(nullptr); }
   uint8_t Pixel(int x, int y) const { return m->Planes()[y * m->ScreenWidth() + x]; }
   // Every pixel of the 16 x 16 block whose hot spot is (x, y) matches the
   // pattern in the given colours, blanks showing `under` (-1: not looked at).

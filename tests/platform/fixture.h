@@ -9,11 +9,11 @@
 #include <fstream>
 #include <functional>
 #include <memory>
-#include <random>
 #include <string>
 
 #include "machine/machine.h"
 #include "platform/platform.h"
+#include "support/files.h"
 
 namespace quinta::testing {
 
@@ -35,12 +35,7 @@ class PlatformTest : public ::testing::Test {
   void Boot(Edit edit) {
     platform::Bind(nullptr);
     machine_.reset();
-    if (drive_.empty()) {
-      std::random_device rd;
-      drive_ = std::filesystem::temp_directory_path() /
-               ("quinta-platform-" + std::to_string(rd()) + std::to_string(rd()));
-      std::filesystem::create_directories(drive_);
-    }
+    if (drive_.empty()) drive_ = quinta::testing::FreshTestFolder("drive-");
     machine::Config c;
     c.drive = drive_;
     edit(c);

@@ -18,6 +18,7 @@
 #include "platform/platform.h"
 #include "platform/runtime/runtime.h"
 #include "presentation/settings.h"
+#include "support/files.h"
 
 namespace quinta::testing {
 
@@ -67,18 +68,9 @@ class StepHost : public machine::Host {
 class MachineTest : public ::testing::Test {
  protected:
   void SetUp() override { Boot(machine::Adapter::Vga); }
-  void TearDown() override {
-    graph::ResetGraphics();
-    platform::Bind(nullptr);
-  }
+  void TearDown() override { platform::Bind(nullptr); }
   void Boot(machine::Adapter adapter, bool withMouse = true) {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "." + info->name();
-    for (char& c : name)
-      if (c == '/') c = '_';
-    drive = fs::path(QUINTA_BINARY_DIR) / "presentation-drives" / name;
-    fs::remove_all(drive);
-    fs::create_directories(drive);
+    drive = FreshTestFolder("drive-");
     machine::Config config;
     config.adapter = adapter;
     config.mouse = withMouse;
@@ -87,7 +79,6 @@ class MachineTest : public ::testing::Test {
     m->SetHost(&host);
     platform::Bind(m.get());
     rt::ResetRuntime();
-    graph::ResetGraphics();
     presentation::ResetSettings();
   }
   void WriteDriveFile(const std::string& name, const std::vector<uint8_t>& bytes) {

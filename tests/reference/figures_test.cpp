@@ -41,7 +41,6 @@ class Canvas {
     config.adapter = machine::Adapter::Ega;
     m_ = std::make_unique<machine::Machine>(config);
     platform::Bind(m_.get());
-    graph::ResetGraphics();
     graph::registerbgidriver(graph::EgaVgaDriver);
     font = graph::registerbgifont(graph::ScriptFont);
     int16_t driver = graph::EGA, mode = graph::EGAHI;
@@ -49,10 +48,7 @@ class Canvas {
     EXPECT_EQ(graph::graphresult(), graph::grOk);
     graph::settextstyle(font, graph::HORIZ_DIR, 1);
   }
-  ~Canvas() {
-    graph::ResetGraphics();
-    platform::Bind(nullptr);
-  }
+  ~Canvas() { platform::Bind(nullptr); }
   machine::Picture Frame() const { return m_->Frame(); }
   int16_t font = 0;
 

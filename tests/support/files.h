@@ -25,14 +25,21 @@ inline void Spit(const std::filesystem::path& p, std::string_view bytes) {
   std::ofstream(p, std::ios::binary) << bytes;
 }
 
-// prefix + the running test's name, under the test temporary folder, empty.
+// The one place a test's folders live: test-folders/ in the build tree,
+// named by prefix, suite and test, and empty. Each test runs in a process of
+// its own, so no two running tests share one.
 inline std::filesystem::path FreshTestFolder(const std::string& prefix) {
-  std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = prefix + info->test_suite_name() + "." + info->name();
   for (char& c : name) {
     if (c == '/') c = '_';
   }
-  const auto dir = std::filesystem::path(::testing::TempDir()) / (prefix + name);
-  std::filesystem::remove_all(dir);
+  const auto dir = std::filesystem::path(QUINTA_BINARY_DIR) / "test-folders" / name;
+  std::error_code ec;
+  // A test may have left its folder read-only.
+  std::filesystem::permissions(dir, std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::add, ec);
+  std::filesystem::remove_all(dir, ec);
   std::filesystem::create_directories(dir);
   return dir;
 }

@@ -410,7 +410,6 @@ TEST(ScreenWatch, SeesWhatTheMachineMarksAndTheBlink) {
     EXPECT_TRUE(watch.Changed(m));
     EXPECT_FALSE(watch.Changed(m));
     graph::closegraph();
-    graph::ResetGraphics();
   }
   platform::Bind(nullptr);
   m.SetVideoMode(machine::kModeVga256);
