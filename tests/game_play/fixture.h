@@ -43,7 +43,7 @@ inline void WriteHostFile(const fs::path& p, const std::vector<uint8_t>& bytes) 
             static_cast<std::streamsize>(bytes.size()));
 }
 
-class MachineTest : public ::testing::Test {
+class GamePlayTest : public ::testing::Test {
  protected:
   void SetUp() override { Boot(machine::Adapter::Ega); }
   void TearDown() override { platform::Bind(nullptr); }

@@ -94,7 +94,7 @@ TEST(HighScoreName, CutAtFifteen) {
   EXPECT_EQ(e.playerName(), "ABCDEFGHIJKLMNO");
 }
 
-class HighScoreFileTest : public MachineTest {
+class HighScoreFileTest : public GamePlayTest {
  protected:
   fs::path File() const { return drive / "QUINTA.HSC"; }
   static std::vector<uint8_t> Entry(uint8_t length, const std::string& chars, int16_t points) {

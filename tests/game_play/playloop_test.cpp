@@ -20,10 +20,10 @@ namespace {
 using game::CellX;
 using game::CellY;
 
-class PauseTest : public MachineTest {
+class PauseTest : public GamePlayTest {
  protected:
   void SetUp() override {
-    MachineTest::SetUp();
+    GamePlayTest::SetUp();
     mouse::InitMouse();
     OpenGameGraphics();
     game::ClearGameScreen();
@@ -91,7 +91,7 @@ void Body() {
   game::PlayLoop();
 }
 
-class LoopTest : public MachineTest {
+class LoopTest : public GamePlayTest {
  protected:
   ScriptedHost host;
 };

@@ -44,7 +44,7 @@ uint8_t ColourAt(const machine::Picture& p, int x, int y) {
   return 255;
 }
 
-class ProgramTest : public MachineTest {};
+class ProgramTest : public GamePlayTest {};
 
 TEST_F(ProgramTest, WholeGameFromTheStartOfTheProgram) {
   for (const char* f : {"QUINTA.PFT", "QUINTA.PCZ"})

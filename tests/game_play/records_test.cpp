@@ -15,16 +15,16 @@ size_t PictureOffset(int row, int rowByte) {
   return 25 * row - 22 + rowByte;
 }
 
-class RecordTest : public MachineTest {
+class RecordTest : public GamePlayTest {
  protected:
   void SetUp() override {
-    MachineTest::SetUp();
+    GamePlayTest::SetUp();
     OpenGameGraphics();
     records.assign(2 * kRecord, 0);
   }
   void TearDown() override {
     if (file.state != rt::FileState::Closed) rt::Close(file);
-    MachineTest::TearDown();
+    GamePlayTest::TearDown();
   }
   uint8_t& Byte(int record, int row, int rowByte) {
     return records[(record - 1) * kRecord + PictureOffset(row, rowByte)];

@@ -46,7 +46,7 @@ struct Cell {
   int16_t col, row;
 };
 
-class ScenarioTest : public MachineTest {
+class ScenarioTest : public GamePlayTest {
  protected:
   void Click(Cell c) { host.Click(CellX(c.col), CellY(c.row)); }
   // Away from every place a check looks at.

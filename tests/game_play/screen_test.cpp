@@ -10,10 +10,10 @@
 namespace quinta::testing {
 namespace {
 
-class ScreenTest : public MachineTest {
+class ScreenTest : public GamePlayTest {
  protected:
   void SetUp() override {
-    MachineTest::SetUp();
+    GamePlayTest::SetUp();
     OpenGameGraphics();
   }
   void NewGame(bool withPicture) {

@@ -17,10 +17,10 @@ namespace {
 using game::CellX;
 using game::CellY;
 
-class TurnTest : public MachineTest {
+class TurnTest : public GamePlayTest {
  protected:
   void SetUp() override {
-    MachineTest::SetUp();
+    GamePlayTest::SetUp();
     mouse::InitMouse();
     OpenGameGraphics();
     game::ClearGameScreen();

@@ -18,17 +18,11 @@
 #include "platform/platform.h"
 #include "platform/runtime/runtime.h"
 #include "support/files.h"
+#include "support/look_host.h"
 
 namespace quinta::library::testing {
 
-// Runs a function at every look of the program.
-class LookHost : public machine::Host {
- public:
-  std::function<void(machine::Machine&, machine::Look)> onLook;
-  void OnLook(machine::Machine& m, machine::Look look) override {
-    if (onLook) onLook(m, look);
-  }
-};
+using quinta::testing::LookHost;
 
 class LibraryTest : public ::testing::Test {
  protected:

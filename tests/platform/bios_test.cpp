@@ -26,8 +26,8 @@ Regs Call16(uint16_t ax) {
 }
 
 TEST_F(BiosTest, ReadKeyWaitsLettingMachineTimePass) {
-  ScriptedHost host;
-  host.action = [](machine::Machine& mm, Look look) {
+  LookHost host;
+  host.onLook = [](machine::Machine& mm, Look look) {
     if (look == Look::Keyboard && mm.Now() >= 50'000 && !mm.KeyWaiting() && mm.LastKeyTaken() == 0)
       mm.PushKey(0x1E, 'a');
   };

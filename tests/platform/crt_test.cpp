@@ -119,7 +119,7 @@ TEST_F(CrtTest, CtrlBreakRunsTheVectorAndIsNoKey) {
 }
 
 TEST_F(CrtTest, SoundAndDelay) {
-  ScriptedHost host;
+  LookHost host;
   m().SetHost(&host);
   const uint64_t t = m().Now();
   Sound(500);

@@ -14,6 +14,7 @@
 #include "machine/machine.h"
 #include "platform/platform.h"
 #include "support/files.h"
+#include "support/look_host.h"
 
 namespace quinta::testing {
 
@@ -69,22 +70,6 @@ class PlatformTest : public ::testing::Test {
  private:
   std::filesystem::path drive_;
   std::unique_ptr<machine::Machine> machine_;
-};
-
-}  // namespace quinta::testing
-
-namespace quinta::testing {
-
-// Counts the program's looks and can act at the n-th one.
-class ScriptedHost : public machine::Host {
- public:
-  void OnLook(machine::Machine& m, machine::Look look) override {
-    ++looks[static_cast<size_t>(look)];
-    if (action) action(m, look);
-  }
-  int Looks(machine::Look look) const { return looks[static_cast<size_t>(look)]; }
-  std::array<int, 4> looks{};
-  std::function<void(machine::Machine&, machine::Look)> action;
 };
 
 }  // namespace quinta::testing

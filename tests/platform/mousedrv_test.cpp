@@ -106,8 +106,8 @@ TEST_F(MouseDriverTest, ModeSetGivesTheModesDefaultRange) {
 }
 
 TEST_F(MouseDriverTest, ReadsLookAtTheMouse) {
-  ScriptedHost host;
-  host.action = [](machine::Machine& mm, machine::Look look) {
+  LookHost host;
+  host.onLook = [](machine::Machine& mm, machine::Look look) {
     if (look == machine::Look::Mouse) mm.MoveMouse(42, mm.MouseY());
   };
   m().SetHost(&host);

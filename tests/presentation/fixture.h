@@ -65,7 +65,7 @@ class StepHost : public machine::Host {
   int idleLooks_ = 0;
 };
 
-class MachineTest : public ::testing::Test {
+class PresentationTest : public ::testing::Test {
  protected:
   void SetUp() override { Boot(machine::Adapter::Vga); }
   void TearDown() override { platform::Bind(nullptr); }

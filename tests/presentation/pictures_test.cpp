@@ -53,7 +53,7 @@ Bytes PlainLines(uint8_t v) {
   return Repeat(v, 320 * 200);
 }
 
-class Decoder : public MachineTest {
+class Decoder : public PresentationTest {
  protected:
   PcxDecoder& Open(const Bytes& data) {
     WriteDriveFile("P.PCZ", PcxFile(data));
@@ -149,7 +149,7 @@ uint8_t CgaPixel(machine::Machine& m, int x, int y) {
   return (b >> (6 - 2 * (x % 4))) & 3;
 }
 
-class Showing : public MachineTest {
+class Showing : public PresentationTest {
  protected:
   // Screen memory, palette and mode as the first key wait finds them.
   void CaptureAtFirstLook() {

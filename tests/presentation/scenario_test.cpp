@@ -427,9 +427,9 @@ struct Break {
   bool farewell;
 };
 
-class CtrlBreak : public Run, public ::testing::WithParamInterface<Break> {};
+class CtrlBreakEnd : public Run, public ::testing::WithParamInterface<Break> {};
 
-TEST_P(CtrlBreak, BeepsThenEndsThroughTheClosingPicture) {
+TEST_P(CtrlBreakEnd, BeepsThenEndsThroughTheClosingPicture) {
   const Result r =
       Quinta(std::string(GetParam().script) + "break\nwait 1200\nshot closing\nkey enter\n");
   ASSERT_EQ(r.status, 0) << r.err;
@@ -445,7 +445,7 @@ TEST_P(CtrlBreak, BeepsThenEndsThroughTheClosingPicture) {
   EXPECT_EQ(r.Farewell(), GetParam().farewell);
 }
 
-INSTANTIATE_TEST_SUITE_P(Moments, CtrlBreak,
+INSTANTIATE_TEST_SUITE_P(Moments, CtrlBreakEnd,
                          ::testing::Values(Break{"StartPicture", "", false},
                                            Break{"Title", "key enter\n", true},
                                            Break{"Play", kToGame, true},

@@ -41,10 +41,10 @@ TEST(RandomOtherThan, NeverRepeatsAndStaysInRange) {
   platform::Bind(nullptr);
 }
 
-class KeyWait : public MachineTest {
+class KeyWait : public PresentationTest {
  protected:
   void SetUp() override {
-    MachineTest::SetUp();
+    PresentationTest::SetUp();
     mouse::InitMouse();
     library::InitLibrary();
   }
@@ -131,7 +131,7 @@ struct TitleCase {
   int frontY, offsetY, rowPitch;
 };
 
-class Title : public MachineTest, public ::testing::WithParamInterface<TitleCase> {
+class Title : public PresentationTest, public ::testing::WithParamInterface<TitleCase> {
  protected:
   Box ColourBox(machine::Machine& mm, uint8_t colour) {
     Box b;
@@ -194,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(Adapters, Title,
 
 // A lap of the 18 pictures, taken between the about screen's looks at the
 // keyboard (one at the end of each lap), with the game's own picture.
-using AboutPace = MachineTest;
+using AboutPace = PresentationTest;
 
 TEST_F(AboutPace, ALapTakesATenthToAFifthOfASecond) {
   fs::copy_file(fs::path(QUINTA_SOURCE_DIR) / "data" / "QUINTA.PFT", drive / "QUINTA.PFT");
