@@ -16,11 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Scratch s(machine::Adapter::Vga, std::string(reinterpret_cast<const char*>(data), size));
   fuzz::Guarded([] {
     presentation::ResetSettings();
-    mouse::InitMouse();
-    library::InitLibrary();
-    display::RegisterLinkedGraphics();
-    display::InitGraphicsState();
-    display::InitGlyphText();
+    presentation::InitSubsystems();
     presentation::StartUp();
     if (presentation::AdapterKind != 3 && presentation::AdapterKind != 9) __builtin_trap();
   });

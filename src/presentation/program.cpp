@@ -84,13 +84,17 @@ void ReportNoMouse() {
   rt::Halt(0);
 }
 
-void ProgramMain() {
-  ResetSettings();
+void InitSubsystems() {
   mouse::InitMouse();
   library::InitLibrary();
   display::RegisterLinkedGraphics();
   display::InitGraphicsState();
   display::InitGlyphText();
+}
+
+void ProgramMain() {
+  ResetSettings();
+  InitSubsystems();
 
   ProgramName = "QUINTA";
   TitleText = ProgramName;

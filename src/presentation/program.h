@@ -6,6 +6,9 @@ namespace quinta::presentation {
 
 inline constexpr const char* kVersionText = "1995/2009 - Version 1.25";
 
+// The mouse, the library, the linked graphics and the glyph text, started in
+// the order the program's start needs them.
+void InitSubsystems();
 void ProgramMain();
 // Hooks Ctrl-Break and the exit chain, then runs StartUp.
 void InstallHandlers();

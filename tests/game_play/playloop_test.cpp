@@ -12,6 +12,7 @@
 #include "library/startup.h"
 #include "mouse/cursor.h"
 #include "mouse/driver.h"
+#include "presentation/program.h"
 #include "scripted_host.h"
 
 namespace quinta::testing {
@@ -80,11 +81,7 @@ TEST_F(PauseTest, ScoreOutsideTheTableAsksNoName) {
 int16_t loopKind = 3;
 
 void Body() {
-  mouse::InitMouse();
-  library::InitLibrary();
-  display::RegisterLinkedGraphics();
-  display::InitGraphicsState();
-  display::InitGlyphText();
+  presentation::InitSubsystems();
   presentation::GameScreenKind = loopKind;
   mouse::ShowDriverCursor(false);
   game::LoadHighScores();

@@ -19,6 +19,7 @@
 #include "library/startup.h"
 #include "mouse/cursor.h"
 #include "mouse/driver.h"
+#include "presentation/program.h"
 #include "scripted_host.h"
 
 namespace quinta::testing {
@@ -31,11 +32,7 @@ int16_t screenKind = 3;
 
 // What the start-up does before the play loop.
 void Body() {
-  mouse::InitMouse();
-  library::InitLibrary();
-  display::RegisterLinkedGraphics();
-  display::InitGraphicsState();
-  display::InitGlyphText();
+  presentation::InitSubsystems();
   presentation::GameScreenKind = screenKind;
   if (mouse::MousePresent) mouse::ShowDriverCursor(false);
   game::LoadHighScores();

@@ -15,6 +15,7 @@
 #include "mouse/driver.h"
 #include "platform/crt/crt.h"
 #include "presentation/exit.h"
+#include "presentation/program.h"
 #include "presentation/title.h"
 
 namespace quinta::testing {
@@ -147,11 +148,7 @@ TEST_P(Title, NameShadowVersionAndTheAboutScreenAfter) {
   const TitleCase& c = GetParam();
   Boot(c.adapter);
   fs::copy_file(fs::path(QUINTA_SOURCE_DIR) / "data" / "QUINTA.PFT", drive / "QUINTA.PFT");
-  mouse::InitMouse();
-  library::InitLibrary();
-  display::RegisterLinkedGraphics();
-  display::InitGraphicsState();
-  display::InitGlyphText();
+  presentation::InitSubsystems();
   display::UseGreekGlyphs(false);
   presentation::AdapterKind = c.kind;
   display::SetDisplayGeometry(c.kind);
@@ -198,11 +195,7 @@ using AboutPace = PresentationTest;
 
 TEST_F(AboutPace, ALapTakesATenthToAFifthOfASecond) {
   fs::copy_file(fs::path(QUINTA_SOURCE_DIR) / "data" / "QUINTA.PFT", drive / "QUINTA.PFT");
-  mouse::InitMouse();
-  library::InitLibrary();
-  display::RegisterLinkedGraphics();
-  display::InitGraphicsState();
-  display::InitGlyphText();
+  presentation::InitSubsystems();
   std::vector<uint64_t> lapEnds;
   host.onKeyboardLook = [&](machine::Machine& mm) {
     if (mm.VideoMode() != machine::kModeEga16 || mm.KeyWaiting()) return;
