@@ -273,7 +273,7 @@ TEST_F(ScenarioTest, F1MarksAPlayableCellAndAClickThereCommitsItsLine) {
     host.Esc().Type("s");
     host.Key(0x3B, 0);
     Park();
-    host.Do([this, markedCell](machine::Machine&) {
+    host.Do([markedCell](machine::Machine&) {
       EXPECT_FALSE(game::helpShown);
       const auto next = markedCell();
       ASSERT_TRUE(next.has_value());
