@@ -17,8 +17,8 @@ TEST_F(CrtTest, WindowCoordinatesWrapAndScroll) {
   Window(11, 6, 15, 8);  // 5 columns, 3 rows: screen columns 10-14, rows 5-7
   EXPECT_EQ(WhereX(), 1);
   EXPECT_EQ(WhereY(), 1);
-  EXPECT_EQ(m().CursorCol(), 10);
-  EXPECT_EQ(m().CursorRow(), 5);
+  EXPECT_EQ(M().CursorCol(), 10);
+  EXPECT_EQ(M().CursorRow(), 5);
   TextAttr = 0x1E;
   Write("abcdefgh\r\nij\n\rkl\r\nmn");
   // Four lines in a window of three: the first scrolled out.
@@ -79,9 +79,9 @@ TEST_F(CrtTest, ColoursAndTextModeRestoreTheStart) {
     EXPECT_EQ(TextAttr, c.attr) << int{c.fg} << "/" << int{c.bg};
   }
   // The start attribute is the one under the cursor at start, blink off.
-  m().Poke(0xB800, (3 * 80 + 4) * 2 + 1, 0x9E);
-  m().SetCursor(4, 3);
-  platform::Bind(&m());
+  M().Poke(0xB800, (3 * 80 + 4) * 2 + 1, 0x9E);
+  M().SetCursor(4, 3);
+  platform::Bind(&M());
   EXPECT_EQ(StartAttr(), 0x1E);
   EXPECT_EQ(TextAttr, 0x1E);
   Window(2, 2, 5, 5);
@@ -90,12 +90,12 @@ TEST_F(CrtTest, ColoursAndTextModeRestoreTheStart) {
   EXPECT_EQ(TextAttr, 0x1E);
   EXPECT_EQ(WindMin, 0);
   EXPECT_EQ(WindMax, 0x184F);
-  EXPECT_EQ(m().VideoMode(), machine::kModeText);
+  EXPECT_EQ(M().VideoMode(), machine::kModeText);
 }
 
 TEST_F(CrtTest, ExtendedKeysComeInTwoReads) {
-  m().PushKey(0x3B, 0);  // F1
-  m().PushKey(0x1E, 'a');
+  M().PushKey(0x3B, 0);  // F1
+  M().PushKey(0x1E, 'a');
   EXPECT_TRUE(KeyPressed());
   EXPECT_EQ(ReadKey(), 0);
   EXPECT_TRUE(KeyPressed());
@@ -108,33 +108,32 @@ int breaks = 0;
 
 TEST_F(CrtTest, CtrlBreakRunsTheVectorAndIsNoKey) {
   breaks = 0;
-  m().SetVector(0x1B, [] { ++breaks; });
-  m().PressBreak();
+  M().SetVector(0x1B, [] { ++breaks; });
+  M().PressBreak();
   EXPECT_FALSE(KeyPressed());
   EXPECT_EQ(breaks, 1);
-  m().PressBreak();
-  m().PushKey(0x1C, '\r');
+  M().PressBreak();
+  M().PushKey(0x1C, '\r');
   EXPECT_EQ(ReadKey(), '\r');
   EXPECT_EQ(breaks, 2);
 }
 
 TEST_F(CrtTest, SoundAndDelay) {
-  LookHost host;
-  m().SetHost(&host);
-  const uint64_t t = m().Now();
+  M().SetHost(&host);
+  const uint64_t t = M().Now();
   Sound(500);
   Delay(250);
   NoSound();
   Sound(0);  // no divide by zero: silence
-  EXPECT_EQ(m().Now() - t, 250'000u);
+  EXPECT_EQ(M().Now() - t, 250'000u);
   EXPECT_EQ(host.Looks(Look::Clock), 250);
-  ASSERT_GE(m().SpeakerLog().size(), 2u);
-  const auto& log = m().SpeakerLog();
+  ASSERT_GE(M().SpeakerLog().size(), 2u);
+  const auto& log = M().SpeakerLog();
   EXPECT_TRUE(log[log.size() - 2].on);
   EXPECT_EQ(log[log.size() - 2].hz, 500u);
   EXPECT_EQ(log.back().us - log[log.size() - 2].us, 250'000u);
-  EXPECT_FALSE(m().speakerOn());
-  m().SetHost(nullptr);
+  EXPECT_FALSE(M().speakerOn());
+  M().SetHost(nullptr);
 }
 
 TEST_F(CrtTest, RandomRepeatsFromTheSameTimeOfDay) {
@@ -154,7 +153,7 @@ TEST_F(CrtTest, RandomRepeatsFromTheSameTimeOfDay) {
   EXPECT_EQ(Random(0), 0);
   // A later time of day gives another sequence.
   Boot();
-  m().Advance(1'000'000);
+  M().Advance(1'000'000);
   EXPECT_NE(draw(), first);
 }
 

@@ -78,12 +78,12 @@ TEST_F(DosTest, NamesMatchWithoutRegardToCase) {
   // A new file keeps the case given, in the folder as the host spells it.
   ASSERT_EQ(Create("\\JEUX\\New.Txt", 0, h), 0);
   Close(h);
-  EXPECT_TRUE(std::filesystem::exists(drive() / "Jeux" / "New.Txt"));
+  EXPECT_TRUE(std::filesystem::exists(drive / "Jeux" / "New.Txt"));
   // Writing through another spelling reaches the same file.
   ASSERT_EQ(Create("QUINTA.HSC", 0, h), 0);
   Close(h);
   EXPECT_EQ(Get("quinta.hsc"), "");
-  EXPECT_FALSE(std::filesystem::exists(drive() / "QUINTA.HSC"));
+  EXPECT_FALSE(std::filesystem::exists(drive / "QUINTA.HSC"));
 }
 
 TEST_F(DosTest, ErrorNumbers) {
@@ -147,7 +147,7 @@ TEST_F(DosTest, ReadOnlyAttribute) {
   ASSERT_EQ(GetAttributes("HIGH.HSC", attr), 0);
   EXPECT_EQ(attr & kAttrReadOnly, kAttrReadOnly);
   struct stat st {};
-  ASSERT_EQ(::stat((drive() / "HIGH.HSC").c_str(), &st), 0);
+  ASSERT_EQ(::stat((drive / "HIGH.HSC").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0222, 0u) << "the host file lost its write permission";
 
   EXPECT_EQ(Open("HIGH.HSC", kAccessWrite, h), 5);
@@ -175,7 +175,7 @@ TEST_F(DosTest, ReadOnlyAttribute) {
   ASSERT_EQ(SetAttributes("HIGH.HSC", kAttrArchive), 0);
   ASSERT_EQ(GetAttributes("HIGH.HSC", attr), 0);
   EXPECT_EQ(attr & kAttrReadOnly, 0);
-  ASSERT_EQ(::stat((drive() / "HIGH.HSC").c_str(), &st), 0);
+  ASSERT_EQ(::stat((drive / "HIGH.HSC").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0222, 0u);
   if (::geteuid() != 0) GTEST_SKIP() << "the host refuses this user the write that follows";
   h = OpenOk("HIGH.HSC", kAccessReadWrite);
@@ -196,7 +196,7 @@ TEST_F(DosTest, PathsStayInsideTheDrive) {
   uint16_t h = 0;
   ASSERT_EQ(Create("..\\..\\..\\ESCAPE.TXT", 0, h), 0);
   Close(h);
-  EXPECT_TRUE(std::filesystem::exists(drive() / "ESCAPE.TXT"));
+  EXPECT_TRUE(std::filesystem::exists(drive / "ESCAPE.TXT"));
   EXPECT_EQ(Open("..\\..\\etc\\passwd", kAccessRead, h), 3);
   EXPECT_EQ(Open("\\..\\SUB\\..\\..\\SUB\\IN.TXT", kAccessRead, h), 0);
   Close(h);
@@ -237,7 +237,7 @@ TEST_F(DosTest, RenameReplacesTarget) {
   Put("old.hsc", "old");
   ASSERT_EQ(Rename("NEW.HSC", "OLD.HSC"), 0);
   EXPECT_EQ(Get("old.hsc"), "new");
-  EXPECT_FALSE(std::filesystem::exists(drive() / "NEW.HSC"));
+  EXPECT_FALSE(std::filesystem::exists(drive / "NEW.HSC"));
   ASSERT_EQ(Rename("old.hsc", "Old.Hsc"), 0);
   EXPECT_EQ(Get("Old.Hsc"), "new");
   ASSERT_EQ(MakeDir("BAK"), 0);
@@ -246,12 +246,12 @@ TEST_F(DosTest, RenameReplacesTarget) {
 }
 
 TEST_F(DosTest, DataFoldersLendTheirFilesForReadingOnly) {
-  const auto shared = drive() / "share";
+  const auto shared = drive / "share";
   std::filesystem::create_directories(shared);
   std::ofstream(shared / "quinta.pcz", std::ios::binary) << "picture";
   std::ofstream(shared / "QUINTA.PFT", std::ios::binary) << "shared record";
   Put("QUINTA.PFT", "own record");
-  Boot([&](machine::Config& c) { c.dataFolders = {drive() / "nowhere", shared}; });
+  Boot([&](machine::Config& c) { c.dataFolders = {drive / "nowhere", shared}; });
 
   // Found in the data folder, as read only; a write to it is refused.
   uint16_t attr = 0;
@@ -288,22 +288,22 @@ TEST_F(DosTest, DevicesAndStandardOutput) {
   Close(h);
   ASSERT_EQ(Create("C:\\.\\prn.txt", 0, h), 0);  // still the device
   Close(h);
-  EXPECT_TRUE(std::filesystem::is_empty(drive()));
+  EXPECT_TRUE(std::filesystem::is_empty(drive));
 
   WriteStdOut("AB\r\nC");
   EXPECT_EQ(Row(0), "AB");
   EXPECT_EQ(Row(1), "C");
-  EXPECT_EQ(m().CursorCol(), 1);
+  EXPECT_EQ(M().CursorCol(), 1);
   ASSERT_EQ(Write(4, B("x"), put), 0);  // PRN is open from the start
 }
 
 TEST_F(DosTest, EveryCallCostsMachineTime) {
-  const uint64_t t0 = m().Now();
+  const uint64_t t0 = M().Now();
   uint16_t h = 0, put = 0;
   Create("A", 0, h);
-  const uint64_t t1 = m().Now();
+  const uint64_t t1 = M().Now();
   Write(h, std::vector<uint8_t>(1000), put);
-  const uint64_t t2 = m().Now();
+  const uint64_t t2 = M().Now();
   EXPECT_GT(t1, t0);
   EXPECT_GT(t2 - t1, t1 - t0) << "1000 bytes cost more than a call";
 }
@@ -325,7 +325,7 @@ TEST_F(DosTest, TimeOfDayFollowsMachineTimeInClockTicks) {
   };
   for (const auto& c : cases) {
     Boot();
-    m().Advance(c.us);
+    M().Advance(c.us);
     uint8_t h = 0, mi = 0, s = 0, hs = 0;
     GetTime(h, mi, s, hs);
     EXPECT_EQ((std::array<int, 4>{h, mi, s, hs}), (std::array<int, 4>{c.h, c.m, c.s, c.hs}))
@@ -335,7 +335,7 @@ TEST_F(DosTest, TimeOfDayFollowsMachineTimeInClockTicks) {
   Boot();
   int last = 0, changes = 0;
   for (int i = 0; i < 100; ++i) {
-    m().Advance(10'000);
+    M().Advance(10'000);
     uint8_t h = 0, mi = 0, s = 0, hs = 0;
     GetTime(h, mi, s, hs);
     const int now = s * 100 + hs;
@@ -368,7 +368,7 @@ void Handler() {}
 TEST_F(DosTest, VectorsGoThroughTheMachine) {
   EXPECT_EQ(GetVector(0x1B), nullptr);
   SetVector(0x1B, &Handler);
-  EXPECT_EQ(m().GetVector(0x1B), &Handler);
+  EXPECT_EQ(M().GetVector(0x1B), &Handler);
   EXPECT_EQ(GetVector(0x1B), &Handler);
 }
 

@@ -24,7 +24,7 @@ TEST_F(MouseDriverTest, ResetWithAndWithoutMouse) {
   r = Call(3);
   EXPECT_EQ(r.cx, 320);
   EXPECT_EQ(r.dx, 100);
-  EXPECT_EQ(m().ButtonReads(), 1u);
+  EXPECT_EQ(M().ButtonReads(), 1u);
 
   Boot([](machine::Config& c) { c.mouse = false; });
   r = Call(0);
@@ -35,7 +35,7 @@ TEST_F(MouseDriverTest, ResetWithAndWithoutMouse) {
   mousedrv::Int33(s);
   EXPECT_EQ(s.bx, 7) << "no driver: the registers come back unchanged";
   EXPECT_EQ(s.cx, 8);
-  EXPECT_EQ(m().ButtonReads(), 0u);
+  EXPECT_EQ(M().ButtonReads(), 0u);
 }
 
 TEST_F(MouseDriverTest, ShowCount) {
@@ -55,9 +55,9 @@ TEST_F(MouseDriverTest, RangesClampPositionAndReachTheHardware) {
   Call(0);
   Call(7, 623, 8);  // reversed: swapped
   Call(8, 4, 333);
-  EXPECT_EQ(m().MouseLimits().minX, 8);
-  EXPECT_EQ(m().MouseLimits().maxX, 623);
-  EXPECT_EQ(m().MouseLimits().maxY, 333);
+  EXPECT_EQ(M().MouseLimits().minX, 8);
+  EXPECT_EQ(M().MouseLimits().maxX, 623);
+  EXPECT_EQ(M().MouseLimits().maxY, 333);
   struct Case {
     int hostX, hostY;
     uint16_t x, y;
@@ -65,18 +65,18 @@ TEST_F(MouseDriverTest, RangesClampPositionAndReachTheHardware) {
   const Case cases[] = {
       {300, 200, 300, 200}, {0, 0, 8, 4}, {700, 900, 623, 333}, {-5, 333, 8, 333}};
   for (const auto& c : cases) {
-    m().MoveMouse(c.hostX, c.hostY);
-    m().PressButtons(1);
+    M().MoveMouse(c.hostX, c.hostY);
+    M().PressButtons(1);
     const Regs r = Call(3);
     EXPECT_EQ(r.bx, 1);
     EXPECT_EQ(r.cx, c.x) << c.hostX;
     EXPECT_EQ(r.dx, c.y) << c.hostY;
   }
   Call(4, 99, 1000);
-  EXPECT_EQ(m().MouseX(), 99);
-  EXPECT_EQ(m().MouseY(), 333);
+  EXPECT_EQ(M().MouseX(), 99);
+  EXPECT_EQ(M().MouseY(), 333);
   Call(7, 200, 300);  // a narrower range pulls the position in
-  EXPECT_EQ(m().MouseX(), 200);
+  EXPECT_EQ(M().MouseX(), 200);
 }
 
 TEST_F(MouseDriverTest, ModeSetGivesTheModesDefaultRange) {
@@ -90,32 +90,31 @@ TEST_F(MouseDriverTest, ModeSetGivesTheModesDefaultRange) {
     bios::Regs r;
     r.ax = c.mode;
     bios::Int10(r);
-    EXPECT_EQ(m().MouseLimits().maxY, c.maxY) << int{c.mode};
-    EXPECT_EQ(m().MouseLimits().minX, 0);
-    EXPECT_EQ(m().MouseLimits().maxX, 639);
+    EXPECT_EQ(M().MouseLimits().maxY, c.maxY) << int{c.mode};
+    EXPECT_EQ(M().MouseLimits().minX, 0);
+    EXPECT_EQ(M().MouseLimits().maxX, 639);
   }
   // A mode set that bypasses the BIOS is noticed at the next driver call.
   Call(8, 0, 10);
-  m().SetVideoMode(0x10);
-  m().MoveMouse(m().MouseX(), 340);
+  M().SetVideoMode(0x10);
+  M().MoveMouse(M().MouseX(), 340);
   EXPECT_EQ(Call(3).dx, 340);
-  EXPECT_EQ(m().MouseLimits().maxY, 349);
+  EXPECT_EQ(M().MouseLimits().maxY, 349);
   Call(0);
   EXPECT_EQ(Call(3).cx, 320);
   EXPECT_EQ(Call(3).dx, 175);
 }
 
 TEST_F(MouseDriverTest, ReadsLookAtTheMouse) {
-  LookHost host;
   host.onLook = [](machine::Machine& mm, machine::Look look) {
     if (look == machine::Look::Mouse) mm.MoveMouse(42, mm.MouseY());
   };
-  m().SetHost(&host);
-  const uint64_t t = m().Now();
+  M().SetHost(&host);
+  const uint64_t t = M().Now();
   EXPECT_EQ(Call(3).cx, 42);
   EXPECT_EQ(host.Looks(machine::Look::Mouse), 1);
-  EXPECT_GT(m().Now(), t);
-  m().SetHost(nullptr);
+  EXPECT_GT(M().Now(), t);
+  M().SetHost(nullptr);
 }
 
 }  // namespace

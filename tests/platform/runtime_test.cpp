@@ -152,7 +152,7 @@ TEST_F(RuntimeTest, TheWallClockIsTheHostsToGive) {
   EXPECT_EQ(WallClockUs(), 300005);
   platform::Bind(nullptr);
   EXPECT_FALSE(WallClockUs().has_value());
-  platform::Bind(&m());
+  platform::Bind(&M());
 }
 
 TEST_F(RuntimeTest, HostStopPassesThrough) {

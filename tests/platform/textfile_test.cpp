@@ -110,7 +110,7 @@ TEST_F(TextFileTest, ConsoleAndPrinter) {
   ASSERT_EQ(Rewrite(screen), 0);
   ASSERT_EQ(WriteLn(screen, "on screen"), 0);
   EXPECT_EQ(Row(0), "on screen");
-  EXPECT_EQ(m().CursorRow(), 1);
+  EXPECT_EQ(M().CursorRow(), 1);
   EXPECT_EQ(Close(screen), 0);
 
   TextFile printer;
@@ -118,11 +118,11 @@ TEST_F(TextFileTest, ConsoleAndPrinter) {
   ASSERT_EQ(Rewrite(printer), 0);
   ASSERT_EQ(WriteLn(printer, "to paper"), 0);
   EXPECT_EQ(Close(printer), 0);
-  EXPECT_TRUE(std::filesystem::is_empty(drive()));
+  EXPECT_TRUE(std::filesystem::is_empty(drive));
 }
 
 TEST_F(TextFileTest, ConsoleInputReadsATypedLine) {
-  for (char c : std::string("ab\bc\r")) m().PushKey(0, static_cast<uint8_t>(c));
+  for (char c : std::string("ab\bc\r")) M().PushKey(0, static_cast<uint8_t>(c));
   TextFile in;
   Assign(in, "");
   ASSERT_EQ(Reset(in), 0);
