@@ -75,7 +75,7 @@ TEST_F(Files, SettingFileValues) {
       {"binary", true, std::string("\0\1\2\3\r\n", 6) + "\xFF\xFE", std::string("\0\1\2\3", 4)},
   };
   for (const auto& c : cases) {
-    std::filesystem::remove(drive_ / "XJ.1FO");
+    std::filesystem::remove(drive / "XJ.1FO");
     if (c.present) WriteFile("XJ.1FO", c.bytes);
     EXPECT_EQ(ReadSetting("XJ", "default").str(), c.value) << c.what;
   }
@@ -95,7 +95,7 @@ TEST_F(Files, SettingFilePaths) {
   EXPECT_EQ(ReadSetting("\\NOWHERE\\XJ", "-").str(), "-");
   // A name at the text's capacity still gets its extension.
   const std::string dir(84, 'D');
-  std::filesystem::create_directories(drive_ / dir);
+  std::filesystem::create_directories(drive / dir);
   WriteFile(dir + "/XJ.1FO", "deep\r\n");
   EXPECT_EQ(ReadSetting("\\" + dir + "\\XJ", "-").str(), "deep");
 }

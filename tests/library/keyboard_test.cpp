@@ -70,7 +70,7 @@ TEST_F(Keyboard, GetKeyReadsOnTheWholeScreenAndPutsTheWindowBack) {
   crt::GotoXY(3, 4);
   int seenCol = -1, seenRow = -1;
   uint16_t seenMin = 0xFFFF;
-  host_.onLook = [&](machine::Machine& m, machine::Look look) {
+  host.onLook = [&](machine::Machine& m, machine::Look look) {
     if (look != machine::Look::Keyboard || seenMin != 0xFFFF) return;
     seenMin = crt::WindMin;
     seenCol = m.CursorCol();
@@ -171,7 +171,7 @@ TEST_F(Keyboard, GetKeyOrMouseTurnsTheMouseIntoKeys) {
   for (const auto& c : cases) {
     Boot();
     bool moved = false;
-    host_.onLook = [&](machine::Machine& m, machine::Look look) {
+    host.onLook = [&](machine::Machine& m, machine::Look look) {
       if (look == machine::Look::Mouse && !moved && m.MouseX() == 99 && m.MouseY() == 99) {
         moved = true;
         m.MoveMouse(c.x, c.y);
@@ -199,7 +199,7 @@ TEST_F(Keyboard, HeldLeftButtonRepeatsAndBothButtonsWait) {
   // Both held: nothing until the right one is let go.
   M().PressButtons(3);
   int reads = 0;
-  host_.onLook = [&](machine::Machine& m, machine::Look look) {
+  host.onLook = [&](machine::Machine& m, machine::Look look) {
     if (look == machine::Look::Mouse && ++reads == 50) m.ReleaseButtons(2, 0);
   };
   EXPECT_EQ(GetKeyOrMouse(), 13);
@@ -241,7 +241,7 @@ TEST_F(Keyboard, PauseLastsLongerThanAskedAndStopsAtAKey) {
   EXPECT_LT(took, 1280000u);
 
   t0 = M().Now();
-  host_.onLook = [&](machine::Machine& m, machine::Look) {
+  host.onLook = [&](machine::Machine& m, machine::Look) {
     if (m.Now() - t0 >= 300000 && m.KeysWaiting() == 0 && m.LastKeyTaken() == 0)
       m.PushKey(0x1C, 13);
   };
@@ -279,7 +279,7 @@ TEST_F(Keyboard, PauseStepSequence) {
   // Steps are the delays between the ends of two passes; the key check and
   // the clock reading cost microseconds only.
   std::vector<uint64_t> ends;
-  host_.onLook = [&](machine::Machine& m, machine::Look look) {
+  host.onLook = [&](machine::Machine& m, machine::Look look) {
     if (look == machine::Look::Keyboard) ends.push_back(m.Now());
   };
   Pause(4000);
@@ -347,7 +347,7 @@ TEST_F(Keyboard, BuzzKeys) {
   uint64_t t0 = M().Now();
   size_t from = M().SpeakerLog().size();
   bool pushed = false;
-  host_.onLook = [&](machine::Machine& m, machine::Look) {
+  host.onLook = [&](machine::Machine& m, machine::Look) {
     if (!pushed && m.Now() - t0 >= 30000) pushed = m.PushKey(0x01, 27);
   };
   Buzz(100, 500, 100, 3);
@@ -359,7 +359,7 @@ TEST_F(Keyboard, BuzzKeys) {
   t0 = M().Now();
   from = M().SpeakerLog().size();
   pushed = false;
-  host_.onLook = [&](machine::Machine& m, machine::Look) {
+  host.onLook = [&](machine::Machine& m, machine::Look) {
     if (!pushed && m.Now() - t0 >= 30000) pushed = m.PushKey(0x1E, 'a');
   };
   Buzz(100, 100, 100, 2);
@@ -371,7 +371,7 @@ TEST_F(Keyboard, BuzzKeys) {
   t0 = M().Now();
   from = M().SpeakerLog().size();
   pushed = false;
-  host_.onLook = [&](machine::Machine& m, machine::Look) {
+  host.onLook = [&](machine::Machine& m, machine::Look) {
     if (!pushed && m.Now() - t0 >= 150000) pushed = m.PushKey(0x1C, 13);
   };
   Buzz(100, 100, 100, 3);

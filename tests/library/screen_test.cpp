@@ -89,7 +89,7 @@ TEST_F(Screen, MessageBoxShowsTheMessageAndWaitsForEnterOrEsc) {
     std::vector<uint8_t> attrs;
     bool hidden = false;
     int cursorCol = -1, cursorRow = -1;
-    host_.onLook = [&](machine::Machine& m, machine::Look look) {
+    host.onLook = [&](machine::Machine& m, machine::Look look) {
       if (look != machine::Look::Keyboard || m.KeysWaiting() > 0) return;
       ++looks;
       if (looks == 1) {
@@ -137,7 +137,7 @@ TEST_F(Screen, MessageBoxShowsTheMessageAndWaitsForEnterOrEsc) {
 
 TEST_F(Screen, MessageBoxColoursWhileShown) {
   InitLibrary();
-  host_.onLook = [&](machine::Machine& m, machine::Look look) {
+  host.onLook = [&](machine::Machine& m, machine::Look look) {
     if (look != machine::Look::Keyboard || m.KeysWaiting() > 0) return;
     EXPECT_EQ(Attr(1, 1), 0x77);    // cleared in light grey, start text colour
     EXPECT_EQ(Attr(25, 13), 0x4E);  // yellow on red
@@ -152,7 +152,7 @@ TEST_F(Screen, MessageBoxWithALongTextStaysOnTheScreen) {
   InitLibrary();
   const std::string text(90, 'w');
   bool checked = false;
-  host_.onLook = [&](machine::Machine& m, machine::Look look) {
+  host.onLook = [&](machine::Machine& m, machine::Look look) {
     if (look != machine::Look::Keyboard || m.KeysWaiting() > 0) return;
     auto rows = m.TextRows();
     // From the left edge, wrapped by the console onto the next row.

@@ -136,8 +136,8 @@ TEST_F(Startup, EveryEndRestoresColoursAndDirectory) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Boot(c.start, true, 0x1E);
-    std::filesystem::create_directories(drive_ / "OTHER");
-    std::filesystem::create_directories(drive_ / "GAMES");
+    std::filesystem::create_directories(drive / "OTHER");
+    std::filesystem::create_directories(drive / "GAMES");
     moveTo = c.elsewhere;
     haltWith = c.code;
     EXPECT_EQ(rt::RunProgram(c.body), c.status);
@@ -151,10 +151,10 @@ TEST_F(Startup, EveryEndRestoresColoursAndDirectory) {
 
 TEST_F(Startup, AStartDirectoryThatIsGoneIsLeftAlone) {
   Boot("\\TEMP", true);
-  std::filesystem::create_directories(drive_ / "GAMES");
+  std::filesystem::create_directories(drive / "GAMES");
   moveTo = "\\GAMES";
   static std::filesystem::path temp;
-  temp = drive_ / "TEMP";
+  temp = drive / "TEMP";
   EXPECT_EQ(rt::RunProgram([] {
               InitLibrary();
               MoveAndRecolour();
@@ -167,10 +167,10 @@ TEST_F(Startup, AStartDirectoryThatIsGoneIsLeftAlone) {
 
 TEST_F(Startup, QuitKeyInAMessageBoxEndsWithStatusThree) {
   Boot("\\GAMES", true, 0x1E);
-  std::filesystem::create_directories(drive_ / "OTHER");
+  std::filesystem::create_directories(drive / "OTHER");
   moveTo = "\\OTHER";
   order.clear();
-  host_.onLook = [](machine::Machine& m, machine::Look look) {
+  host.onLook = [](machine::Machine& m, machine::Look look) {
     if (look == machine::Look::Keyboard && m.KeysWaiting() == 0 && m.LastKeyTaken() == 0) {
       m.PushKey(0x1E, 'a');
       m.PushKey(0x2D, 24);  // Ctrl+X

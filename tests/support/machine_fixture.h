@@ -26,9 +26,10 @@ class BootedMachine : public ::testing::Test {
   }
 
   // A new machine on the test's drive (kept from one boot to the next);
-  // `edit` may change its configuration first.
-  template <typename Edit>
-  void BootWith(Edit edit) {
+  // `edit` may change its configuration first, `prepare` the machine before
+  // the platform is bound to it (as the machine stood before the program).
+  template <typename Edit, typename Prepare>
+  void BootWith(Edit edit, Prepare prepare) {
     platform::Bind(nullptr);
     m.reset();
     if (drive.empty()) drive = FreshTestFolder("drive-");
@@ -37,7 +38,12 @@ class BootedMachine : public ::testing::Test {
     edit(config);
     m = std::make_unique<machine::Machine>(config);
     if (withHost) m->SetHost(&host);
+    prepare(*m);
     platform::Bind(m.get());
+  }
+  template <typename Edit>
+  void BootWith(Edit edit) {
+    BootWith(edit, [](machine::Machine&) {});
   }
   void Boot(machine::Adapter adapter = machine::Adapter::Vga, bool mouse = true) {
     BootWith([&](machine::Config& c) {
@@ -72,7 +78,7 @@ class BootedMachine : public ::testing::Test {
   }
 
   // The whole text screen as one string of 25 lines.
-  std::string Screen() const {
+  std::string ScreenText() const {
     std::string all;
     for (const std::string& row : m->TextRows()) all += row + "\n";
     return all;
