@@ -12,7 +12,6 @@ namespace quinta::display {
 namespace {
 
 using machine::Adapter;
-using testing::BoxHost;
 using testing::DisplayTest;
 
 int16_t chosen = 0;
@@ -40,16 +39,15 @@ TEST_P(AdapterChoice, EndsWhereExpected) {
   const Path& p = GetParam();
   Boot(p.adapter, p.cwd);
   for (const auto& [name, bytes] : p.files) WriteFile(name, bytes);
-  BoxHost host;
-  M().SetHost(&host);
+  AnswerBoxes();
   const int status = rt::RunProgram(StartUpBody);
   EXPECT_EQ(chosen, p.kind);
   EXPECT_EQ(status, p.status);
-  const std::string seen = host.shown.empty() ? Screen() : host.shown;
+  const std::string seen = shown.empty() ? ScreenText() : shown;
   if (*p.message != '\0') {
     EXPECT_NE(seen.find(p.message), std::string::npos) << seen;
   } else {
-    EXPECT_TRUE(host.shown.empty()) << "no message box expected:\n" << host.shown;
+    EXPECT_TRUE(shown.empty()) << "no message box expected:\n" << shown;
   }
 }
 
@@ -148,7 +146,7 @@ TEST_F(DisplaySetUp, UnknownKindEndsWithTheCardLine) {
   Boot();
   const int status = rt::RunProgram([] { SetDisplayGeometry(2); });
   EXPECT_EQ(status, 0);
-  EXPECT_NE(Screen().find(std::string(kUnknownCard)), std::string::npos) << Screen();
+  EXPECT_NE(ScreenText().find(std::string(kUnknownCard)), std::string::npos) << ScreenText();
 }
 
 TEST_F(DisplaySetUp, InitGlyphTextGivesTheStartValues) {

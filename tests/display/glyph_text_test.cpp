@@ -49,7 +49,7 @@ class GlyphText : public DisplayTest {
     }
     return b;
   }
-  const machine::Machine& M() const { return *m_; }
+  const machine::Machine& M() const { return *m; }
 };
 
 TEST_F(GlyphText, CharactersLandInTheirGridCells) {

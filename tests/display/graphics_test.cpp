@@ -9,7 +9,6 @@ namespace quinta::display {
 namespace {
 
 using machine::Adapter;
-using testing::BoxHost;
 using testing::DisplayTest;
 
 class Graphics : public DisplayTest {
@@ -19,7 +18,7 @@ class Graphics : public DisplayTest {
     DisplayTest::TearDown();
   }
   int Run(void (*body)()) {
-    M().SetHost(&host_);
+    AnswerBoxes();
     return rt::RunProgram(body);
   }
   std::string CurrentDir() {
@@ -29,7 +28,6 @@ class Graphics : public DisplayTest {
   }
   static constexpr uint8_t kNotAnImage[16] = {};
   const LinkedImages kLinked = LinkedGraphics;
-  BoxHost host_;
 };
 
 TEST_F(Graphics, RegistrationGivesFourFontsAndTheGameFont) {
@@ -67,7 +65,7 @@ TEST_F(Graphics, RegistrationFailuresAreReportedInOrder) {
     const bool driver =
         c.image == &LinkedImages::cgaDriver || c.image == &LinkedImages::egaVgaDriver;
     const std::string line = std::string(c.line) + (driver ? invalidDriver : invalidFont);
-    EXPECT_EQ(M().TextRows()[0].substr(0, line.size() + 1), line + " ") << Screen();
+    EXPECT_EQ(M().TextRows()[0].substr(0, line.size() + 1), line + " ") << ScreenText();
     EXPECT_EQ(M().CursorRow(), 1) << "the line ends";
     if (!driver) {
       EXPECT_NE(FontScript, -99) << "all four fonts are tried first";
@@ -79,7 +77,7 @@ TEST_F(Graphics, RegistrationFailuresAreReportedInOrder) {
   LinkedGraphics.small = kNotAnImage;
   LinkedGraphics.script = kNotAnImage;
   EXPECT_EQ(Run(RegisterLinkedGraphics), 1);
-  EXPECT_EQ(M().TextRows()[0].rfind("SmallFont: ", 0), 0u) << Screen();
+  EXPECT_EQ(M().TextRows()[0].rfind("SmallFont: ", 0), 0u) << ScreenText();
 }
 
 TEST_F(Graphics, ReopeningTheSameKindOnlyResetsTheMode) {
@@ -124,7 +122,7 @@ TEST_F(Graphics, KindWithoutAModeIsAnUnknownDriver) {
   RegisterLinkedGraphics();
   InitGraphicsState();
   EXPECT_EQ(Run([] { OpenGraphics(1); }), 1);
-  EXPECT_NE(host_.shown.find("Pilote (1) inconnu"), std::string::npos) << host_.shown;
+  EXPECT_NE(shown.find("Pilote (1) inconnu"), std::string::npos) << shown;
 }
 
 // VGA asked on an EGA card: every attempt fails.
@@ -140,8 +138,8 @@ class GraphicsFailing : public Graphics {
 
 TEST_F(GraphicsFailing, MissingDriverDirectoryIsAnIoError) {
   EXPECT_EQ(Run(OpenVga), 3);
-  EXPECT_NE(Screen().find("Runtime error 3"), std::string::npos) << Screen();
-  EXPECT_TRUE(host_.shown.empty());
+  EXPECT_NE(ScreenText().find("Runtime error 3"), std::string::npos) << ScreenText();
+  EXPECT_TRUE(shown.empty());
 }
 
 TEST_F(GraphicsFailing, ThirdAttemptReportsTheLibraryMessage) {
@@ -149,7 +147,7 @@ TEST_F(GraphicsFailing, ThirdAttemptReportsTheLibraryMessage) {
   EXPECT_EQ(Run(OpenVga), 1);
   // The library's text, then its code.
   const std::string message = std::string(graph::grapherrormsg(graph::grNotDetected)) + " : -2";
-  EXPECT_NE(host_.shown.find(message), std::string::npos) << host_.shown;
+  EXPECT_NE(shown.find(message), std::string::npos) << shown;
   EXPECT_EQ(CurrentMode, -1);
   EXPECT_EQ(CurrentDir(), "DEVKIT") << "left in the driver directory";
 }
