@@ -190,7 +190,8 @@ Bytes LastColumnLines() {
 TEST_F(Showing, CgaPictureRepeatsColumn318AndCyclesUntilSpace) {
   WriteDriveFile("P.PCZ", PcxFile(LastColumnLines()));
   std::vector<std::pair<uint8_t, uint8_t>> seen;  // palette, background
-  host.onKeyboardLook = [&](machine::Machine& mm) {
+  host.onLook = [&](machine::Machine& mm, machine::Look look) {
+    if (look != machine::Look::Keyboard) return;
     if (mm.VideoMode() == 4) seen.emplace_back(mm.CgaPalette(), mm.CgaBackground());
   };
   for (int i = 0; i < 140; ++i) host.Do([](machine::Machine&) {});

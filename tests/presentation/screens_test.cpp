@@ -197,7 +197,8 @@ TEST_F(AboutPace, ALapTakesATenthToAFifthOfASecond) {
   fs::copy_file(fs::path(QUINTA_SOURCE_DIR) / "data" / "QUINTA.PFT", drive / "QUINTA.PFT");
   presentation::InitSubsystems();
   std::vector<uint64_t> lapEnds;
-  host.onKeyboardLook = [&](machine::Machine& mm) {
+  host.onLook = [&](machine::Machine& mm, machine::Look look) {
+    if (look != machine::Look::Keyboard) return;
     if (mm.VideoMode() != machine::kModeEga16 || mm.KeyWaiting()) return;
     lapEnds.push_back(mm.Now());
     if (lapEnds.size() == 6) mm.PushKey(0x1C, 13);

@@ -22,35 +22,41 @@ class TestHost : public machine::Host {
   TestHost& Click(int x, int y, uint8_t buttons = 1) { return Drag(x, y, x, y, buttons); }
   // Pressed at one place and released at another.
   TestHost& Drag(int x, int y, int toX, int toY, uint8_t buttons = 1) {
-    Step s{Kind::Click};
+    Step s;
+    s.kind = Kind::Click;
     s.x = x, s.y = y, s.buttons = buttons, s.toX = toX, s.toY = toY;
     return Push(std::move(s));
   }
   TestHost& Move(int x, int y) {
-    Step s{Kind::Move};
+    Step s;
+    s.kind = Kind::Move;
     s.x = x, s.y = y;
     return Push(std::move(s));
   }
   TestHost& Key(uint8_t scan, uint8_t ch) {
-    Step s{Kind::Key};
+    Step s;
+    s.kind = Kind::Key;
     s.scan = scan, s.ch = ch;
     return Push(std::move(s));
   }
   // Machine time that passes before the next step, as a person waits for a
   // beep to end (a beep takes the keys typed during it).
   TestHost& Wait(int ms) {
-    Step s{Kind::Wait};
+    Step s;
+    s.kind = Kind::Wait;
     s.x = ms;
     return Push(std::move(s));
   }
   TestHost& Do(Check check) {
-    Step s{Kind::Do};
+    Step s;
+    s.kind = Kind::Do;
     s.check = std::move(check);
     return Push(std::move(s));
   }
   // Holds the steps after it back until the condition holds at a look.
   TestHost& Until(Condition condition) {
-    Step s{Kind::Until};
+    Step s;
+    s.kind = Kind::Until;
     s.until = std::move(condition);
     return Push(std::move(s));
   }
@@ -153,7 +159,7 @@ class TestHost : public machine::Host {
  private:
   enum class Kind { Click, Move, Key, Wait, Do, Until };
   struct Step {
-    Kind kind;
+    Kind kind = Kind::Do;
     int x = 0, y = 0;
     uint8_t buttons = 0, scan = 0, ch = 0;
     Check check;
