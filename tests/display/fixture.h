@@ -26,7 +26,7 @@ class DisplayTest : public quinta::testing::BootedMachine {
 
   // A new machine; cwd is the DOS directory it starts in (created on disk).
   void Boot(machine::Adapter adapter = machine::Adapter::Vga, const std::string& cwd = "\\") {
-    MakeDir(cwd);
+    MakeDriveDir(cwd);
     BootWith([&](machine::Config& c) {
       c.adapter = adapter;
       c.cwd = cwd;
@@ -45,7 +45,7 @@ class DisplayTest : public quinta::testing::BootedMachine {
       shown = ScreenText();
       if (!mm.KeyWaiting()) mm.PushKey(0x1C, 0x0D);
     };
-    m->SetHost(&host);
+    m_->SetHost(&host);
   }
   std::string shown;
 
@@ -59,11 +59,11 @@ class DisplayTest : public quinta::testing::BootedMachine {
 
   // Colour of a pixel of the 16-colour modes.
   int Pixel(int x, int y) const {
-    return m->Planes()[static_cast<size_t>(y) * m->ScreenWidth() + x];
+    return m_->Planes()[static_cast<size_t>(y) * m_->ScreenWidth() + x];
   }
   int CountPixels(int colour) const {
     int n = 0;
-    for (uint8_t p : m->Planes()) n += p == colour;
+    for (uint8_t p : m_->Planes()) n += p == colour;
     return n;
   }
 };

@@ -49,7 +49,7 @@ class GlyphText : public DisplayTest {
     }
     return b;
   }
-  const machine::Machine& M() const { return *m; }
+  const machine::Machine& M() const { return *m_; }
 };
 
 TEST_F(GlyphText, CharactersLandInTheirGridCells) {

@@ -143,7 +143,7 @@ TEST_F(GraphicsFailing, MissingDriverDirectoryIsAnIoError) {
 }
 
 TEST_F(GraphicsFailing, ThirdAttemptReportsTheLibraryMessage) {
-  MakeDir("\\DEVKIT");
+  MakeDriveDir("\\DEVKIT");
   EXPECT_EQ(Run(OpenVga), 1);
   // The library's text, then its code.
   const std::string message = std::string(graph::grapherrormsg(graph::grNotDetected)) + " : -2";

@@ -22,7 +22,7 @@ class LibraryTest : public quinta::testing::BootedMachine {
   // A new machine; cwd is the DOS directory it starts in (created on disk).
   // startAttr is the attribute under the cursor when the program starts.
   void Boot(const std::string& cwd = "\\", bool mouse = true, uint8_t startAttr = 0x07) {
-    MakeDir(cwd);
+    MakeDriveDir(cwd);
     host.onLook = nullptr;
     BootWith(
         [&](machine::Config& c) {
@@ -43,9 +43,9 @@ class LibraryTest : public quinta::testing::BootedMachine {
   }
 
   // Text memory, 1-based as the console counts.
-  uint8_t Char(int col, int row) const { return m->Peek(0xB800, Offset(col, row)); }
+  uint8_t Char(int col, int row) const { return m_->Peek(0xB800, Offset(col, row)); }
   uint8_t Attr(int col, int row) const {
-    return m->Peek(0xB800, static_cast<uint16_t>(Offset(col, row) + 1));
+    return m_->Peek(0xB800, static_cast<uint16_t>(Offset(col, row) + 1));
   }
   static uint16_t Offset(int col, int row) {
     return static_cast<uint16_t>(((row - 1) * 80 + col - 1) * 2);

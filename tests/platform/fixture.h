@@ -25,11 +25,11 @@ class PlatformTest : public BootedMachine {
   std::string Get(const std::string& rel) const { return ReadFile(rel); }
   // The text screen row (0-based), without trailing blanks.
   std::string Row(int row) const {
-    std::string s = m->TextRows()[static_cast<size_t>(row)];
+    std::string s = m_->TextRows()[static_cast<size_t>(row)];
     return s.erase(s.find_last_not_of(' ') + 1);
   }
   uint8_t AttrAt(int col, int row) const {
-    return m->Peek(0xB800, static_cast<uint16_t>((row * 80 + col) * 2 + 1));
+    return m_->Peek(0xB800, static_cast<uint16_t>((row * 80 + col) * 2 + 1));
   }
 };
 

@@ -209,8 +209,8 @@ TEST_F(Showing, CgaPictureRepeatsColumn318AndCyclesUntilSpace) {
   presentation::ShowPictureCga("P.PCZ");
 
   EXPECT_TRUE(host.Done());
-  EXPECT_EQ(m->VideoMode(), 3);
-  EXPECT_FALSE(m->KeyWaiting());
+  EXPECT_EQ(m_->VideoMode(), 3);
+  EXPECT_FALSE(m_->KeyWaiting());
   // One step per look: palette 0 with backgrounds 8-15, 0-15, then palette 1
   // with the same; steps 1-7 of each half change nothing.
   ASSERT_GE(seen.size(), 128u);
@@ -228,7 +228,7 @@ TEST_F(Showing, VgaPictureTakesThePaletteScaledAndStaysOn) {
   palette[3 * 251 + 1] = 128;
   palette[3 * 251 + 2] = 3;
   WriteDriveFile("P.PCZ", PcxFile(LastColumnLines(), 320, 1, palette));
-  for (int i = 0; i < 16; ++i) m->SetPaletteRegister(i, 0x3F);
+  for (int i = 0; i < 16; ++i) m_->SetPaletteRegister(i, 0x3F);
   CaptureAtFirstLook();
   host.Key(0x1E, 'a').Key(0x20, 0);  // neither ends it
   host.Do([](machine::Machine& mm) { EXPECT_EQ(mm.VideoMode(), 0x13); });
@@ -236,8 +236,8 @@ TEST_F(Showing, VgaPictureTakesThePaletteScaledAndStaysOn) {
   presentation::ShowPictureVga("P.PCZ");
 
   EXPECT_TRUE(host.Done());
-  EXPECT_EQ(m->VideoMode(), 0x13);
-  EXPECT_FALSE(m->KeyWaiting());
+  EXPECT_EQ(m_->VideoMode(), 0x13);
+  EXPECT_FALSE(m_->KeyWaiting());
   EXPECT_EQ(mode, 0x13);
   EXPECT_EQ(dac[251], (std::array<uint8_t, 3>{63, 32, 0}));
   for (int i = 0; i < 16; ++i) EXPECT_EQ(regs[i], i);
@@ -283,14 +283,14 @@ TEST_P(RefusedPicture, ShowsNothingAndWaitsForNothing) {
   if (!r.file.empty()) WriteDriveFile("P.PCZ", r.file);
   for (bool inVga : {false, true}) {
     if (!inVga && r.vgaOnly) continue;
-    m->PushKey(0x1C, 13);
+    m_->PushKey(0x1C, 13);
     if (inVga)
       presentation::ShowPictureVga("P.PCZ");
     else
       presentation::ShowPictureCga("P.PCZ");
-    EXPECT_EQ(m->VideoMode(), 3) << (inVga ? "vga" : "cga");
-    EXPECT_EQ(m->KeysWaiting(), 1) << (inVga ? "vga" : "cga");
-    m->FlushKeys();
+    EXPECT_EQ(m_->VideoMode(), 3) << (inVga ? "vga" : "cga");
+    EXPECT_EQ(m_->KeysWaiting(), 1) << (inVga ? "vga" : "cga");
+    m_->FlushKeys();
   }
 }
 
@@ -327,12 +327,12 @@ TEST_F(Showing, SmallestWholeFileDecodesOnlyWhatItHolds) {
 TEST_F(Showing, NothingOnAnAdapterWithoutTheMode) {
   Boot(machine::Adapter::Hercules);
   WriteDriveFile("P.PCZ", PcxFile(PlainLines(1)));
-  const Bytes text(m->Mem(0xB800, 0), m->Mem(0xB800, 0) + 4000);
-  m->PushKey(0x1C, 13);
+  const Bytes text(m_->Mem(0xB800, 0), m_->Mem(0xB800, 0) + 4000);
+  m_->PushKey(0x1C, 13);
   presentation::ShowPictureCga("P.PCZ");
   presentation::ShowPictureVga("P.PCZ");
-  EXPECT_EQ(Bytes(m->Mem(0xB800, 0), m->Mem(0xB800, 0) + 4000), text);
-  EXPECT_EQ(m->KeysWaiting(), 1);
+  EXPECT_EQ(Bytes(m_->Mem(0xB800, 0), m_->Mem(0xB800, 0) + 4000), text);
+  EXPECT_EQ(m_->KeysWaiting(), 1);
 }
 
 // --- pictures written by other programs -------------------------------------

@@ -85,7 +85,7 @@ TEST_F(KeyWait, KeysTypedAheadAreDropped) {
     mm.PushKey(0x1C, 13);
   });
   EXPECT_EQ(Wait(), 13);
-  EXPECT_FALSE(m->KeyWaiting());
+  EXPECT_FALSE(m_->KeyWaiting());
 }
 
 TEST_F(KeyWait, LeftClickIsEnterRightClickIsEsc) {
@@ -93,7 +93,7 @@ TEST_F(KeyWait, LeftClickIsEnterRightClickIsEsc) {
     host.Do([b = buttons](machine::Machine& mm) { mm.PressButtons(b); });
     host.Do([](machine::Machine& mm) { mm.ReleaseButtons(3, 0); });
     EXPECT_EQ(Wait(), want);
-    while (!host.Done()) m->LookAt(machine::Look::Mouse);
+    while (!host.Done()) m_->LookAt(machine::Look::Mouse);
   }
 }
 
@@ -109,10 +109,10 @@ TEST_F(KeyWait, QuitKeyLeavesGraphicsAndEndsTheProgram) {
   EXPECT_THROW(Wait(), rt::ProgramEnd);
   EXPECT_EQ(crt::TextAttr, 0x03);
   library::InitialColours = initial;
-  EXPECT_EQ(m->VideoMode(), 3);
+  EXPECT_EQ(m_->VideoMode(), 3);
   EXPECT_EQ(rt::ExitCode, 0);
-  EXPECT_EQ(m->CursorRow(), 23);
-  EXPECT_EQ(m->CursorCol(), 0);
+  EXPECT_EQ(m_->CursorRow(), 23);
+  EXPECT_EQ(m_->CursorCol(), 0);
 }
 
 struct Box {
@@ -179,8 +179,8 @@ TEST_P(Title, NameShadowVersionAndTheAboutScreenAfter) {
   });
   presentation::ShowTitleScreen("1995/2009 - Version 1.25", true);
   EXPECT_TRUE(host.Done());
-  EXPECT_FALSE(m->KeyWaiting());
-  EXPECT_EQ(m->VideoMode(), machine::kModeEga16);
+  EXPECT_FALSE(m_->KeyWaiting());
+  EXPECT_EQ(m_->VideoMode(), machine::kModeEga16);
   EXPECT_EQ(display::TextAdapterKind, c.kind);
 }
 

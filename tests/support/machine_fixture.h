@@ -22,7 +22,7 @@ class BootedMachine : public ::testing::Test {
  protected:
   void TearDown() override {
     platform::Bind(nullptr);
-    m.reset();
+    m_.reset();
   }
 
   // A new machine on the test's drive (kept from one boot to the next);
@@ -31,15 +31,15 @@ class BootedMachine : public ::testing::Test {
   template <typename Edit, typename Prepare>
   void BootWith(Edit edit, Prepare prepare) {
     platform::Bind(nullptr);
-    m.reset();
+    m_.reset();
     if (drive.empty()) drive = FreshTestFolder("drive-");
     machine::Config config;
     config.drive = drive;
     edit(config);
-    m = std::make_unique<machine::Machine>(config);
-    if (withHost) m->SetHost(&host);
-    prepare(*m);
-    platform::Bind(m.get());
+    m_ = std::make_unique<machine::Machine>(config);
+    if (withHost) m_->SetHost(&host);
+    prepare(*m_);
+    platform::Bind(m_.get());
   }
   template <typename Edit>
   void BootWith(Edit edit) {
@@ -52,7 +52,7 @@ class BootedMachine : public ::testing::Test {
     });
   }
 
-  machine::Machine& M() { return *m; }
+  machine::Machine& M() { return *m_; }
 
   // A DOS path on drive C: ("\" or "/", from its root) as a host path.
   static std::filesystem::path HostPath(std::string dos) {
@@ -61,7 +61,7 @@ class BootedMachine : public ::testing::Test {
     }
     return std::filesystem::path(dos).relative_path();
   }
-  void MakeDir(const std::string& dos) {
+  void MakeDriveDir(const std::string& dos) {
     if (drive.empty()) drive = FreshTestFolder("drive-");
     std::filesystem::create_directories(drive / HostPath(dos));
   }
@@ -80,7 +80,7 @@ class BootedMachine : public ::testing::Test {
   // The whole text screen as one string of 25 lines.
   std::string ScreenText() const {
     std::string all;
-    for (const std::string& row : m->TextRows()) all += row + "\n";
+    for (const std::string& row : m_->TextRows()) all += row + "\n";
     return all;
   }
 
@@ -88,7 +88,7 @@ class BootedMachine : public ::testing::Test {
   TestHost host;
   // Off: a machine without a host, whose run ends where it would wait.
   bool withHost = true;
-  std::unique_ptr<machine::Machine> m;
+  std::unique_ptr<machine::Machine> m_;
 };
 
 }  // namespace quinta::testing

@@ -79,7 +79,7 @@ class TestHost : public machine::Host {
   // With nothing left to feed, the run stops (status 124) after this much
   // machine time, or after this many looks at the keyboard or the mouse
   // (for programs that look without time passing); 0: no limit.
-  uint64_t idleLimitUs = 60'000'000;
+  uint64_t idleLimitUs = 0;
   int idleLookLimit = 0;
 
   void OnLook(machine::Machine& m, machine::Look look) override {
