@@ -23,6 +23,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using quinta::testing::FreshTestFolder;
 using quinta::testing::RunShell;
 using quinta::testing::Slurp;
 using quinta::testing::Spit;
@@ -75,8 +76,7 @@ std::string WithHeaderWord(std::string pcz, size_t at, uint16_t value) {
 class DamagedFiles : public ::testing::TestWithParam<Case> {
  protected:
   void SetUp() override {
-    dir = fs::path(::testing::TempDir()) / ("quinta_damaged_" + std::string(GetParam().name));
-    fs::remove_all(dir);
+    dir = FreshTestFolder("damaged-");
     fs::create_directories(dir / "drive");
     File(dir / "drive", "QUINTA.PCZ", kPcz);
     File(dir / "drive", "QUINTA.PFT", kPft);
@@ -225,8 +225,7 @@ TEST(DamagedHighScores, WhatIsLeftOnDisk) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const fs::path dir = fs::path(::testing::TempDir()) / (std::string("quinta_hsc_") + c.name);
-    fs::remove_all(dir);
+    const fs::path dir = FreshTestFolder("hsc-") / c.name;
     fs::create_directories(dir / "drive");
     File(dir / "drive", "QUINTA.PFT", kPft);
     c.make(dir / "drive");
@@ -280,10 +279,8 @@ std::string Content(const std::string& file) {
 
 TEST_P(FileTypes, EndNormallyAndWriteNothingElse) {
   const auto& [file, kind] = GetParam();
-  const fs::path dir = fs::path(::testing::TempDir()) / ("quinta_types_" + file + "_" + kind);
+  const fs::path dir = FreshTestFolder("types-");
   std::error_code ec;
-  fs::permissions(dir / "drive", fs::perms::owner_all, fs::perm_options::add, ec);
-  fs::remove_all(dir);
   const fs::path drive = dir / "drive", other = dir / ("other-" + file);
   fs::create_directories(drive);
   if (file != "QUINTA.PCZ") File(drive, "QUINTA.PCZ", kPcz);

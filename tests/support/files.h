@@ -36,9 +36,17 @@ inline std::filesystem::path FreshTestFolder(const std::string& prefix) {
   }
   const auto dir = std::filesystem::path(QUINTA_BINARY_DIR) / "test-folders" / name;
   std::error_code ec;
-  // A test may have left its folder read-only.
+  // A test may have left its folder, or a folder in it, read-only.
   std::filesystem::permissions(dir, std::filesystem::perms::owner_all,
                                std::filesystem::perm_options::add, ec);
+  for (auto it = std::filesystem::recursive_directory_iterator(dir, ec);
+       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+    if (it->is_directory(ec) && !it->is_symlink(ec)) {
+      std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
+                                   std::filesystem::perm_options::add, ec);
+    }
+  }
+  ec.clear();
   std::filesystem::remove_all(dir, ec);
   std::filesystem::create_directories(dir);
   return dir;
