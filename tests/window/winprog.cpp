@@ -1,10 +1,14 @@
 // A small program for the window's runs: it fills the screen of a video mode
 // with blocks of known colours, then waits for keys: m goes to the next mode,
-// b beeps, Esc ends. Its first argument picks the start mode (/MODE=10).
+// b beeps, Esc ends. Its first argument picks the start mode (/MODE=10);
+// /FRAMES writes each screen, once drawn, to frame-N.png in the folder it runs
+// in, so that a test knows when the program is ready for the next key.
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 #include "app/app.h"
+#include "host/png.h"
 #include "machine/machine.h"
 #include "platform/bios/bios.h"
 #include "platform/crt/crt.h"
@@ -61,25 +65,40 @@ void Show(uint8_t mode) {
   }
 }
 
+// Written under another name first: a reader never sees half a file.
+void WriteFrame(int n) {
+  const std::string name = "frame-" + std::to_string(n) + ".png";
+  std::string error;
+  if (host::WritePng(name + ".new", platform::M().Frame(), &error))
+    std::filesystem::rename(name + ".new", name);
+}
+
 void Body() {
   static const uint8_t kModes[] = {machine::kModeText, machine::kModeCga4, machine::kModeEga16,
                                    machine::kModeVga16, machine::kModeVga256};
   size_t at = 0;
-  const std::string arg = dos::ParamCount() > 0 ? dos::ParamStr(1) : "";
-  if (arg.rfind("/MODE=", 0) == 0) {
-    const uint8_t mode = uint8_t(std::stoi(arg.substr(6), nullptr, 16));
-    for (size_t i = 0; i < 5; ++i)
-      if (kModes[i] == mode) at = i;
+  bool frames = false;
+  for (int i = 1; i <= dos::ParamCount(); ++i) {
+    const std::string arg = dos::ParamStr(i);
+    if (arg.rfind("/MODE=", 0) == 0) {
+      const uint8_t mode = uint8_t(std::stoi(arg.substr(6), nullptr, 16));
+      for (size_t k = 0; k < 5; ++k)
+        if (kModes[k] == mode) at = k;
+    }
+    frames = frames || arg == "/FRAMES";
   }
   mousedrv::Regs mr;
   mousedrv::Int33(mr);
+  int shown = 0;
   Show(kModes[at]);
+  if (frames) WriteFrame(shown++);
   for (;;) {
     const uint8_t ch = crt::ReadKey();
     if (ch == 27) return;
     if (ch == 'm') {
       at = (at + 1) % 5;
       Show(kModes[at]);
+      if (frames) WriteFrame(shown++);
     } else if (ch == 'b') {
       crt::Sound(440);
       crt::Delay(200);

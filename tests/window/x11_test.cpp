@@ -2,6 +2,7 @@
 // and a live recording replayed headless to the same screen and files.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -91,7 +92,7 @@ int RunChild(const std::vector<std::string>& args, const fs::path& dir,
 }
 
 // Waits for a picture that the program writes while it runs.
-std::optional<Picture> AwaitPng(const fs::path& p, std::chrono::milliseconds limit = 20s) {
+std::optional<Picture> AwaitPng(const fs::path& p, std::chrono::milliseconds limit = 30s) {
   const auto end = std::chrono::steady_clock::now() + limit;
   while (std::chrono::steady_clock::now() < end) {
     if (fs::exists(p)) {
@@ -119,72 +120,116 @@ bool Uniform(const Picture& p, int x, int y, int r) {
   return true;
 }
 
+// The block (left, top, width, height) of the server's screen against the
+// machine's frame stretched over it: samples where the frame is one colour
+// around. By default the block is the whole screen (the window fills it at
+// scale 2).
+struct Block {
+  int left = 0, top = 0, width = 0, height = 0;
+};
+struct Samples {
+  int compared = 0, differ = 0;
+};
+Samples Compare(const Picture& screen, const Picture& frame, Block b) {
+  if (b.width == 0) b.width = screen.width, b.height = screen.height;
+  Samples s;
+  for (int y = 3; y < frame.height - 3; y += 7) {
+    for (int x = 3; x < frame.width - 3; x += 11) {
+      if (!Uniform(frame, x, y, 3)) continue;
+      // The centre of the frame's pixel, stretched to 4:3 over the block.
+      const int sx = b.left + static_cast<int>((x + 0.5) * b.width / frame.width);
+      const int sy = b.top + static_cast<int>((y + 0.5) * b.height / frame.height);
+      ++s.compared;
+      if (sx >= screen.width || sy >= screen.height || At(screen, sx, sy) != At(frame, x, y))
+        ++s.differ;
+    }
+  }
+  return s;
+}
+
+// The 640 x 480 window of scale 1 in the middle of the 1280 x 960 screen.
+constexpr Block kWindowAtScale1{320, 240, 640, 480};
+
+bool Alive(pid_t pid) {
+  return waitpid(pid, nullptr, WNOHANG) == 0;
+}
+
 class Display : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    if (!OnPath("Xvfb")) return;
-    // A server that came up but takes no client (another one on the same
-    // number, on a busy machine) is replaced.
-    for (int attempt = 0; attempt < 3 && display_.empty(); ++attempt) {
-      StartServer();
-      bool alive = false;
-      for (int i = 0; i < 30 && !alive && !display_.empty(); ++i) {
-        alive = std::system(
-                    ("xwd -root -silent -display " + display_ + " >/dev/null 2>&1").c_str()) == 0;
-        if (!alive) std::this_thread::sleep_for(100ms);
-      }
-      if (!alive) {
-        TearDownTestSuite();
-        display_.clear();
-      }
-    }
-  }
-  static void StartServer() {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    const std::string log =
-        (fs::path(::testing::TempDir()) / ("quinta_xvfb_" + std::to_string(getpid()) + ".log"))
-            .string();
-    server_ = fork();
-    if (server_ == 0) {
-      close(fds[0]);
-      const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      dup2(out, 1);
-      dup2(out, 2);
-      const std::string fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x960x24", "-nolisten",
-             "tcp", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    char buf[32] = {};
-    const ssize_t n = read(fds[0], buf, sizeof buf - 1);
-    close(fds[0]);
-    if (n > 0) {
-      display_ = ":";
-      display_.append(buf, strcspn(buf, "\n"));
-    }
-  }
-  static void TearDownTestSuite() {
-    if (server_ > 0) {
-      kill(server_, SIGTERM);
-      waitpid(server_, nullptr, 0);
-      server_ = -1;
-    }
-  }
-
+  // Every test has a server of its own: nothing a test leaves on the screen
+  // or in the server reaches the next one.
   void SetUp() override {
-    if (display_.empty()) GTEST_SKIP() << "no Xvfb: the window's tests need a virtual X server";
     // Named for the process too: two test runs may share the machine.
     dir_ = fs::path(::testing::TempDir()) /
            ("quinta_window_" + std::to_string(getpid()) + "_" +
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
+    if (!OnPath("Xvfb")) GTEST_SKIP() << "no Xvfb: the window's tests need a virtual X server";
+    // A server that dies at its start, or takes no client, is replaced by
+    // one on a fresh number.
+    for (int attempt = 0; attempt < 4 && display_.empty(); ++attempt) {
+      if (!StartServer()) StopServer();
+    }
+    ASSERT_FALSE(display_.empty()) << "no virtual X server came up: " << Slurp(dir_ / "xvfb.log");
   }
   void TearDown() override {
+    StopServer();
     if (!HasFailure() && !dir_.empty() && std::getenv("QUINTA_KEEP_TEST_FILES") == nullptr)
       fs::remove_all(dir_);
+  }
+
+  bool StartServer() {
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    const std::string log = (dir_ / "xvfb.log").string();
+    server_ = fork();
+    if (server_ == 0) {
+      close(fds[0]);
+      const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+      dup2(out, 1);
+      dup2(out, 2);
+      const std::string fd = std::to_string(fds[1]);
+      // No reset when the last client leaves: a client that connects
+      // meanwhile would be dropped.
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x960x24", "-nolisten",
+             "tcp", "-noreset", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    // The server writes its number and then a newline: the pipe stays open
+    // for the newline, which the server takes for a fatal error if it cannot
+    // write (and another server may then start on the same number).
+    std::string number;
+    const auto end = std::chrono::steady_clock::now() + 30s;
+    while (number.find('\n') == std::string::npos && std::chrono::steady_clock::now() < end) {
+      pollfd p{fds[0], POLLIN, 0};
+      if (poll(&p, 1, 100) <= 0) continue;
+      char buf[32];
+      const ssize_t n = read(fds[0], buf, sizeof buf);
+      if (n <= 0) break;
+      number.append(buf, static_cast<size_t>(n));
+    }
+    close(fds[0]);
+    if (number.find('\n') == std::string::npos || server_ <= 0) return false;
+    display_ = ":" + number.substr(0, number.find('\n'));
+    // Ready to connect, as the number says; a first client proves it.
+    for (const auto until = std::chrono::steady_clock::now() + 30s;
+         std::chrono::steady_clock::now() < until;) {
+      if (!Alive(server_)) break;
+      if (std::system(("xwd -root -silent -display " + display_ + " >/dev/null 2>&1").c_str()) == 0)
+        return Alive(server_);
+      std::this_thread::sleep_for(100ms);
+    }
+    return false;
+  }
+  void StopServer() {
+    if (server_ > 0) {
+      kill(server_, SIGTERM);
+      waitpid(server_, nullptr, 0);
+    }
+    server_ = -1;
+    display_.clear();
   }
 
   // Each test keeps its own remembered settings.
@@ -195,68 +240,89 @@ class Display : public ::testing::Test {
 
   // The whole virtual screen as the X server shows it.
   std::optional<Picture> ScreenOfServer(const std::string& name) {
-    const std::string cmd = "xwd -root -silent -display " + display_ + " | convert xwd:- '" +
-                            (dir_ / name).string() + "'";
+    const fs::path file = dir_ / "screen" / name;
+    fs::create_directories(file.parent_path());
+    const std::string cmd =
+        "xwd -root -silent -display " + display_ + " | convert xwd:- '" + file.string() + "'";
     if (std::system(cmd.c_str()) != 0) return std::nullopt;
-    return quinta::host::ReadPng(dir_ / name);
+    return quinta::host::ReadPng(file);
+  }
+
+  // The screen comes some frames after the program drew it, later on a busy
+  // machine: it is read again until it shows the frame, or for a long while.
+  void ExpectScreenShows(const Picture& frame, const std::string& what, Block block = {},
+                         std::chrono::milliseconds limit = 30s) {
+    Samples s;
+    const auto end = std::chrono::steady_clock::now() + limit;
+    do {
+      const auto screen = ScreenOfServer(what + "-screen.png");
+      ASSERT_TRUE(screen) << what << ": no picture of the server's screen";
+      ASSERT_EQ(screen->width, 1280) << what;
+      s = Compare(*screen, frame, block);
+      if (s.differ == 0) break;
+      std::this_thread::sleep_for(100ms);
+    } while (std::chrono::steady_clock::now() < end);
+    EXPECT_GT(s.compared, 100) << what;
+    EXPECT_EQ(s.differ, 0) << what << ": " << s.differ << " of " << s.compared << " samples differ";
+  }
+
+  int Xdo(const std::string& args) const {
+    return std::system(("DISPLAY=" + display_ + " xdotool " + args).c_str());
+  }
+  // Waits until the window titled QUINTA is on the screen, where keys reach it.
+  bool AwaitWindow() const {
+    return Xdo("search --sync --onlyvisible --name '^QUINTA$' >/dev/null") == 0;
   }
 
   void Write(const std::string& name, const std::string& text) {
     std::ofstream(dir_ / name, std::ios::binary) << text;
   }
 
-  static inline pid_t server_ = -1;
-  static inline std::string display_;
+  // The game's screens run headless from its start, each once it has
+  // settled after the script lines of its step: the screens a live run with
+  // the same inputs comes to.
+  std::vector<Picture> GameScreens(const std::vector<std::string>& steps) {
+    const fs::path folder = dir_ / "screens";
+    fs::create_directories(folder);
+    for (const char* f : {"QUINTA.PCZ", "QUINTA.PFT"})
+      fs::copy_file(fs::path(QUINTA_SOURCE_DIR) / "data" / f, folder / f);
+    std::string script;
+    for (size_t i = 0; i < steps.size(); ++i)
+      script += steps[i] + "wait 1500\nshot screen-" + std::to_string(i) + "\n";
+    std::ofstream(folder / "script.txt") << script << "quit\n";
+    const int status =
+        RunChild({QUINTA_GAME, "--headless", "--drive", ".", "--script", "script.txt"}, folder);
+    std::vector<Picture> screens;
+    for (size_t i = 0; i < steps.size() && status == 0; ++i)
+      if (auto p = quinta::host::ReadPng(folder / ("screen-" + std::to_string(i) + ".png")))
+        screens.push_back(std::move(*p));
+    if (screens.size() != steps.size())
+      ADD_FAILURE() << "the headless run gave no screens: " << Slurp(folder / "err.txt");
+    return screens;
+  }
+
+  pid_t server_ = -1;
+  std::string display_;
   fs::path dir_;
 };
 
-// The block (left, top, width, height) of the server's screen against the
-// machine's frame stretched over it: samples where the frame is one colour
-// around. By default the block is the whole screen (the window fills it at
-// scale 2).
-void ExpectShows(const Picture& screen, const Picture& frame, const std::string& what, int left = 0,
-                 int top = 0, int width = 0, int height = 0) {
-  if (width == 0) width = screen.width, height = screen.height;
-  int compared = 0, differ = 0;
-  for (int y = 3; y < frame.height - 3; y += 7) {
-    for (int x = 3; x < frame.width - 3; x += 11) {
-      if (!Uniform(frame, x, y, 3)) continue;
-      // The centre of the frame's pixel, stretched to 4:3 over the block.
-      const int sx = left + static_cast<int>((x + 0.5) * width / frame.width);
-      const int sy = top + static_cast<int>((y + 0.5) * height / frame.height);
-      ++compared;
-      if (At(screen, sx, sy) != At(frame, x, y)) ++differ;
-    }
-  }
-  EXPECT_GT(compared, 100) << what;
-  EXPECT_EQ(differ, 0) << what << ": " << differ << " of " << compared << " samples differ";
-}
-
 TEST_F(Display, ShowsEveryModeStretchedToTheWindowAndKeepsItsSize) {
-  // Text, 320 x 200 in 4 colours, 640 x 350, 640 x 480, 320 x 200 in 256.
-  // The first shot leaves the window time to come up on a busy machine.
-  std::string script = "wait 600\nshot m0\n";
-  for (int i = 1; i < 5; ++i) {
-    script += "wait 1200\nkey m\nshot m";
-    script += std::to_string(i);
-    script += '\n';
-  }
-  script += "wait 1200\nquit\n";
-  Write("script.txt", script);
-  Child c =
-      Start({QUINTA_WINPROG, "--scale", "2", "--mute", "--script", "script.txt"}, dir_, Env());
+  if (!OnPath("xdotool")) GTEST_SKIP() << "no xdotool to press the keys";
+  // Text, 320 x 200 in 4 colours, 640 x 350, 640 x 480, 320 x 200 in 256:
+  // the next mode is asked for once the screen shows the one before.
+  Child c = Start({QUINTA_WINPROG, "--scale", "2", "--mute", "/FRAMES"}, dir_, Env());
   const int widths[] = {720, 320, 640, 640, 320}, heights[] = {400, 200, 350, 480, 200};
   for (int i = 0; i < 5; ++i) {
     const std::string name = "m" + std::to_string(i);
-    const auto frame = AwaitPng(dir_ / (name + ".png"));
+    const auto frame = AwaitPng(dir_ / ("frame-" + std::to_string(i) + ".png"));
     ASSERT_TRUE(frame) << name << " never came; " << Slurp(dir_ / "err.txt");
     EXPECT_EQ(frame->width, widths[i]);
     EXPECT_EQ(frame->height, heights[i]);
-    std::this_thread::sleep_for(300ms);  // drawn at the next frame of the display
-    const auto screen = ScreenOfServer(name + "-screen.png");
-    ASSERT_TRUE(screen);
-    ASSERT_EQ(screen->width, 1280);
-    ExpectShows(*screen, *frame, name);
+    ExpectScreenShows(*frame, name);
+    if (i == 0) {
+      ASSERT_TRUE(AwaitWindow());
+    }
+    ASSERT_EQ(Xdo(i < 4 ? "key m" : "key Escape"), 0);
   }
   EXPECT_EQ(c.Wait(), 0) << Slurp(dir_ / "err.txt");
 }
@@ -269,13 +335,10 @@ TEST_F(Display, TheGameShowsItsTitleAndEndsWhenTheWindowCloses) {
   Child c = Start({QUINTA_GAME, "--scale", "2", "--mute", "--script", "script.txt"}, dir_, Env());
   const auto frame = AwaitPng(dir_ / "title.png");
   ASSERT_TRUE(frame) << Slurp(dir_ / "err.txt");
-  std::this_thread::sleep_for(300ms);
-  const auto screen = ScreenOfServer("screen.png");
-  ASSERT_TRUE(screen);
-  ExpectShows(*screen, *frame, "title");
+  ExpectScreenShows(*frame, "title");
   // Closing the window (SDL takes SIGTERM as a close) ends the run with 0.
   kill(c.pid, SIGTERM);
-  EXPECT_EQ(c.Wait(5s), 0) << Slurp(dir_ / "err.txt");
+  EXPECT_EQ(c.Wait(), 0) << Slurp(dir_ / "err.txt");
 }
 
 // The speaker through SDL audio, written to a file by SDL's disk driver:
@@ -323,24 +386,23 @@ TEST_F(Display, AWideWindowShowsTheScreenAtFourToThreeBetweenBars) {
   fs::copy_file(fs::path(QUINTA_SOURCE_DIR) / "data" / "QUINTA.PFT", dir_ / "QUINTA.PFT");
   Write("script.txt", "wait 1500\nkey enter\nwait 1500\nshot title\n");
   Child c = Start({QUINTA_GAME, "--scale", "1", "--mute", "--script", "script.txt"}, dir_, Env());
-  std::this_thread::sleep_for(800ms);
-  const std::string xdo = "DISPLAY=" + display_ + " xdotool search --sync --name '^QUINTA$' ";
-  ASSERT_EQ(std::system((xdo + "windowmove --sync 0 0").c_str()), 0);
-  ASSERT_EQ(std::system((xdo + "windowsize --sync 1280 720").c_str()), 0);
+  ASSERT_TRUE(AwaitWindow()) << Slurp(dir_ / "err.txt");
+  const std::string window = "search --sync --onlyvisible --name '^QUINTA$' ";
+  ASSERT_EQ(Xdo(window + "windowmove --sync 0 0"), 0);
+  ASSERT_EQ(Xdo(window + "windowsize --sync 1280 720"), 0);
   const auto frame = AwaitPng(dir_ / "title.png");
   ASSERT_TRUE(frame) << Slurp(dir_ / "err.txt");
-  std::this_thread::sleep_for(500ms);
+  // 960 x 720 in the middle of 1280 x 720: bars of 160 on each side.
+  ExpectScreenShows(*frame, "title between bars", {160, 0, 960, 720});
   const auto screen = ScreenOfServer("screen.png");
   ASSERT_TRUE(screen);
-  // 960 x 720 in the middle of 1280 x 720: bars of 160 on each side.
-  ExpectShows(*screen, *frame, "title between bars", 160, 0, 960, 720);
   long notBlack = 0;
   for (int y = 0; y < 720; y += 3)
     for (int x : {0, 80, 158, 1121, 1200, 1279})
       notBlack += At(*screen, x, y) != std::array<uint8_t, 3>{};
   EXPECT_EQ(notBlack, 0) << "the bars are not black";
   kill(c.pid, SIGTERM);
-  EXPECT_EQ(c.Wait(5s), 0) << Slurp(dir_ / "err.txt");
+  EXPECT_EQ(c.Wait(), 0) << Slurp(dir_ / "err.txt");
 }
 
 // The keypad's keys sent to the X server reach the game as the keys they
@@ -348,19 +410,22 @@ TEST_F(Display, AWideWindowShowsTheScreenAtFourToThreeBetweenBars) {
 // them.
 TEST_F(Display, KeypadKeysComeAsTheKeysTheyStandFor) {
   if (!OnPath("xdotool")) GTEST_SKIP() << "no xdotool to press the keys";
+  const std::vector<Picture> title = GameScreens({"key enter\n"});
+  ASSERT_EQ(title.size(), 1u);
   for (const char* f : {"QUINTA.PCZ", "QUINTA.PFT"})
     fs::copy_file(fs::path(QUINTA_SOURCE_DIR) / "data" / f, dir_ / f);
+  ASSERT_EQ(Xdo("mousemove 0 0"), 0);  // off the window, as in the headless run
   Child c = Start({QUINTA_GAME, "--scale", "1", "--mute", "--record", "rec.txt"}, dir_, Env());
-  std::this_thread::sleep_for(1500ms);
+  ASSERT_TRUE(AwaitWindow()) << Slurp(dir_ / "err.txt");
+  ASSERT_EQ(Xdo("search --onlyvisible --name '^QUINTA$' windowfocus --sync"), 0);
   // The start picture drops every key but Enter, Esc and Space.
   for (const char* key :
-       {"KP_Up", "KP_Down", "KP_Left", "KP_Right", "KP_Home", "KP_End", "KP_8", "KP_Enter"}) {
-    ASSERT_EQ(std::system(("DISPLAY=" + display_ + " xdotool key " + key).c_str()), 0);
-    std::this_thread::sleep_for(150ms);
-  }
-  std::this_thread::sleep_for(300ms);
+       {"KP_Up", "KP_Down", "KP_Left", "KP_Right", "KP_Home", "KP_End", "KP_8", "KP_Enter"})
+    ASSERT_EQ(Xdo(std::string("key ") + key), 0);
+  // The title on the screen: the window has taken the last key, and so all.
+  ExpectScreenShows(title[0], "title", kWindowAtScale1);
   kill(c.pid, SIGTERM);
-  ASSERT_EQ(c.Wait(10s), 0) << Slurp(dir_ / "err.txt");
+  ASSERT_EQ(c.Wait(), 0) << Slurp(dir_ / "err.txt");
   std::string keys;
   std::istringstream rec(Slurp(dir_ / "rec.txt"));
   for (std::string line; std::getline(rec, line);)
@@ -370,43 +435,57 @@ TEST_F(Display, KeypadKeysComeAsTheKeysTheyStandFor) {
 
 // Keys and clicks of a "player" (sent to the X server) through the title
 // screens and the first five lines of a game; the recording, replayed
-// headless, must end on the same screen with the same files.
+// headless, must end on the same screen with the same files. Each input
+// waits for the screen to show what the one before led to, as a player
+// does: a screen that starts on a key drops the keys typed ahead.
 TEST_F(Display, ALiveRecordingReplaysToTheSameScreenAndFiles) {
   if (!OnPath("xdotool")) GTEST_SKIP() << "no xdotool to play the game with";
+  // Start picture, title, about, two rules pages; then five cells of the
+  // board (640 x 350, shown 640 x 480), at their centres on the mouse
+  // driver's screen.
+  const int cells[][2] = {{3, 7}, {3, 10}, {4, 6}, {5, 8}, {5, 9}};
+  std::vector<std::string> steps(5, "key enter\n");
+  for (const auto& cell : cells)
+    steps.push_back("click " + std::to_string(24 * cell[0] + 30) + " " +
+                    std::to_string(18 * cell[1] + 22) + " left\n");
+  const std::vector<Picture> screens = GameScreens(steps);
+  ASSERT_EQ(screens.size(), steps.size());
   for (const char* d : {"live", "replay"}) {
     fs::create_directories(dir_ / d);
     for (const char* f : {"QUINTA.PCZ", "QUINTA.PFT"})
       fs::copy_file(fs::path(QUINTA_SOURCE_DIR) / "data" / f, dir_ / d / f);
   }
+  // Keys go to the window while the pointer stays off it, where the
+  // headless run has none.
+  ASSERT_EQ(Xdo("mousemove 0 0"), 0);
   Child c = Start({QUINTA_GAME, "--scale", "1", "--mute", "--drive", "live", "--record", "rec.txt",
                    "--final-shot", "live.png"},
                   dir_, Env());
-  // The 640 x 480 window sits in the middle of the 1280 x 960 screen.
-  auto xdo = [&](const std::string& args) {
-    return std::system(("DISPLAY=" + display_ + " xdotool " + args).c_str());
-  };
-  std::this_thread::sleep_for(1500ms);
-  ASSERT_EQ(xdo("mousemove 330 250"), 0);
-  for (int i = 0; i < 5; ++i) {  // start picture, title, about, two rules pages
-    xdo("key Return");
-    std::this_thread::sleep_for(700ms);
+  ASSERT_TRUE(AwaitWindow()) << Slurp(dir_ / "err.txt");
+  ASSERT_EQ(Xdo("search --onlyvisible --name '^QUINTA$' windowfocus --sync"), 0);
+  for (size_t i = 0; i < steps.size(); ++i) {
+    if (i < 5) {
+      ASSERT_EQ(Xdo("key Return"), 0);
+    } else {
+      // The 640 x 480 window sits in the middle of the 1280 x 960 screen.
+      // The first window row of the driver's row.
+      const auto& cell = cells[i - 5];
+      const int y = ((18 * cell[1] + 22) * 480 + 349) / 350;
+      ASSERT_EQ(Xdo("mousemove " + std::to_string(320 + 24 * cell[0] + 30) + " " +
+                    std::to_string(240 + y) + " click 1"),
+                0);
+    }
+    ExpectScreenShows(screens[i], "step " + std::to_string(i), kWindowAtScale1);
+    if (HasFailure()) break;
   }
-  const int cells[][2] = {{3, 7}, {3, 10}, {4, 6}, {5, 8}, {5, 9}};
-  for (const auto& cell : cells) {
-    // The board is 640 x 350, shown 640 x 480.
-    const int y = static_cast<int>((18 * cell[1] + 22 + 0.5) * 480 / 350);
-    xdo("mousemove " + std::to_string(320 + 24 * cell[0] + 30) + " " + std::to_string(240 + y) +
-        " click 1");
-    std::this_thread::sleep_for(500ms);
-  }
-  std::this_thread::sleep_for(500ms);  // the last click taken before the close
   kill(c.pid, SIGTERM);
-  ASSERT_EQ(c.Wait(10s), 0) << Slurp(dir_ / "err.txt");
+  ASSERT_EQ(c.Wait(), 0) << Slurp(dir_ / "err.txt");
+  ASSERT_FALSE(HasFailure());
 
   const std::string rec = Slurp(dir_ / "rec.txt");
   EXPECT_NE(rec.find("key enter"), std::string::npos) << rec;
-  // Window pixels came back as the board's own coordinates: cell (3, 7)'s centre.
-  EXPECT_NE(rec.find("click 102 148 left\n"), std::string::npos) << rec;
+  // Window pixels came back as the board's own coordinates, as clicks.
+  for (size_t i = 5; i < steps.size(); ++i) EXPECT_NE(rec.find(steps[i]), std::string::npos) << rec;
   EXPECT_NE(rec.find("wait "), std::string::npos) << rec;
   EXPECT_EQ(rec.substr(rec.size() - 5), "quit\n") << rec;
 
@@ -491,22 +570,25 @@ TEST_F(Display, FastForwardAndAScreenshotOfThePauseBandThatReplaysExactly) {
       fs::copy_file(fs::path(QUINTA_SOURCE_DIR) / "data" / f, dir_ / d / f);
   }
   // Start picture, title, about, two rules pages; then the pause prompt.
-  Write("play.txt", "key enter\nkey enter\nkey enter\nkey enter\nkey enter\nwait 500\nkey esc\n");
-  auto xdo = [&](const std::string& args) {
-    return std::system(("DISPLAY=" + display_ + " xdotool " + args).c_str());
-  };
+  const std::string play =
+      "key enter\nkey enter\nkey enter\nkey enter\nkey enter\nwait 500\nkey esc\n";
+  Write("play.txt", play);
+  const std::vector<Picture> band = GameScreens({play + "wait 20000\n"});
+  ASSERT_EQ(band.size(), 1u);
+  ASSERT_EQ(Xdo("mousemove 0 0"), 0);  // off the window, as in the headless run
   Child c = Start({QUINTA_GAME, "--scale", "1", "--mute", "--drive", "live", "--script", "play.txt",
                    "--record", "rec.txt", "--final-shot", "live.png"},
                   dir_, Env());
-  ASSERT_FALSE(WindowGeometry(display_).empty()) << Slurp(dir_ / "err.txt");
-  ASSERT_EQ(xdo("mousemove 330 250 keydown alt+F12"), 0);
-  // About 17 s of the game's time: without the key it would still be on
-  // the title screens.
-  std::this_thread::sleep_for(4s);
-  xdo("keyup alt+F12 key ctrl+alt+s");
-  std::this_thread::sleep_for(500ms);
+  ASSERT_TRUE(AwaitWindow()) << Slurp(dir_ / "err.txt");
+  ASSERT_EQ(Xdo("search --onlyvisible --name '^QUINTA$' windowfocus --sync keydown alt+F12"), 0);
+  // The band comes after about 17 s of the game's time, which machine time
+  // never runs ahead of the wall clock to reach: within 12 s it was sped up.
+  ExpectScreenShows(band[0], "band", kWindowAtScale1, 12s);
+  ASSERT_EQ(Xdo("keyup alt+F12 key ctrl+alt+s"), 0);
+  ASSERT_TRUE(AwaitPng(dir_ / "live" / "screenshots" / "quinta-001.png", 30s))
+      << Slurp(dir_ / "err.txt");
   kill(c.pid, SIGTERM);
-  ASSERT_EQ(c.Wait(10s), 0) << Slurp(dir_ / "err.txt");
+  ASSERT_EQ(c.Wait(), 0) << Slurp(dir_ / "err.txt");
 
   const auto live = quinta::host::ReadPng(dir_ / "live.png");
   const auto shot = quinta::host::ReadPng(dir_ / "live" / "screenshots" / "quinta-001.png");
