@@ -322,8 +322,14 @@ TEST_F(Display, ShowsEveryModeStretchedToTheWindowAndKeepsItsSize) {
     if (i == 0) {
       ASSERT_TRUE(AwaitWindow());
     }
-    ASSERT_EQ(Xdo(i < 4 ? "key m" : "key Escape"), 0);
+    if (i < 4) {
+      ASSERT_EQ(Xdo("key m"), 0);
+    }
   }
+  // Closed as a window is; a key sent just before the close can meet the
+  // window gone in SDL's wake-up of its event wait, which Xlib takes for a
+  // fatal error.
+  kill(c.pid, SIGTERM);
   EXPECT_EQ(c.Wait(), 0) << Slurp(dir_ / "err.txt");
 }
 
