@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -185,6 +186,8 @@ class Display : public ::testing::Test {
     const std::string log = (dir_ / "xvfb.log").string();
     server_ = fork();
     if (server_ == 0) {
+      // A test killed on its time limit takes its server along.
+      prctl(PR_SET_PDEATHSIG, SIGTERM);
       close(fds[0]);
       const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
       dup2(out, 1);
