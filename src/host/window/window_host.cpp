@@ -1,8 +1,10 @@
 #include "host/window/window_host.h"
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -60,12 +62,16 @@ WindowHost::WindowHost(const Options& options, std::vector<script::Command> scri
 }
 
 WindowHost::~WindowHost() {
+  if (frameLog_ != nullptr) std::fclose(frameLog_);
   if (rememberAt_ != 0) Remember();
   presenter_.Close();
   if (window_ != nullptr) SDL_DestroyWindow(window_);
 }
 
 bool WindowHost::Open() {
+  // For the benchmark of the time to the first pictures.
+  if (const char* log = std::getenv("QUINTA_FRAME_LOG"); log != nullptr && *log != '\0')
+    frameLog_ = std::fopen(log, "w");
   settingsFile_ = SettingsPath();
   if (!settingsFile_.empty()) {
     std::string warning;
@@ -221,6 +227,8 @@ void WindowHost::SleepUntil(machine::Machine& m, int64_t until) {
     if (event) {
       Handle(m, e);
       Pump(m);
+    } else {
+      lastPump_ = WallUs();  // the wait saw every event there was
     }
     if (idle) {
       // The wait cost the program nothing it could see: machine time goes
@@ -313,14 +321,30 @@ void WindowHost::Present(machine::Machine& m) {
   int w = 0, h = 0;
   presenter_.Size(w, h);
   const Rect r = PictureIn(w, h, m);
+  bool sent = false;
   if (changed || !shownOnce_) {
-    const machine::Picture p = m.Frame();
-    presenter_.Show(&p, r);
+    m.IndexedFrame(frame_);
+    sent = presenter_.Show(&frame_, r);
   } else {
-    presenter_.Show(nullptr, r);
+    sent = presenter_.Show(nullptr, r);
   }
   shownOnce_ = true;
   exposed_ = false;
+  if (sent && frameLog_ != nullptr) LogFrame(m);
+}
+
+// A line per picture sent to the window: the wall clock (microseconds since
+// 1970, as `date +%s%N` gives it in the benchmark), the video mode and a
+// digest of the pixels' indices, which colour changes leave alone.
+void WindowHost::LogFrame(const machine::Machine& m) {
+  uint32_t digest = 2166136261u;
+  for (const uint8_t i : frame_.index) digest = (digest ^ i) * 16777619u;
+  const auto now = std::chrono::system_clock::now().time_since_epoch();
+  std::fprintf(
+      frameLog_, "%lld %02x %08x\n",
+      static_cast<long long>(std::chrono::duration_cast<std::chrono::microseconds>(now).count()),
+      m.VideoMode(), digest);
+  std::fflush(frameLog_);
 }
 
 Rect WindowHost::PictureIn(int w, int h, const machine::Machine& m) const {
