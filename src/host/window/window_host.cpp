@@ -217,9 +217,16 @@ void WindowHost::SleepUntil(machine::Machine& m, int64_t until) {
     } else {
       if (wall >= until) return;
       waitUs = (until - wall) / (fastForward_ ? kFastForward : 1);
+      // What changed is shown at the display's next frame. The wait ends
+      // there, even a little later than the machine needs (it then runs
+      // at most a frame behind): a screen that changes all the time wakes
+      // the host once a frame, not once a frame and once a slack. Not when
+      // fast-forwarding, where a frame is more machine time than may lag.
+      if (watch_.Differs(m)) {
+        const int64_t frame = lastPresent_ + presentEvery_ - real;
+        waitUs = fastForward_ ? std::min(waitUs, frame) : frame;
+      }
       waitUs = std::min(waitUs, NextChore() - real);
-      // What changed is shown at the display's next frame, not after the wait.
-      if (watch_.Differs(m)) waitUs = std::min(waitUs, lastPresent_ + presentEvery_ - real);
     }
     SDL_Event e;
     const int ms = static_cast<int>(std::clamp<int64_t>((waitUs + 999) / 1000, 0, 1000));
