@@ -42,7 +42,8 @@ void ColourCycling(benchmark::State& state) {
   PixelTable table{};
   uint8_t bg = 0;
   for (auto _ : state) {
-    m.cgaBackground = bg = static_cast<uint8_t>((bg + 1) & 15);
+    bg = static_cast<uint8_t>((bg + 1) & 15);
+    m.SetCgaBackground(bg);
     m.IndexedFrame(p);
     for (int i = 0; i < 4; ++i)
       table[i] = p.colours[i][0] << 16 | p.colours[i][1] << 8 | p.colours[i][2];

@@ -175,14 +175,13 @@ TEST(ScreenImage, DrawsOnlyWhatChangedAndEndsAsAWholeRedraw) {
     int rects;  // rectangles drawn at 1280 x 960 (-1: any)
   };
   const auto colour = [&m](int i, uint8_t r, uint8_t g, uint8_t b) {
-    m.dac[i] = {r, g, b};
-    m.Touch();
+    m.SetDacColour(i, {r, g, b});
   };
   const Step steps[] = {
       {"text", [] {}, 1},
       {"a letter on row 3", [&] { m.Poke(0xB800, 3 * 160 + 20, 'A'); }, 1},
       {"nothing", [] {}, 0},
-      {"a palette register", [&] { m.paletteRegs[0] = 1; }, 1},
+      {"a palette register", [&] { m.SetPaletteRegister(0, 1); }, 1},
       {"a blinking cell, then half a second",
        [&] {
          m.Poke(0xB800, 24 * 160 + 1, 0x9E);
@@ -197,9 +196,9 @@ TEST(ScreenImage, DrawsOnlyWhatChangedAndEndsAsAWholeRedraw) {
          m.Poke(0xB800, 80 + 11, 0xE4);
        },
        1},
-      {"the background", [&] { m.cgaBackground = 9; }, 1},
-      {"the other palette", [&] { m.cgaPalette = 0; }, 1},
-      {"a colour no pixel has", [&] { m.cgaBackground = 9; }, 0},
+      {"the background", [&] { m.SetCgaBackground(9); }, 1},
+      {"the other palette", [&] { m.SetCgaPalette(0); }, 1},
+      {"a colour no pixel has", [&] { m.SetCgaBackground(9); }, 0},
       {"the 256-colour mode, the same size", [&] { m.SetVideoMode(machine::kModeVga256); }, 1},
       {"a colour of rows 50 and 52 only",
        [&] {
@@ -214,15 +213,15 @@ TEST(ScreenImage, DrawsOnlyWhatChangedAndEndsAsAWholeRedraw) {
       {"the 16-colour mode", [&] { m.SetVideoMode(machine::kModeEga16); }, 1},
       {"a pixel and a palette register",
        [&] {
-         m.planes[349 * 640 + 639] = 5;
-         m.paletteRegs[5] = 0x3F;
+         m.WritablePlanes()[349 * 640 + 639] = 5;
+         m.SetPaletteRegister(5, 0x3F);
        },
        1},
       {"back to text", [&] { m.SetVideoMode(machine::kModeText); }, 1},
   };
   for (const Place& place : places) {
     m.SetVideoMode(machine::kModeText);
-    m.cursorStart = 0x20;  // no cursor: the blinking cell alone changes with time
+    m.SetCursorShape(0x20, 0);  // no cursor: the blinking cell alone changes with time
     const size_t size = static_cast<size_t>(place.areaW) * place.areaH;
     std::vector<uint32_t> kept(size, 0xDEAD);
     ScreenImage screen;

@@ -148,15 +148,15 @@ const std::vector<Rect>& ScreenImage::Draw(const machine::IndexedPicture* p,
     const auto& used = used_[sy];
     dirty = dirty || (used[0] & changed[0]) != 0 || (used[1] & changed[1]) != 0 ||
             (used[2] & changed[2]) != 0 || (used[3] & changed[3]) != 0;
-    const auto [from, to] = bands_[sy];
-    if (!dirty || from == to) continue;
+    const auto [first, end] = bands_[static_cast<size_t>(sy)];
+    if (!dirty || first == end) continue;
     DrawRow(sy, image, pitch);
     // Neighbouring rows go out as one rectangle.
-    if (from != bandTo) {
+    if (first != bandTo) {
       if (bandFrom >= 0) drawn_.push_back({x0_, bandFrom, x1_ - x0_, bandTo - bandFrom});
-      bandFrom = from;
+      bandFrom = first;
     }
-    bandTo = to;
+    bandTo = end;
   }
   if (bandFrom >= 0) drawn_.push_back({x0_, bandFrom, x1_ - x0_, bandTo - bandFrom});
   return drawn_;
