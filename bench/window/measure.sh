@@ -5,7 +5,7 @@
 # where it waits, during the start picture's colour cycling, and how long
 # the pause animation takes with the fast-forward key held.
 # Usage: bench/window/measure.sh [path/to/quinta] [SECONDS] [-- quinta options...]
-# Needs Xvfb and xwd; xdotool for the fast-forward figure.
+# Needs Xvfb; xdotool and xwd for the fast-forward figure.
 set -euo pipefail
 
 quinta=${1:-build/release/quinta}
@@ -15,7 +15,6 @@ shift $(($# < 2 ? $# : 2))
 extra=("$@")
 here=$(cd "$(dirname "$0")/../.." && pwd)
 command -v Xvfb >/dev/null || { echo "measure: Xvfb is not installed"; exit 0; }
-command -v xwd >/dev/null || { echo "measure: xwd is not installed"; exit 0; }
 [ -x "$quinta" ] || { echo "measure: no program at $quinta (build it first)"; exit 1; }
 quinta=$(cd "$(dirname "$quinta")" && pwd)/$(basename "$quinta")
 
@@ -42,24 +41,14 @@ ticks=$(getconf CLK_TCK)
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 ms_now() { echo $(($(date +%s%N) / 1000000)); }
 
-# Whether the X server's screen has anything but black on it.
-drawn() {
-  xwd -root -silent -display "$display" >"$work/screen.xwd" 2>/dev/null || return 1
-  local header colours
-  header=$(od -An -tu4 --endian=big -N4 "$work/screen.xwd" | tr -d ' ')
-  colours=$(od -An -tu4 --endian=big -j76 -N4 "$work/screen.xwd" | tr -d ' ')
-  [ "$(tail -c +$((header + colours * 12 + 1)) "$work/screen.xwd" | tr -d '\000' | head -c1 |
-    wc -c)" -gt 0 ]
-}
-
 # start SCRIPT: the game in a fresh drive, fed SCRIPT
 start() {
   rm -rf "$work/drive"
   mkdir -p "$work/drive"
   cp "$here"/data/QUINTA.P* "$work/drive/"
   printf '%b' "$1" >"$work/script.txt"
-  (cd "$work" && DISPLAY=$display exec "$quinta" --mute --drive drive --script script.txt \
-    "${extra[@]}" >/dev/null 2>"$work/err.txt") &
+  (cd "$work" && DISPLAY=$display QUINTA_FRAME_LOG=${frame_log:-} exec "$quinta" --mute \
+    --drive drive --script script.txt "${extra[@]}" >/dev/null 2>"$work/err.txt") &
   game=$!
 }
 stop() {
@@ -86,12 +75,27 @@ measure() {
 }
 
 echo "quinta ${extra[*]} under Xvfb 1280 x 1024:"
-start ''
-t0=$(ms_now)
-until drawn; do sleep 0.005; done
-first=$(($(ms_now) - t0))
-stop
-echo "  the start picture on the screen   ${first} ms after the start (to within ~30 ms)"
+# The program logs every picture it sends to the X server (QUINTA_FRAME_LOG):
+# the wall clock in microseconds, the video mode and a digest of the pixels'
+# colour indices. The start picture is there once a frame's digest is the
+# one it keeps while its colours cycle. Five starts, the median of each.
+firsts=() pictures=()
+for _ in 1 2 3 4 5; do
+  rm -f "$work/frames"
+  t0=$(($(date +%s%N) / 1000))
+  frame_log=$work/frames start ''
+  sleep 1.5
+  stop
+  [ -s "$work/frames" ] || { echo "measure: no frame logged"; exit 1; }
+  kept=$(tail -n1 "$work/frames" | cut -d' ' -f3)
+  firsts+=($(awk -v t0="$t0" 'NR == 1 {print int(($1 - t0) / 1000)}' "$work/frames"))
+  pictures+=($(awk -v t0="$t0" -v d="$kept" '$3 == d {print int(($1 - t0) / 1000); exit}' \
+    "$work/frames"))
+done
+median() { printf '%s\n' "$@" | sort -n | sed -n 3p; }
+echo "  the first frame                   $(median "${firsts[@]}") ms after the start"
+echo "  the start picture on the screen   $(median "${pictures[@]}") ms after the start" \
+  "(runs: ${pictures[*]})"
 
 echo "  CPU over ${seconds} s:"
 measure "start picture (colour cycling)" '' 1
@@ -102,7 +106,7 @@ measure "pause band (a key)" \
   'wait 500\nkey enter\nkey enter\nkey enter\nkey enter\nkey enter\nwait 500\nkey esc\n' 18
 echo "  peak resident memory on the board ${hwm} MB, ${threads} threads"
 
-if command -v xdotool >/dev/null; then
+if command -v xdotool >/dev/null && command -v xwd >/dev/null; then
   # The pause animation with Alt+F12 held: until the band waits for its key
   # (the game's own screenshot of it then matches the final picture).
   start 'wait 500\nkey enter\nkey enter\nkey enter\nkey enter\nkey enter\nwait 500\n'

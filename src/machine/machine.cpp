@@ -45,10 +45,6 @@ uint32_t LocalTimeOfDay() {
   return static_cast<uint32_t>(((tm.tm_hour * 60 + tm.tm_min) * 60 + tm.tm_sec) * 100 + ms / 10);
 }
 
-void Put(std::vector<uint8_t>& rgb, size_t pixel, const std::array<uint8_t, 3>& c) {
-  std::memcpy(&rgb[pixel * 3], c.data(), 3);
-}
-
 }  // namespace
 
 const std::array<std::array<uint8_t, 3>, 16> kStandardColours = {{
@@ -344,43 +340,62 @@ int Machine::ScreenHeight() const {
 }
 
 Picture Machine::Frame() const {
+  IndexedPicture ip;
+  IndexedFrame(ip);
   Picture p;
+  p.width = ip.width;
+  p.height = ip.height;
+  p.rgb.resize(ip.index.size() * 3);
+  uint8_t* out = p.rgb.data();
+  for (const uint8_t i : ip.index) {
+    std::memcpy(out, ip.colours[i].data(), 3);
+    out += 3;
+  }
+  return p;
+}
+
+void Machine::IndexedFrame(IndexedPicture& p) const {
   p.width = ScreenWidth();
   p.height = ScreenHeight();
-  p.rgb.assign(static_cast<size_t>(p.width) * p.height * 3, 0);
+  p.index.assign(static_cast<size_t>(p.width) * static_cast<size_t>(p.height), 0);
+  p.colours = {};
+  uint8_t* index = p.index.data();
 
   switch (mode_) {
     case kModeCga4: {
+      // Index = the pixel's two bits, so that a new background changes one
+      // colour and no pixel.
       static constexpr uint8_t kPalettes[2][3] = {{2, 4, 6}, {3, 5, 7}};
       const auto& pal = kPalettes[cgaPalette_ & 1];
-      for (int y = 0; y < 200; ++y) {
-        const uint32_t row = kTextMem + (y & 1) * 0x2000 + (y >> 1) * 80;
-        for (int x = 0; x < 320; ++x) {
-          const int v = (ram_[row + x / 4] >> (6 - 2 * (x & 3))) & 3;
-          const uint8_t colour = v == 0 ? (cgaBackground_ & 15) : pal[v - 1];
-          Put(p.rgb, static_cast<size_t>(y) * 320 + x, kStandardColours[colour]);
+      p.colours[0] = kStandardColours[cgaBackground_ & 15];
+      for (size_t v = 1; v < 4; ++v) p.colours[v] = kStandardColours[pal[v - 1]];
+      for (uint32_t y = 0; y < 200; ++y) {
+        const uint8_t* row = &ram_[kTextMem + (y & 1) * 0x2000 + (y >> 1) * 80];
+        for (int b = 0; b < 80; ++b) {
+          const uint8_t bits = row[b];
+          for (int k = 0; k < 4; ++k) *index++ = static_cast<uint8_t>((bits >> (6 - 2 * k)) & 3);
         }
       }
-      return p;
+      return;
     }
     case kModeEga16:
     case kModeVga16: {
-      std::array<std::array<uint8_t, 3>, 16> colours;
-      for (int i = 0; i < 16; ++i) colours[i] = EgaColour(paletteRegs_[i] & 63);
-      const size_t n = std::min(planes_.size(), static_cast<size_t>(p.width) * p.height);
-      for (size_t i = 0; i < n; ++i) Put(p.rgb, i, colours[planes_[i] & 15]);
-      return p;
+      for (size_t i = 0; i < 16; ++i) p.colours[i] = EgaColour(paletteRegs_[i] & 63);
+      // Pixels the planes do not hold show black, whatever colour 0 is.
+      std::fill(p.index.begin(), p.index.end(), uint8_t{16});
+      const size_t n = std::min(planes_.size(), p.index.size());
+      for (size_t i = 0; i < n; ++i) index[i] = planes_[i] & 15;
+      return;
     }
     case kModeVga256: {
-      std::array<std::array<uint8_t, 3>, 256> colours;
-      for (int i = 0; i < 256; ++i) {
-        for (int c = 0; c < 3; ++c) {
+      for (size_t i = 0; i < 256; ++i) {
+        for (size_t c = 0; c < 3; ++c) {
           const uint8_t v = dac_[i][c] & 63;
-          colours[i][c] = static_cast<uint8_t>((v << 2) | (v >> 4));
+          p.colours[i][c] = static_cast<uint8_t>((v << 2) | (v >> 4));
         }
       }
-      for (size_t i = 0; i < 320 * 200; ++i) Put(p.rgb, i, colours[ram_[kVga256Mem + i]]);
-      return p;
+      std::memcpy(index, &ram_[kVga256Mem], 320 * 200);
+      return;
     }
     default:
       break;
@@ -388,13 +403,12 @@ Picture Machine::Frame() const {
 
   // Text mode: 80 x 25 cells of 9 x 16 pixels, colours through the palette
   // registers as a VGA does.
-  std::array<std::array<uint8_t, 3>, 16> colours;
-  for (int i = 0; i < 16; ++i) colours[i] = EgaColour(paletteRegs_[i] & 63);
+  for (size_t i = 0; i < 16; ++i) p.colours[i] = EgaColour(paletteRegs_[i] & 63);
   const bool blinkOff = blink_ && (now_ / kTextBlinkUs) % 2 == 1;
   const bool cursorShown = (cursorStart_ & 0x20) == 0 && (now_ / kCursorBlinkUs) % 2 == 0;
   for (int row = 0; row < 25; ++row) {
     for (int col = 0; col < 80; ++col) {
-      const uint32_t cell = kTextMem + (row * 80 + col) * 2;
+      const uint32_t cell = kTextMem + static_cast<uint32_t>(row * 80 + col) * 2;
       const uint8_t ch = ram_[cell];
       const uint8_t attr = ram_[cell + 1];
       const uint8_t fg = attr & 15;
@@ -406,16 +420,16 @@ Picture Machine::Frame() const {
         const uint8_t bits = hidden ? 0 : kTextFont8x16[ch][y];
         const bool cursorLine =
             cursorHere && y >= (cursorStart_ & 0x1F) && y <= (cursorEnd_ & 0x1F);
-        size_t pixel = static_cast<size_t>(row * 16 + y) * 720 + col * 9;
+        uint8_t* out =
+            index + static_cast<size_t>(row * 16 + y) * 720 + static_cast<size_t>(col) * 9;
         for (int x = 0; x < 9; ++x) {
           const int bit = x < 8 ? x : (lineGraphics ? 7 : -1);
           const bool on = cursorLine || (bit >= 0 && (bits & (0x80 >> bit)));
-          Put(p.rgb, pixel++, colours[on ? fg : bg]);
+          *out++ = on ? fg : bg;
         }
       }
     }
   }
-  return p;
 }
 
 std::array<std::string, 25> Machine::TextRows() const {

@@ -31,6 +31,16 @@ struct Picture {
   std::vector<uint8_t> rgb;
 };
 
+// The screen as a byte a pixel that picks one of 256 colours: what video
+// memory holds apart from what the palette makes of it, so that a host can
+// tell a change of colours from a change of pixels.
+struct IndexedPicture {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> index;                         // rows top to bottom
+  std::array<std::array<uint8_t, 3>, 256> colours{};  // RGB of each index
+};
+
 // Why the program looks at the machine; the host is called at every look.
 enum class Look : uint8_t { Keyboard, Mouse, Clock, Screen };
 
@@ -202,6 +212,8 @@ class Machine {
 
   // The screen as the adapter shows it now, at the mode's own size.
   Picture Frame() const;
+  // The same screen by index and colours, into `out` (its buffer reused).
+  void IndexedFrame(IndexedPicture& out) const;
   // The text screen as 25 lines of 80 code page 437 bytes (no line ends).
   std::array<std::string, 25> TextRows() const;
 

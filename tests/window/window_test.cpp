@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "host/script/script.h"
@@ -125,24 +128,131 @@ TEST(IntegerPicture, WholeBlocksNearestToFourToThree) {
 
 // Against a pixel by pixel reference: rows copied where they repeat must
 // be the rows the reference gives, through odd ratios and clipping.
-TEST(ScaleNearest, MatchesPixelByPixelScalingAndStaysInsideTheImage) {
-  const int w = 7, h = 5;
-  std::vector<uint32_t> from(w * h);
-  for (size_t i = 0; i < from.size(); ++i) from[i] = static_cast<uint32_t>(i + 1);
+TEST(ScreenImage, MatchesPixelByPixelScalingAndStaysInsideTheImage) {
+  machine::IndexedPicture p;
+  p.width = 7;
+  p.height = 5;
+  for (int i = 0; i < 35; ++i) p.index.push_back(static_cast<uint8_t>(i * 7));
+  PixelTable table;
+  for (int i = 0; i < 256; ++i) table[i] = static_cast<uint32_t>(i + 1) * 0x10101;
   const int areaW = 40, areaH = 30;
-  for (const Rect to :
-       {Rect{0, 0, 40, 30}, Rect{3, 2, 29, 17}, Rect{-5, -4, 50, 40}, Rect{10, 10, 7, 5},
-        Rect{35, 25, 20, 20}, Rect{5, 3, 42, 10}, Rect{-7, 0, 14, 30}}) {
+  for (const Rect to : {Rect{0, 0, 40, 30}, Rect{3, 2, 29, 17}, Rect{-5, -4, 50, 40},
+                        Rect{10, 10, 7, 5}, Rect{35, 25, 20, 20}, Rect{5, 3, 42, 10},
+                        Rect{-7, 0, 14, 30}, Rect{1, 1, 28, 20}, Rect{0, 0, 4, 3}}) {
     std::vector<uint32_t> image(areaW * areaH, 0xDEAD);
-    ScaleNearest(from.data(), w, h, reinterpret_cast<uint8_t*>(image.data()), areaW * 4, areaW,
-                 areaH, to);
+    ScreenImage screen;
+    screen.Draw(&p, table, reinterpret_cast<uint8_t*>(image.data()), areaW * 4, areaW, areaH, to,
+                false);
     for (int y = 0; y < areaH; ++y)
       for (int x = 0; x < areaW; ++x) {
         uint32_t want = 0xDEAD;
-        if (to.Contains(x, y)) want = from[(y - to.y) * h / to.h * w + (x - to.x) * w / to.w];
+        if (to.Contains(x, y))
+          want =
+              table[p.index[(y - to.y) * p.height / to.h * p.width + (x - to.x) * p.width / to.w]];
         ASSERT_EQ(image[y * areaW + x], want)
             << x << "," << y << " of " << to.x << "," << to.y << " " << to.w << "x" << to.h;
       }
+  }
+}
+
+// What is kept from one picture to the next must never show: after every
+// change of memory, colours or mode, the image drawn bit by bit is the one a
+// fresh image draws whole, and every pixel that changed lies in a rectangle
+// that was said to be drawn (only those go to the screen).
+TEST(ScreenImage, DrawsOnlyWhatChangedAndEndsAsAWholeRedraw) {
+  machine::Machine m;
+  struct Place {
+    int areaW, areaH;
+    Rect to;
+  };
+  // Four pixels a pixel across, uneven rows, a picture shrunk (rows and
+  // columns left out), clipped at the image's edges.
+  const Place places[] = {
+      {1280, 960, {0, 0, 1280, 960}}, {100, 90, {7, 3, 83, 71}}, {60, 50, {-3, -2, 66, 55}}};
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    int rects;  // rectangles drawn at 1280 x 960 (-1: any)
+  };
+  const auto colour = [&m](int i, uint8_t r, uint8_t g, uint8_t b) {
+    m.SetDacColour(i, {r, g, b});
+  };
+  const Step steps[] = {
+      {"text", [] {}, 1},
+      {"a letter on row 3", [&] { m.Poke(0xB800, 3 * 160 + 20, 'A'); }, 1},
+      {"nothing", [] {}, 0},
+      {"a palette register", [&] { m.SetPaletteRegister(0, 1); }, 1},
+      {"a blinking cell, then half a second",
+       [&] {
+         m.Poke(0xB800, 24 * 160 + 1, 0x9E);
+         m.Poke(0xB800, 24 * 160, 0xDB);
+         m.Advance(machine::kTextBlinkUs);
+       },
+       1},
+      {"the four-colour mode", [&] { m.SetVideoMode(machine::kModeCga4); }, 1},
+      {"pixels on rows 1 and 2 (their own memory banks)",
+       [&] {
+         m.Poke(0xB800, 0x2000 + 10, 0x1B);
+         m.Poke(0xB800, 80 + 11, 0xE4);
+       },
+       1},
+      {"the background", [&] { m.SetCgaBackground(9); }, 1},
+      {"the other palette", [&] { m.SetCgaPalette(0); }, 1},
+      {"a colour no pixel has", [&] { m.SetCgaBackground(9); }, 0},
+      {"the 256-colour mode, the same size", [&] { m.SetVideoMode(machine::kModeVga256); }, 1},
+      {"a colour of rows 50 and 52 only",
+       [&] {
+         m.Poke(0xA000, 50 * 320 + 7, 200);
+         m.Poke(0xA000, 52 * 320 + 300, 200);
+       },
+       2},
+      {"that colour changed", [&] { colour(200, 63, 0, 0); }, 2},
+      {"a colour nobody uses", [&] { colour(201, 0, 63, 0); }, 0},
+      {"the same pixel value again", [&] { m.Poke(0xA000, 50 * 320 + 7, 200); }, 0},
+      {"colour 0, everywhere", [&] { colour(0, 10, 20, 30); }, 1},
+      {"the 16-colour mode", [&] { m.SetVideoMode(machine::kModeEga16); }, 1},
+      {"a pixel and a palette register",
+       [&] {
+         m.WritablePlanes()[349 * 640 + 639] = 5;
+         m.SetPaletteRegister(5, 0x3F);
+       },
+       1},
+      {"back to text", [&] { m.SetVideoMode(machine::kModeText); }, 1},
+  };
+  for (const Place& place : places) {
+    m.SetVideoMode(machine::kModeText);
+    m.SetCursorShape(0x20, 0);  // no cursor: the blinking cell alone changes with time
+    const size_t size = static_cast<size_t>(place.areaW) * place.areaH;
+    std::vector<uint32_t> kept(size, 0xDEAD);
+    ScreenImage screen;
+    for (const Step& step : steps) {
+      step.change();
+      machine::IndexedPicture p;
+      m.IndexedFrame(p);
+      PixelTable table;
+      for (int i = 0; i < 256; ++i)
+        table[i] = uint32_t{p.colours[i][0]} << 16 | p.colours[i][1] << 8 | p.colours[i][2];
+      const std::vector<uint32_t> before = kept;
+      const std::vector<Rect> drawn =
+          screen.Draw(&p, table, reinterpret_cast<uint8_t*>(kept.data()), place.areaW * 4,
+                      place.areaW, place.areaH, place.to, false);
+      std::vector<uint32_t> fresh(size, 0xDEAD);
+      ScreenImage whole;
+      whole.Draw(&p, table, reinterpret_cast<uint8_t*>(fresh.data()), place.areaW * 4, place.areaW,
+                 place.areaH, place.to, true);
+      const std::string where = std::string(step.what) + " in " + std::to_string(place.areaW);
+      ASSERT_TRUE(kept == fresh) << where;
+      for (size_t i = 0; i < size; ++i) {
+        if (kept[i] == before[i]) continue;
+        const int x = static_cast<int>(i % place.areaW), y = static_cast<int>(i / place.areaW);
+        ASSERT_TRUE(std::any_of(drawn.begin(), drawn.end(),
+                                [&](const Rect& r) { return r.Contains(x, y); }))
+            << x << "," << y << " changed outside what was drawn: " << where;
+      }
+      if (place.areaW == 1280 && step.rects >= 0) {
+        EXPECT_EQ(drawn.size(), static_cast<size_t>(step.rects)) << where;
+      }
+    }
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -14,12 +15,48 @@
 
 namespace quinta::host::window {
 
-// Scales a w x h picture of 32-bit pixels by nearest pixels onto the
-// rectangle `to` of an image of `pitch` bytes a row and areaW x areaH
-// pixels; what lies outside the image is left out. Each output row is worked
-// out once and copied where the rows repeat.
-void ScaleNearest(const uint32_t* from, int w, int h, uint8_t* image, int pitch, int areaW,
-                  int areaH, const Rect& to);
+// A pixel value of the window's image for each colour index.
+using PixelTable = std::array<uint32_t, 256>;
+
+// The window's image of the machine's screen, scaled by nearest pixels. It
+// keeps what it drew, so that a new picture costs only the rows whose
+// pixels or colours changed: the colour cycling of a picture changes every
+// pixel's colour 60 times a second, and drawing every row was most of what
+// the window cost.
+class ScreenImage {
+ public:
+  // Draws `p` (nullptr: the last picture again) on the rectangle `to` of an
+  // image of `pitch` bytes a row and areaW x areaH pixels; what lies outside
+  // the image is left out. Every row is drawn when `whole`, when there is no
+  // picture or when the picture or its place differ in size or position from
+  // last time; else only the rows in which a pixel's index or the value of
+  // an index it uses changed. Returns the rectangles drawn: none when the
+  // image already showed the picture.
+  const std::vector<Rect>& Draw(const machine::IndexedPicture* p, const PixelTable& table,
+                                uint8_t* image, int pitch, int areaW, int areaH, const Rect& to,
+                                bool whole);
+
+ private:
+  void Layout(int areaW, int areaH, const Rect& to);
+  void DrawRow(int sy, uint8_t* image, int pitch);
+
+  int w_ = 0, h_ = 0;  // of the picture
+  Rect to_;
+  int areaW_ = 0, areaH_ = 0;
+  std::vector<uint8_t> index_;                 // the picture drawn
+  PixelTable table_{};                         // with these values
+  std::vector<std::array<uint64_t, 4>> used_;  // the indices in each of its rows
+  struct Run {
+    int from, count;  // a source column and its window pixels
+  };
+  std::vector<Run> runs_;                  // across the visible columns
+  std::vector<std::array<int, 2>> bands_;  // each source row's window rows
+  int x0_ = 0, x1_ = 0;                    // the visible columns
+  int uniform_ = 0;                        // window pixels of each source pixel, when all alike
+  std::vector<uint32_t> line_;             // one scaled row
+  int lineRow_ = -1;                       // the source row it holds
+  std::vector<Rect> drawn_;
+};
 
 class Presenter {
  public:
@@ -35,21 +72,25 @@ class Presenter {
   // desktop), which the rectangles are in.
   void Size(int& w, int& h) const;
   // Shows `picture` (nullptr: the last one again, as when the window was
-  // uncovered) on `to`, black around it.
-  void Show(const machine::Picture* picture, const Rect& to);
+  // uncovered) on `to`, black around it. False when the window already
+  // showed it and nothing was sent.
+  bool Show(const machine::IndexedPicture* picture, const Rect& to);
 
  private:
-  void ShowSoftware(bool fresh, const Rect& to);
-  void ShowRendered(bool fresh, const Rect& to);
+  bool ShowSoftware(const machine::IndexedPicture* picture, const Rect& to);
+  void ShowRendered(const machine::IndexedPicture* picture, const Rect& to);
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
-  int w_ = 0, h_ = 0;             // of the picture
-  std::vector<uint32_t> pixels_;  // the picture in the window's pixel format
   SDL_PixelFormat* format_ = nullptr;
-  Rect last_;                       // where the picture went last time
+  PixelTable table_{};
+  ScreenImage screen_;
+  bool shown_ = false;              // a picture went into the window's image
+  Rect last_;                       // where it went last time
   SDL_Surface* surface_ = nullptr;  // the window's image it went into
+  int surfaceW_ = 0, surfaceH_ = 0;
+  std::vector<uint32_t> pixels_;  // the renderer's picture
 };
 
 }  // namespace quinta::host::window

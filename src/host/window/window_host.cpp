@@ -1,8 +1,10 @@
 #include "host/window/window_host.h"
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -60,12 +62,16 @@ WindowHost::WindowHost(const Options& options, std::vector<script::Command> scri
 }
 
 WindowHost::~WindowHost() {
+  if (frameLog_ != nullptr) std::fclose(frameLog_);
   if (rememberAt_ != 0) Remember();
   presenter_.Close();
   if (window_ != nullptr) SDL_DestroyWindow(window_);
 }
 
 bool WindowHost::Open() {
+  // For the benchmark of the time to the first pictures.
+  if (const char* log = std::getenv("QUINTA_FRAME_LOG"); log != nullptr && *log != '\0')
+    frameLog_ = std::fopen(log, "w");
   settingsFile_ = SettingsPath();
   if (!settingsFile_.empty()) {
     std::string warning;
@@ -211,9 +217,16 @@ void WindowHost::SleepUntil(machine::Machine& m, int64_t until) {
     } else {
       if (wall >= until) return;
       waitUs = (until - wall) / (fastForward_ ? kFastForward : 1);
+      // What changed is shown at the display's next frame. The wait ends
+      // there, even a little later than the machine needs (it then runs
+      // at most a frame behind): a screen that changes all the time wakes
+      // the host once a frame, not once a frame and once a slack. Not when
+      // fast-forwarding, where a frame is more machine time than may lag.
+      if (watch_.Differs(m)) {
+        const int64_t frame = lastPresent_ + presentEvery_ - real;
+        waitUs = fastForward_ ? std::min(waitUs, frame) : frame;
+      }
       waitUs = std::min(waitUs, NextChore() - real);
-      // What changed is shown at the display's next frame, not after the wait.
-      if (watch_.Differs(m)) waitUs = std::min(waitUs, lastPresent_ + presentEvery_ - real);
     }
     SDL_Event e;
     const int ms = static_cast<int>(std::clamp<int64_t>((waitUs + 999) / 1000, 0, 1000));
@@ -221,6 +234,8 @@ void WindowHost::SleepUntil(machine::Machine& m, int64_t until) {
     if (event) {
       Handle(m, e);
       Pump(m);
+    } else {
+      lastPump_ = WallUs();  // the wait saw every event there was
     }
     if (idle) {
       // The wait cost the program nothing it could see: machine time goes
@@ -313,14 +328,30 @@ void WindowHost::Present(machine::Machine& m) {
   int w = 0, h = 0;
   presenter_.Size(w, h);
   const Rect r = PictureIn(w, h, m);
+  bool sent = false;
   if (changed || !shownOnce_) {
-    const machine::Picture p = m.Frame();
-    presenter_.Show(&p, r);
+    m.IndexedFrame(frame_);
+    sent = presenter_.Show(&frame_, r);
   } else {
-    presenter_.Show(nullptr, r);
+    sent = presenter_.Show(nullptr, r);
   }
   shownOnce_ = true;
   exposed_ = false;
+  if (sent && frameLog_ != nullptr) LogFrame(m);
+}
+
+// A line per picture sent to the window: the wall clock (microseconds since
+// 1970, as `date +%s%N` gives it in the benchmark), the video mode and a
+// digest of the pixels' indices, which colour changes leave alone.
+void WindowHost::LogFrame(const machine::Machine& m) {
+  uint32_t digest = 2166136261u;
+  for (const uint8_t i : frame_.index) digest = (digest ^ i) * 16777619u;
+  const auto now = std::chrono::system_clock::now().time_since_epoch();
+  std::fprintf(
+      frameLog_, "%lld %02x %08x\n",
+      static_cast<long long>(std::chrono::duration_cast<std::chrono::microseconds>(now).count()),
+      m.VideoMode(), digest);
+  std::fflush(frameLog_);
 }
 
 Rect WindowHost::PictureIn(int w, int h, const machine::Machine& m) const {

@@ -5,6 +5,7 @@
 #include <SDL2/SDL.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -52,6 +53,7 @@ class WindowHost : public machine::Host {
   void Pump(machine::Machine& m);
   void Handle(machine::Machine& m, const SDL_Event& e);
   void Present(machine::Machine& m);
+  void LogFrame(const machine::Machine& m);
   Rect PictureIn(int w, int h, const machine::Machine& m) const;
   void MouseMoved(machine::Machine& m, int wx, int wy);
   void MouseButton(machine::Machine& m, uint8_t button, bool down);
@@ -70,6 +72,8 @@ class WindowHost : public machine::Host {
   DriverPoint pointer_;
   SDL_Window* window_ = nullptr;
   Presenter presenter_;
+  machine::IndexedPicture frame_;  // kept: its buffer serves every frame
+  std::FILE* frameLog_ = nullptr;
   bool shownOnce_ = false;
   Keyboard keyboard_;
   Sound sound_;
