@@ -16,6 +16,7 @@
 
 #include "host/png.h"
 #include "support/files.h"
+#include "support/headless_run.h"
 
 namespace fs = std::filesystem;
 
@@ -72,29 +73,13 @@ bool FullColourPicture(const Picture& p) {
   return p.width == 320 && p.height == 200 && ColourCount(p) > 4;
 }
 
-class Run : public ::testing::Test {
+class Run : public quinta::testing::HeadlessRun {
  protected:
-  void SetUp() override {
-    dir = quinta::testing::FreshTestFolder("quinta_presentation_");
-    drive = dir / "drive";
-    fs::create_directories(drive);
-    for (const char* f : {"QUINTA.PCZ", "QUINTA.PFT"})
-      fs::copy_file(fs::path(QUINTA_SOURCE_DIR) / "data" / f, drive / f);
-  }
-  void TearDown() override {
-    if (!HasFailure()) fs::remove_all(dir);
-  }
+  Run() : HeadlessRun("quinta_presentation_") {}
 
   Result Quinta(const std::string& script, const std::string& args = {}) {
-    std::ofstream(dir / "script.txt") << script;
-    const std::string cmd = "cd '" + dir.string() +
-                            "' && '" QUINTA_EXE
-                            "' --headless --drive drive --shots shots --script script.txt"
-                            " --screen-dump screen.txt --sound-log sound.txt"
-                            " --final-shot final.png --idle-limit 5000 " +
-                            args + " >out.txt 2>err.txt";
     Result r;
-    r.status = RunShell(cmd);
+    r.status = RunQuinta(script, "--sound-log sound.txt " + args);
     r.out = Slurp(dir / "out.txt");
     r.err = Slurp(dir / "err.txt");
     r.sound = Slurp(dir / "sound.txt");
@@ -102,15 +87,8 @@ class Run : public ::testing::Test {
     for (std::string line; std::getline(screen, line);) r.rows.push_back(line);
     return r;
   }
-  Picture Shot(const std::string& name) {
-    const fs::path p = name == "final" ? dir / "final.png" : dir / "shots" / (name + ".png");
-    auto pic = quinta::host::ReadPng(p);
-    EXPECT_TRUE(pic.has_value()) << p;
-    return pic.value_or(Picture{});
-  }
+  Picture Shot(const std::string& name) { return ShotPicture(name); }
   std::string Text(const std::string& name) { return Slurp(dir / "shots" / (name + ".txt")); }
-
-  fs::path dir, drive;
 };
 
 TEST_F(Run, WholeRunOnVga) {

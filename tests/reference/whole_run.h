@@ -11,33 +11,19 @@
 #include <vector>
 
 #include "support/files.h"
+#include "support/headless_run.h"
 #include "support/reference.h"
 
 namespace quinta::testing {
 
 namespace fs = std::filesystem;
 
-class WholeRun : public ::testing::Test {
+class WholeRun : public HeadlessRun {
  protected:
-  void SetUp() override {
-    dir = FreshTestFolder("quinta_reference_");
-    drive = dir / "drive";
-    fs::create_directories(drive);
-    for (const char* f : {"QUINTA.PCZ", "QUINTA.PFT"})
-      fs::copy_file(fs::path(QUINTA_SOURCE_DIR) / "data" / f, drive / f);
-  }
-  void TearDown() override {
-    if (!HasFailure()) fs::remove_all(dir);
-  }
+  WholeRun() : HeadlessRun("quinta_reference_") {}
 
   int Quinta(const std::string& script, const std::string& args = {}) {
-    std::ofstream(dir / "script.txt") << script;
-    const std::string cmd = "cd '" + dir.string() +
-                            "' && '" QUINTA_EXE
-                            "' --headless --drive drive --shots shots --script script.txt"
-                            " --screen-dump screen.txt --final-shot final.png --idle-limit 5000 " +
-                            args + " >out.txt 2>err.txt";
-    const int status = RunShell(cmd);
+    const int status = RunQuinta(script, args);
     EXPECT_EQ(Slurp(dir / "err.txt"), "");
     return status;
   }
@@ -53,14 +39,7 @@ class WholeRun : public ::testing::Test {
     ExpectTextMatchesReference(t, screen);
   }
 
-  machine::Picture Picture(const std::string& shot) {
-    const auto p =
-        host::ReadPng(shot == "final" ? dir / "final.png" : dir / "shots" / (shot + ".png"));
-    EXPECT_TRUE(p.has_value()) << shot;
-    return p.value_or(machine::Picture{});
-  }
-
-  fs::path dir, drive;
+  machine::Picture Picture(const std::string& shot) { return ShotPicture(shot); }
 };
 
 // Cell centres of the board in the mouse driver's coordinates.
