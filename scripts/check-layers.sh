@@ -12,12 +12,13 @@ cd "$src"
 program="game presentation display library mouse"
 allowed() {
   case "$1" in
-    machine) echo "machine fonts" ;;
-    platform) echo "platform machine fonts" ;;
+    util) echo "util" ;;
+    machine) echo "machine fonts util" ;;
+    platform) echo "platform machine fonts util" ;;
     game | presentation | display | library | mouse) echo "$program platform engine fonts" ;;
-    host) echo "host machine" ;;
+    host) echo "host machine util" ;;
     engine) echo "engine" ;;
-    solver) echo "solver engine" ;;
+    solver) echo "solver engine util" ;;
     fonts) echo "fonts" ;;
     app) echo "*" ;;
     *) echo "" ;;

@@ -15,7 +15,7 @@
 #include <sstream>
 
 #include "host/clock.h"
-#include "host/printable.h"
+#include "util/printable.h"
 
 namespace quinta::host {
 
@@ -62,14 +62,14 @@ CLI::Validator InRange(const std::string& option) {
         std::ostringstream says;
         says.precision(12);
         says << "wants " << r.what << " from " << r.least << " to " << r.most << ", not '"
-             << Printable(s, 40) << "'";
+             << util::Printable(s, 40) << "'";
         return says.str();
       },
       "");
 }
 
 int Bad(const std::string& message) {
-  std::fprintf(stderr, "quinta: %s\n", Printable(message, 300).c_str());
+  std::fprintf(stderr, "quinta: %s\n", util::Printable(message, 300).c_str());
   return 64;
 }
 

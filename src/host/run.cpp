@@ -10,8 +10,8 @@
 
 #include "host/outputs.h"
 #include "host/png.h"
-#include "host/printable.h"
 #include "machine/machine.h"
+#include "util/printable.h"
 
 namespace quinta::host {
 
@@ -39,7 +39,7 @@ bool WriteRunOutputs(const Options& o, const machine::Machine& m) {
 
 int LoadScript(const Options& o, std::vector<script::Command>& script) {
   if (!o.script) return 0;
-  const std::string shown = Printable(o.script->string(), 200);
+  const std::string shown = util::Printable(o.script->string(), 200);
   auto refuse = [&](const std::string& why) {
     std::fprintf(stderr, "quinta: %s: %s\n", shown.c_str(), why.c_str());
     return 64;
@@ -72,7 +72,7 @@ int LoadScript(const Options& o, std::vector<script::Command>& script) {
   auto parsed = script::ParseScript(text, error);
   if (!parsed) {
     std::fprintf(stderr, "quinta: %s:%d: %s\n", shown.c_str(), error.line,
-                 Printable(error.message, 200).c_str());
+                 util::Printable(error.message, 200).c_str());
     return 64;
   }
   script = std::move(*parsed);

@@ -1,8 +1,8 @@
-#include "host/printable.h"
+#include "util/printable.h"
 
 #include <cstdint>
 
-namespace quinta::host {
+namespace quinta::util {
 
 std::string Printable(std::string_view s, size_t most) {
   bool cut = false;
@@ -38,4 +38,4 @@ std::string Printable(std::string_view s, size_t most) {
   return out;
 }
 
-}  // namespace quinta::host
+}  // namespace quinta::util

@@ -5,11 +5,11 @@
 #include <string>
 #include <string_view>
 
-namespace quinta::host {
+namespace quinta::util {
 
 // `s` cut to about `most` bytes (with "..." when cut, never inside a UTF-8
 // character) and with control characters written as \xNN, so that a message
 // stays one short line that does nothing to the terminal.
 std::string Printable(std::string_view s, size_t most);
 
-}  // namespace quinta::host
+}  // namespace quinta::util

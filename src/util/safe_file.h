@@ -1,0 +1,48 @@
+// The one way files are written and outside files are read, by the platform,
+// the hosts and the solver. A write never goes through a link or into a FIFO
+// or a device planted at its name, and a reader never blocks on a FIFO nor
+// reads a device without end.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace quinta::util {
+
+enum class Replace {
+  Yes,  // the new file takes the name, whatever entry held it (the entry is left untouched)
+  No,   // the write fails when the name holds any entry at all
+};
+
+// Writes `bytes` to a uniquely named file made with O_CREAT|O_EXCL|O_NOFOLLOW
+// in the target's folder, flushes it to the disk and renames it to `target`,
+// then syncs the folder. The temporary file is removed on every failure.
+// False, with a message naming the file and why, when it cannot be done.
+bool WriteFileSafely(const std::filesystem::path& target, std::string_view bytes,
+                     std::string* error = nullptr, Replace replace = Replace::Yes,
+                     unsigned mode = 0666);
+
+// Whether `target` can be written as WriteFileSafely would: its folder exists
+// and takes a new file, and the name holds nothing, or an entry that is not a
+// folder. Leaves nothing behind. For checking outputs before a run.
+bool CheckWritable(const std::filesystem::path& target, std::string* error = nullptr);
+
+enum class ReadStatus { Ok, Missing, NotRegular, TooLarge, Failed };
+
+struct ReadResult {
+  ReadStatus status = ReadStatus::Failed;
+  std::string bytes;  // the whole file when Ok
+  std::string error;  // names the file and why, when not Ok
+  bool ok() const { return status == ReadStatus::Ok; }
+};
+
+enum class Links { Refuse, Follow };
+
+// Reads a regular file of at most `limit` bytes: opened with O_NONBLOCK (and
+// O_NOFOLLOW unless links are expected), checked with fstat, read to its end.
+ReadResult ReadFileSafely(const std::filesystem::path& path, size_t limit,
+                          Links links = Links::Refuse);
+
+}  // namespace quinta::util
