@@ -1,10 +1,7 @@
 #include "host/outputs.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-
 #include "host/cp437.h"
+#include "util/safe_file.h"
 
 namespace quinta::host {
 
@@ -48,14 +45,7 @@ std::string SoundLog(const std::vector<machine::SpeakerEvent>& log) {
 
 bool WriteTextFile(const std::filesystem::path& path, std::string_view content,
                    std::string* error) {
-  std::ofstream f(path, std::ios::binary | std::ios::trunc);
-  if (f) f.write(content.data(), static_cast<std::streamsize>(content.size()));
-  if (f) f.close();
-  if (!f) {
-    if (error) *error = path.string() + ": " + std::strerror(errno);
-    return false;
-  }
-  return true;
+  return util::WriteFileSafely(path, content, error);
 }
 
 }  // namespace quinta::host

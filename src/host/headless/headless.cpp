@@ -10,6 +10,7 @@ namespace quinta::host {
 int RunHeadless(const Options& options, const Program& program) {
   std::vector<script::Command> commands;
   if (const int status = LoadScript(options, commands); status != 0) return status;
+  if (const int status = CheckOutputs(options, commands); status != 0) return status;
 
   machine::Machine m(MachineConfig(options, false));
   script::Pacing pacing;

@@ -32,6 +32,7 @@ bool Set(const char* name) {
 int RunWindowed(const Options& options, const Program& program) {
   std::vector<script::Command> commands;
   if (const int status = LoadScript(options, commands); status != 0) return status;
+  if (const int status = CheckOutputs(options, commands); status != 0) return status;
   if (!Set("DISPLAY") && !Set("WAYLAND_DISPLAY"))
     return NoDisplay("no display: DISPLAY and WAYLAND_DISPLAY are not set");
 

@@ -1,16 +1,23 @@
 #include "host/window/window_host.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
 #include "host/clock.h"
 #include "host/png.h"
 #include "host/window/icon.h"
+#include "util/printable.h"
+#include "util/safe_file.h"
 
 namespace quinta::host::window {
 
@@ -77,7 +84,8 @@ bool WindowHost::Open() {
     std::string warning;
     settings_ = ReadSettings(settingsFile_, &warning);
     if (!warning.empty())
-      std::fprintf(stderr, "quinta: %s: %s\n", settingsFile_.c_str(), warning.c_str());
+      std::fprintf(stderr, "quinta: %s: %s\n", util::Printable(settingsFile_.string(), 200).c_str(),
+                   warning.c_str());
   }
   // The command line wins. A renderer, a scaling or a scale chosen there is
   // remembered; --mute and --fullscreen hold for this run only, as nothing
@@ -435,31 +443,67 @@ void WindowHost::FastForward(bool on) {
   sound_.SetQuiet(mute_ || fastForward_);
 }
 
+namespace {
+
+// The picture's bytes, as the PNG writer makes them, from a folder of the
+// host's own (made with mkdtemp beside the screenshots, removed at once).
+bool PngBytes(const std::filesystem::path& beside, const machine::Picture& picture,
+              std::string& bytes, std::string& error) {
+  std::string pattern = (beside / ".quinta-shot-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) {
+    error = util::Printable(beside.string(), 200) + ": " + std::strerror(errno);
+    return false;
+  }
+  const std::filesystem::path own = pattern, file = own / "shot.png";
+  bool ok = WritePng(file, picture, &error);
+  if (ok) {
+    util::ReadResult r = util::ReadFileSafely(file, size_t{64} << 20);
+    ok = r.ok();
+    if (ok) bytes = std::move(r.bytes);
+    if (!ok) error = r.error;
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(own, ec);
+  return ok;
+}
+
+}  // namespace
+
+// Never replaces an entry of any kind, and writes only into folders that no
+// other user could have planted an entry in.
 void WindowHost::Screenshot(machine::Machine& m) {
   namespace fs = std::filesystem;
   const fs::path folder = options_.drive / "screenshots";
-  std::error_code ec;
-  fs::create_directories(folder, ec);
+  std::string error;
+  auto refuse = [&] {
+    std::fprintf(stderr, "quinta: screenshot not written: %s\n", error.c_str());
+  };
+  if (!util::CheckFolder(options_.drive, &error)) return refuse();
+  if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) {
+    error = util::Printable(folder.string(), 200) + ": " + std::strerror(errno);
+    return refuse();
+  }
+  if (!util::CheckFolder(folder, &error)) return refuse();
+  std::string png;
+  if (!PngBytes(folder, m.Frame(), png, error)) return refuse();
   for (int n = 1; n < 100000; ++n) {
     char name[32];
     std::snprintf(name, sizeof name, "quinta-%03d.png", n);
     const fs::path file = folder / name;
-    if (fs::exists(file, ec) || ec) {
-      if (ec) break;
-      continue;
+    struct stat st {};
+    if (::lstat(file.c_str(), &st) == 0) continue;  // whatever it is, it stays
+    if (!util::WriteFileSafely(file, png, &error, util::Replace::No)) {
+      // Taken meanwhile by another game: the next number.
+      if (::lstat(file.c_str(), &st) == 0) continue;
+      return refuse();
     }
-    std::string error;
-    if (!WritePng(file, m.Frame(), &error)) {
-      std::fprintf(stderr, "quinta: screenshot not written: %s\n", error.c_str());
-      return;
-    }
-    std::fprintf(stderr, "quinta: screenshot %s\n", file.c_str());
+    std::fprintf(stderr, "quinta: screenshot %s\n", util::Printable(file.string(), 200).c_str());
     SDL_SetWindowTitle(window_, (std::string("QUINTA - ") + name).c_str());
     titleUntil_ = WallUs() + 2000000;
     return;
   }
-  std::fprintf(stderr, "quinta: screenshot not written: %s: %s\n", folder.c_str(),
-               ec ? ec.message().c_str() : "no free number");
+  error = util::Printable(folder.string(), 200) + ": no free number";
+  refuse();
 }
 
 std::string WindowHost::Recording() {
