@@ -10,7 +10,9 @@ namespace quinta::app {
 using ProgramBody = void (*)();
 
 // Parses the host's options and runs `body` under the chosen host. Returns
-// the process's exit status; 70 after a run-time stop, which is named on
+// the process's exit status; 74 after a run that would end with 0 but could
+// not save the high scores (each such file named on standard error); 70
+// after a run-time stop, which is named on
 // standard error.
 // gameVersion: the program's own, which --version shows too.
 int Main(int argc, char** argv, ProgramBody body, std::string_view gameVersion = {});

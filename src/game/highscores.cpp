@@ -252,7 +252,8 @@ library::KeyCode RecordHighScore() {
   if (p <= kHighScoreCount) {
     highScores[p].SetPlayerName(EnterName(placeX, placeY).view());
     if (TableChanged(p)) {
-      SaveHighScores(p);
+      // Silent on the screen, as ever; the host tells the player at the end.
+      if (!SaveHighScores(p)) dos::NoteNotSaved(HighScoreFileName().view());
     } else {
       highScores = before;  // a repeat is not stored twice
     }

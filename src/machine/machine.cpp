@@ -149,6 +149,7 @@ void Machine::Reset(Config config) {
   dac_ = {};
   videoSerial_ = 0;
   lastKeyTaken_ = 0;
+  waitingFor_ = nullptr;
   mouseX_ = mouseY_ = 0;
   mouseRange_ = {};
   buttons_ = 0;

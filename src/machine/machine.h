@@ -277,6 +277,13 @@ class Machine {
   // A release still waits for the driver's read.
   bool ReleasePending() const;
 
+  // --- waits outside the machine -----------------------------------------
+  // What the program is kept waiting for by the world (another game's hold
+  // on a file), for a host to show while it goes on looking; nullptr when
+  // nothing. The text lives as long as the program.
+  const char* WaitingFor() const { return waitingFor_; }
+  void SetWaitingFor(const char* what) { waitingFor_ = what; }
+
  private:
   void PowerOn();  // what the power-on self test sets up
 
@@ -294,6 +301,7 @@ class Machine {
   uint32_t speakerHz_ = 0;
   std::vector<SpeakerEvent> speakerLog_;
   uint64_t lastKeyTaken_ = 0;
+  const char* waitingFor_ = nullptr;
 
   uint64_t videoSerial_ = 0;
   int cursorCol_ = 0, cursorRow_ = 0;

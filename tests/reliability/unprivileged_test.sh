@@ -64,7 +64,8 @@ chmod 755 "$tmp/drive"
 fresh
 chmod 555 "$tmp/drive"
 status=$(play "$tmp/drive" "$tmp/game_new.txt" "${as_player[@]}")
-[ "$status" = 0 ] || fail "the game in the read-only folder without a table ended with $status"
+[ "$status" = 74 ] || fail "the game in the read-only folder without a table ended with $status"
+grep -q "not saved: $tmp/drive/QUINTA.HSC" "$tmp/err.txt" || fail "the player was not told: $(cat "$tmp/err.txt")"
 [ "$(ls -A "$tmp/drive" | grep -vc '^QUINTA\.P')" = 0 ] || fail "files left behind: $(ls -A "$tmp/drive")"
 chmod 755 "$tmp/drive"
 
@@ -73,7 +74,7 @@ fresh "$tmp/old.hsc"
 chmod 444 "$tmp/drive/QUINTA.HSC"
 [ "$(id -u)" = 0 ] && chown 65534:65534 "$tmp/drive/QUINTA.HSC"
 status=$(play "$tmp/drive" "$tmp/game_new.txt" "${as_player[@]}")
-[ "$status" = 0 ] || fail "the game with a read-only table ended with $status"
+[ "$status" = 74 ] || fail "the game with a read-only table ended with $status"
 cmp -s "$tmp/drive/QUINTA.HSC" "$tmp/old.hsc" || fail "the read-only table was written"
 [ "$(stat -c %a "$tmp/drive/QUINTA.HSC")" = 444 ] || fail "the read-only table became writable"
 echo "unprivileged: the entry saved in place in a read-only folder, none made there without a table, a read-only table kept"

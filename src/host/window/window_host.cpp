@@ -141,6 +141,12 @@ bool WindowHost::Open() {
 
 void WindowHost::OnLook(machine::Machine& m, machine::Look look) {
   machine_ = &m;
+  if (m.WaitingFor() != waitingFor_) {
+    waitingFor_ = m.WaitingFor();
+    SDL_SetWindowTitle(window_, waitingFor_ != nullptr
+                                    ? (std::string("QUINTA - ") + waitingFor_).c_str()
+                                    : "QUINTA");
+  }
   if (look == machine::Look::Clock) sawClock_ = true;
   if (recorder_) {
     recorder_->OnLook(m, look, static_cast<uint64_t>(WallUs()));
@@ -257,7 +263,7 @@ void WindowHost::SleepUntil(machine::Machine& m, int64_t until) {
 // Writes the settings, and puts the plain title back, when their time comes.
 void WindowHost::Chores(int64_t real) {
   if (titleUntil_ != 0 && real >= titleUntil_) {
-    SDL_SetWindowTitle(window_, "QUINTA");
+    if (waitingFor_ == nullptr) SDL_SetWindowTitle(window_, "QUINTA");
     titleUntil_ = 0;
   }
   if (rememberAt_ != 0 && real >= rememberAt_) Remember();

@@ -85,9 +85,10 @@ class WindowHost : public machine::Host {
   bool integer_ = false;
 
   std::filesystem::path settingsFile_;
-  WindowSettings settings_;  // what is remembered
-  int64_t rememberAt_ = 0;   // wall time to write the settings; 0: nothing new
-  int64_t titleUntil_ = 0;   // wall time to put the plain title back
+  WindowSettings settings_;           // what is remembered
+  int64_t rememberAt_ = 0;            // wall time to write the settings; 0: nothing new
+  int64_t titleUntil_ = 0;            // wall time to put the plain title back
+  const char* waitingFor_ = nullptr;  // what the title says the program waits for
 
   bool started_ = false;
   // Machine time is paced against a clock that runs as the wall clock, or
