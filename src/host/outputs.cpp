@@ -1,6 +1,12 @@
 #include "host/outputs.h"
 
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
 #include "host/cp437.h"
+#include "host/png.h"
+#include "util/printable.h"
 #include "util/safe_file.h"
 
 namespace quinta::host {
@@ -41,6 +47,34 @@ std::string SoundLog(const std::vector<machine::SpeakerEvent>& log) {
     out += e.on ? " on " + std::to_string(e.hz) + "\n" : std::string(" off\n");
   }
   return out;
+}
+
+bool PngBytes(const std::filesystem::path& beside, const machine::Picture& picture,
+              std::string& bytes, std::string* error) {
+  std::string pattern = (beside / ".quinta-png-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) {
+    if (error != nullptr)
+      *error = util::Printable(beside.string(), 200) + ": " + std::strerror(errno);
+    return false;
+  }
+  const std::filesystem::path own = pattern, file = own / "picture.png";
+  bool ok = WritePng(file, picture, error);
+  if (ok) {
+    util::ReadResult r = util::ReadFileSafely(file, size_t{64} << 20);
+    ok = r.ok();
+    if (ok) bytes = std::move(r.bytes);
+    if (!ok && error != nullptr) *error = r.error;
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(own, ec);
+  return ok;
+}
+
+bool WritePicture(const std::filesystem::path& path, const machine::Picture& picture,
+                  std::string* error) {
+  const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
+  std::string png;
+  return PngBytes(folder, picture, png, error) && util::WriteFileSafely(path, png, error);
 }
 
 bool WriteTextFile(const std::filesystem::path& path, std::string_view content,

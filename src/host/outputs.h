@@ -17,6 +17,13 @@ std::string TextDump(const machine::Machine& m);
 std::string FinalRows(const machine::Machine& m);
 // "MS on HZ" / "MS off", a line a change.
 std::string SoundLog(const std::vector<machine::SpeakerEvent>& log);
+// A PNG of `picture`, as the PNG writer makes it, from a folder of the
+// host's own made beside (mkdtemp in `beside`, removed at once).
+bool PngBytes(const std::filesystem::path& beside, const machine::Picture& picture,
+              std::string& bytes, std::string* error = nullptr);
+// That PNG through the one safe write.
+bool WritePicture(const std::filesystem::path& path, const machine::Picture& picture,
+                  std::string* error = nullptr);
 // Through the one safe write: never through a link or into a FIFO planted at
 // the name. False (and a message) when the file cannot be written.
 bool WriteTextFile(const std::filesystem::path& path, std::string_view content,

@@ -6,7 +6,6 @@
 #include <filesystem>
 
 #include "host/outputs.h"
-#include "host/png.h"
 #include "machine/machine.h"
 #include "util/printable.h"
 #include "util/safe_file.h"
@@ -29,7 +28,7 @@ bool WriteRunOutputs(const Options& o, const machine::Machine& m) {
   };
   if (o.soundLog) report(WriteTextFile(*o.soundLog, SoundLog(m.SpeakerLog()), &error));
   if (o.screenDump) report(WriteTextFile(*o.screenDump, TextDump(m), &error));
-  if (o.finalShot) report(WritePng(*o.finalShot, m.Frame(), &error));
+  if (o.finalShot) report(WritePicture(*o.finalShot, m.Frame(), &error));
   std::fputs(FinalRows(m).c_str(), stdout);
   std::fflush(stdout);
   return ok;

@@ -97,7 +97,7 @@ void ScriptEngine::Feed(Machine& m, const Command& c) {
       std::filesystem::create_directories(pacing_.shots, ec);
       const auto path = pacing_.shots / c.file;
       std::string error;
-      const bool ok = c.op == Op::Shot ? WritePng(path, m.Frame(), &error)
+      const bool ok = c.op == Op::Shot ? WritePicture(path, m.Frame(), &error)
                                        : WriteTextFile(path, TextDump(m), &error);
       if (!ok) Stop(73, error);
       break;

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "host/clock.h"
-#include "host/png.h"
+#include "host/outputs.h"
 #include "host/window/icon.h"
 #include "util/printable.h"
 #include "util/safe_file.h"
@@ -449,32 +449,6 @@ void WindowHost::FastForward(bool on) {
   sound_.SetQuiet(mute_ || fastForward_);
 }
 
-namespace {
-
-// The picture's bytes, as the PNG writer makes them, from a folder of the
-// host's own (made with mkdtemp beside the screenshots, removed at once).
-bool PngBytes(const std::filesystem::path& beside, const machine::Picture& picture,
-              std::string& bytes, std::string& error) {
-  std::string pattern = (beside / ".quinta-shot-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) {
-    error = util::Printable(beside.string(), 200) + ": " + std::strerror(errno);
-    return false;
-  }
-  const std::filesystem::path own = pattern, file = own / "shot.png";
-  bool ok = WritePng(file, picture, &error);
-  if (ok) {
-    util::ReadResult r = util::ReadFileSafely(file, size_t{64} << 20);
-    ok = r.ok();
-    if (ok) bytes = std::move(r.bytes);
-    if (!ok) error = r.error;
-  }
-  std::error_code ec;
-  std::filesystem::remove_all(own, ec);
-  return ok;
-}
-
-}  // namespace
-
 // Never replaces an entry of any kind, and writes only into folders that no
 // other user could have planted an entry in.
 void WindowHost::Screenshot(machine::Machine& m) {
@@ -491,7 +465,7 @@ void WindowHost::Screenshot(machine::Machine& m) {
   }
   if (!util::CheckFolder(folder, &error)) return refuse();
   std::string png;
-  if (!PngBytes(folder, m.Frame(), png, error)) return refuse();
+  if (!PngBytes(folder, m.Frame(), png, &error)) return refuse();
   for (int n = 1; n < 100000; ++n) {
     char name[32];
     std::snprintf(name, sizeof name, "quinta-%03d.png", n);

@@ -170,7 +170,7 @@ uint16_t Lock(int& fd, const fs::path& p, int flags) {
       M().Advance(static_cast<uint64_t>(
           std::chrono::duration_cast<std::chrono::microseconds>(kRetryEvery).count()));
       M().LookAt(machine::Look::Clock);
-    } catch (const machine::HostStop&) {
+    } catch (...) {  // the window closed, Ctrl-Break
       ::close(fd);
       fd = -1;
       NotSaved(p);
