@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -619,6 +621,79 @@ TEST_F(Display, FastForwardAndAScreenshotOfThePauseBandThatReplaysExactly) {
   const auto replay = quinta::host::ReadPng(dir_ / "replay.png");
   ASSERT_TRUE(replay);
   EXPECT_TRUE(replay->rgb == live->rgb) << "the replay ends on another screen";
+}
+
+// While the game waits for another game's hold on the table, the window
+// says so in its title, draws, answers its keys and can be closed: the run
+// then ends with the table untouched and the player told.
+TEST_F(Display, TheWindowAnswersWhileTheGameWaitsToSaveItsScores) {
+  if (!OnPath("xdotool")) GTEST_SKIP() << "no xdotool to press the keys";
+  fs::create_directories(dir_ / "drive");
+  for (const char* f : {"QUINTA.PCZ", "QUINTA.PFT"})
+    fs::copy_file(fs::path(QUINTA_SOURCE_DIR) / "data" / f, dir_ / "drive" / f);
+  const std::string table(360, '\0');
+  std::ofstream(dir_ / "drive" / "QUINTA.HSC", std::ios::binary) << table;
+  // Another game's hold, for as long as the test runs.
+  const int held = open((dir_ / "drive" / "QUINTA.HSC").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  Child c = Start({QUINTA_GAME, "--scale", "1", "--mute", "--drive", "drive", "--script",
+                   QUINTA_SOURCE_DIR "/tests/reliability/game_new.txt"},
+                  dir_, Env());
+  ASSERT_EQ(Xdo("search --sync --onlyvisible --name 'waiting for another game to save its "
+                "scores' >/dev/null"),
+            0)
+      << Slurp(dir_ / "err.txt");
+  const auto asked = std::chrono::steady_clock::now();
+  ASSERT_EQ(Xdo("search --onlyvisible --name '^QUINTA' windowfocus --sync key ctrl+alt+s"), 0);
+  ASSERT_TRUE(AwaitPng(dir_ / "drive" / "screenshots" / "quinta-001.png", 5s))
+      << Slurp(dir_ / "err.txt");
+  EXPECT_LT(std::chrono::steady_clock::now() - asked, 2s) << "the key was answered late";
+  EXPECT_TRUE(Alive(c.pid));
+  kill(c.pid, SIGTERM);
+  EXPECT_EQ(c.Wait(), 74) << Slurp(dir_ / "err.txt");
+  const std::string err = Slurp(dir_ / "err.txt");
+  EXPECT_NE(err.find("the high scores were not saved: drive/QUINTA.HSC"), std::string::npos) << err;
+  EXPECT_EQ(Slurp(dir_ / "drive" / "QUINTA.HSC"), table);
+  close(held);
+}
+
+// Ctrl+Alt+S never replaces what is there (numbering skips every entry),
+// and writes into no screenshots folder that is a link.
+TEST_F(Display, ScreenshotsSkipEveryEntryAndNoLinkedFolder) {
+  if (!OnPath("xdotool")) GTEST_SKIP() << "no xdotool to press the keys";
+  const fs::path shots = dir_ / "drive" / "screenshots", outside = dir_ / "outside";
+  fs::create_directories(shots);
+  fs::create_directories(outside);
+  std::ofstream(outside / "kept.png") << "keep";
+  fs::create_symlink(outside / "kept.png", shots / "quinta-001.png");
+  fs::create_symlink(outside / "made.png", shots / "quinta-002.png");
+  ASSERT_EQ(mkfifo((shots / "quinta-003.png").c_str(), 0644), 0);
+  fs::create_directory(shots / "quinta-004.png");
+  std::ofstream(shots / "quinta-005.png") << "an earlier one";
+  Write("script.txt", "wait 300\n");
+  Child c = Start({QUINTA_WINPROG, "--scale", "1", "--mute", "--drive", "drive"}, dir_, Env());
+  ASSERT_TRUE(AwaitWindow()) << Slurp(dir_ / "err.txt");
+  ASSERT_EQ(Xdo("search --onlyvisible --name '^QUINTA$' windowfocus --sync key ctrl+alt+s"), 0);
+  ASSERT_TRUE(AwaitPng(shots / "quinta-006.png", 10s)) << Slurp(dir_ / "err.txt");
+  EXPECT_EQ(Slurp(outside / "kept.png"), "keep");
+  EXPECT_FALSE(fs::exists(outside / "made.png"));
+  EXPECT_EQ(Slurp(shots / "quinta-005.png"), "an earlier one");
+  EXPECT_TRUE(fs::is_directory(shots / "quinta-004.png"));
+  // The folder made a link to another: refused, in one line naming it.
+  fs::rename(shots, dir_ / "drive" / "old-shots");
+  fs::create_symlink(outside, shots);
+  ASSERT_EQ(Xdo("search --onlyvisible --name '^QUINTA' windowfocus --sync key ctrl+alt+s"), 0);
+  std::string err;
+  for (int i = 0; i < 100 && err.find("is a link") == std::string::npos; ++i) {
+    std::this_thread::sleep_for(50ms);
+    err = Slurp(dir_ / "err.txt");
+  }
+  EXPECT_NE(err.find("screenshot not written: drive/screenshots: is a link"), std::string::npos)
+      << err;
+  kill(c.pid, SIGTERM);
+  EXPECT_EQ(c.Wait(), 0) << Slurp(dir_ / "err.txt");
+  for (const auto& e : fs::directory_iterator(outside)) EXPECT_EQ(e.path().filename(), "kept.png");
 }
 
 }  // namespace
