@@ -193,7 +193,8 @@ void DefineOptions(CLI::App& app, Options& o, Raw& raw, std::string_view gameVer
       "a message box); 64 a wrong option or script line; 69 no display for the\n"
       "window; 70 a run-time stop (an I/O error the program does not test, named on\n"
       "standard error); 73 an output file, or the folder for the high scores, cannot\n"
-      "be written; 124 a headless run waited past --idle-limit.");
+      "be written (checked before the run); 74 the high scores were not saved (named\n"
+      "on standard error); 124 a headless run waited past --idle-limit.");
   app.add_flag("--headless", o.headless, "no window, no sound device");
   app.add_option("--script", raw.script, "feed the input commands of FILE")
       ->type_name("FILE")
