@@ -103,6 +103,9 @@ TEST(WriteFileSafely, WithoutReplacingLeavesAnyEntryThere) {
 TEST(WriteFileSafely, FailsWithTheNameWhenTheFolderIsMissing) {
   const fs::path dir = FreshTestFolder("util.");
   std::string error;
+  // A name the folder cannot take fails at the rename: no temporary file stays.
+  EXPECT_FALSE(WriteFileSafely(dir / std::string(300, 'x'), "x", &error));
+  EXPECT_NE(error.find("too long"), std::string::npos) << error;
   EXPECT_FALSE(WriteFileSafely(dir / "none" / "out.txt", "x", &error));
   EXPECT_EQ(error.rfind((dir / "none" / "out.txt").string() + ": ", 0), 0u) << error;
   EXPECT_FALSE(CheckWritable(dir / "none" / "out.txt", &error));
