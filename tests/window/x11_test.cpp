@@ -640,8 +640,11 @@ TEST_F(Display, TheWindowAnswersWhileTheGameWaitsToSaveItsScores) {
   Child c = Start({QUINTA_GAME, "--scale", "1", "--mute", "--drive", "drive", "--script",
                    QUINTA_SOURCE_DIR "/tests/reliability/game_new.txt"},
                   dir_, Env());
-  ASSERT_EQ(Xdo("search --sync --onlyvisible --name 'waiting for another game to save its "
-                "scores' >/dev/null"),
+  // Bounded: a window that never says it waits fails here, not at the suite's limit.
+  ASSERT_EQ(std::system(("DISPLAY=" + display_ +
+                         " timeout 60 xdotool search --sync --onlyvisible --name 'waiting for "
+                         "another game to save its scores' >/dev/null")
+                            .c_str()),
             0)
       << Slurp(dir_ / "err.txt");
   const auto asked = std::chrono::steady_clock::now();
