@@ -63,16 +63,17 @@ int CheckOutputs(const Options& o, const std::vector<script::Command>& script) {
     std::fprintf(stderr, "quinta: %s\n", error.c_str());
     return kCannotWrite;
   };
-  for (const auto* file : {&o.soundLog, &o.screenDump, &o.finalShot, &o.record}) {
-    if (*file && !util::CheckWritable(**file, &error)) return refuse();
-  }
   const bool shots = std::any_of(script.begin(), script.end(), [](const script::Command& c) {
     return c.op == script::Op::Shot || c.op == script::Op::Text;
   });
+  // First, as the run makes it: an output may be meant to go into it.
   if (shots) {
     std::error_code ec;
     std::filesystem::create_directories(o.shots, ec);
     if (!util::CheckWritable(o.shots / "shot", &error)) return refuse();
+  }
+  for (const auto* file : {&o.soundLog, &o.screenDump, &o.finalShot, &o.record}) {
+    if (*file && !util::CheckWritable(**file, &error)) return refuse();
   }
   return 0;
 }
