@@ -640,6 +640,16 @@ TEST_F(Display, TheWindowAnswersWhileTheGameWaitsToSaveItsScores) {
   Child c = Start({QUINTA_GAME, "--scale", "1", "--mute", "--drive", "drive", "--script",
                    QUINTA_SOURCE_DIR "/tests/reliability/game_new.txt"},
                   dir_, Env());
+  // A failed step ends the game too, which would else wait for ever.
+  struct Ender {
+    pid_t pid;
+    ~Ender() {
+      if (Alive(pid)) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+      }
+    }
+  } ender{c.pid};
   // Bounded: a window that never says it waits fails here, not at the suite's limit.
   ASSERT_EQ(std::system(("DISPLAY=" + display_ +
                          " timeout 60 xdotool search --sync --onlyvisible --name 'waiting for "
