@@ -32,7 +32,8 @@ bool ReportStop() {
 
 }  // namespace
 
-int Main(int argc, char** argv, ProgramBody body, std::string_view gameVersion) {
+int Main(int argc, char** argv, ProgramBody body, std::string_view gameVersion,
+         const std::vector<std::string>& pictures) {
   return host::HostMain(
       argc, argv,
       [body](machine::Machine& m) {
@@ -46,7 +47,7 @@ int Main(int argc, char** argv, ProgramBody body, std::string_view gameVersion) 
         }
         return ReportStop() ? kRunTimeStop : status;
       },
-      gameVersion);
+      gameVersion, pictures);
 }
 
 }  // namespace quinta::app

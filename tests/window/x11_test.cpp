@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "host/png.h"
+#include "host/window/view.h"
 #include "machine/machine.h"
 #include "tests/window/pattern.h"
 
@@ -605,7 +606,11 @@ TEST_F(Display, FastForwardAndAScreenshotOfThePauseBandThatReplaysExactly) {
   ASSERT_EQ(live->height, 350);
   // The band's light magenta border, at its top left corner.
   EXPECT_EQ(At(*live, 147, 147), (std::array<uint8_t, 3>{0xFF, 0x55, 0xFF}));
-  EXPECT_TRUE(shot->rgb == live->rgb) << "the screenshot is not of the band";
+  // The screenshot is the band as the window shows it, at 4:3.
+  EXPECT_EQ(shot->width, 640);
+  EXPECT_EQ(shot->height, 480);
+  EXPECT_TRUE(shot->rgb == quinta::host::window::AsSeen(*live).rgb)
+      << "the screenshot is not of the band";
   const std::string err = Slurp(dir_ / "err.txt");
   EXPECT_NE(err.find("screenshots/quinta-001.png"), std::string::npos) << err;
   // Nothing in the folder the game was started in but what the test asked for.

@@ -34,6 +34,9 @@ void ScriptEngine::OnLook(Machine& m, Look look) {
     takenAt_ = std::max(takenAt_, m.Now());
   }
   const bool inputLook = look == Look::Keyboard || look == Look::Mouse;
+  if (m.Now() >= pacing_.timeLimitUs)
+    Stop(124, "the run reached its --time-limit of " + std::to_string(pacing_.timeLimitUs / 1000) +
+                  " ms of machine time");
 
   while (next_ < script_.size()) {
     const Command& c = script_[next_];

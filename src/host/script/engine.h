@@ -3,6 +3,7 @@
 // pictures and dumps.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@ struct Pacing {
   uint64_t inputGapUs = 100'000;
   uint64_t idleLimitUs = 10'000'000;
   std::filesystem::path shots = ".";
+  uint64_t timeLimitUs = UINT64_MAX;  // of machine time, whatever the script waits
 };
 
 class ScriptEngine : public machine::Host {

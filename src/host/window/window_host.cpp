@@ -91,8 +91,10 @@ bool WindowHost::Open() {
   SDL_Rect desktop{0, 0, 0, 0};
   if (SDL_GetDisplayUsableBounds(0, &desktop) != 0) desktop = {0, 0, 0, 0};
   bool held = false;
+  usable_ = {desktop.w, desktop.h};
+  rememberedAtStart_ = {settings_.width, settings_.height};
   const Size size =
-      StartSize(options_.scale, {settings_.width, settings_.height}, desktop.w, desktop.h, &held);
+      StartSize(options_.scale, {settings_.width, settings_.height}, usable_, {}, &held);
   if (held)
     std::fprintf(stderr, "quinta: --scale %d does not fit the desktop (%d x %d): %d x %d\n",
                  options_.scale, desktop.w, desktop.h, size.w, size.h);
@@ -134,6 +136,11 @@ bool WindowHost::Open() {
 void WindowHost::OnLook(machine::Machine& m, machine::Look look) {
   machine_ = &m;
   if (look == machine::Look::Clock) sawClock_ = true;
+  if (options_.timeLimitMs && m.Now() >= static_cast<uint64_t>(*options_.timeLimitMs) * 1000) {
+    std::fprintf(stderr, "quinta: the run reached its --time-limit of %ld ms of machine time\n",
+                 *options_.timeLimitMs);
+    throw machine::HostStop{124};
+  }
   if (recorder_) {
     recorder_->OnLook(m, look, static_cast<uint64_t>(WallUs()));
   } else if (engine_) {
@@ -289,6 +296,7 @@ void WindowHost::Handle(machine::Machine& m, const SDL_Event& e) {
       }
       return;
     case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_SHOWN) FitFrame();
       if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
           e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
         exposed_ = true;
@@ -401,6 +409,27 @@ void WindowHost::MouseButton(machine::Machine& m, uint8_t button, bool down) {
   }
 }
 
+// The frame is known once the window is shown: a window that with its
+// frame would pass the desktop's edge takes the next size that fits.
+void WindowHost::FitFrame() {
+  if (framed_ || (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return;
+  framed_ = true;
+  Frame f;
+  if (SDL_GetWindowBordersSize(window_, &f.top, &f.left, &f.bottom, &f.right) != 0) {
+    // Not told: a title bar's worth of margin, and the sides'.
+    f = {kGuessedFrame.left, kGuessedFrame.right, kGuessedFrame.top, kGuessedFrame.bottom};
+  }
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  if (usable_.w <= 0 || (w + f.left + f.right <= usable_.w && h + f.top + f.bottom <= usable_.h))
+    return;
+  const Size s = StartSize(options_.scale, rememberedAtStart_, usable_, f);
+  if (s.w >= w && s.h >= h) return;
+  SDL_SetWindowSize(window_, s.w, s.h);
+  SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+  exposed_ = true;
+}
+
 void WindowHost::ToggleFullscreen() {
   const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
   SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
@@ -449,7 +478,7 @@ void WindowHost::Screenshot(machine::Machine& m) {
       continue;
     }
     std::string error;
-    if (!WritePng(file, m.Frame(), &error)) {
+    if (!WritePng(file, AsSeen(m.Frame()), &error)) {
       std::fprintf(stderr, "quinta: screenshot not written: %s\n", error.c_str());
       return;
     }
