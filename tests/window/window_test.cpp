@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "host/png.h"
 #include "host/script/script.h"
 #include "host/window/keyboard.h"
 #include "host/window/present.h"
@@ -162,6 +163,28 @@ TEST(AsSeen, StretchesEveryModeToFourToThree) {
       rowsOfFirst += seen.rgb[static_cast<size_t>(y) * seen.width * 3 + 1] == 0 &&
                      seen.rgb[static_cast<size_t>(y) * seen.width * 3 + 2] == 0;
     EXPECT_EQ(rowsOfFirst, (c.wantH + c.h - 1) / c.h) << c.w << "x" << c.h;
+  }
+}
+
+// The pictures software centres show are reference screens as the window
+// shows them; QUINTA_UPDATE_DOCS=1 makes them again.
+TEST(AsSeen, TheAppStreamScreenshotsAreReferenceScreensAtFourToThree) {
+  const std::filesystem::path source(QUINTA_SOURCE_DIR);
+  for (const auto& [shown, reference] : {std::pair{"game.png", "game-rings-on.png"},
+                                         std::pair{"blue-ends.png", "game-blue-ends.png"},
+                                         std::pair{"title.png", "title-vga.png"}}) {
+    const auto ref = ReadPng(source / "tests" / "reference" / "screens" / reference);
+    ASSERT_TRUE(ref) << reference;
+    const machine::Picture want = AsSeen(*ref);
+    const auto file = source / "docs" / "appstream" / shown;
+    if (std::getenv("QUINTA_UPDATE_DOCS") != nullptr) {
+      ASSERT_TRUE(WritePng(file, want));
+    }
+    const auto got = ReadPng(file);
+    ASSERT_TRUE(got) << file;
+    EXPECT_EQ(got->width, 640) << shown;
+    EXPECT_EQ(got->height, 480) << shown;
+    EXPECT_TRUE(got->rgb == want.rgb) << shown << " is not " << reference << " at 4:3";
   }
 }
 

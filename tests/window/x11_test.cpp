@@ -352,29 +352,35 @@ TEST_F(Display, TheGameShowsItsTitleAndEndsWhenTheWindowCloses) {
 }
 
 // The speaker through SDL audio, written to a file by SDL's disk driver:
-// the program's 200 ms beep at 440 Hz, with soft edges.
+// the program's 200 ms beep at 440 Hz, with soft edges; also after the
+// silence that closes the device, which the beep opens again from its start.
 TEST_F(Display, TheSpeakerPlaysItsToneForItsTime) {
-  Write("script.txt", "wait 300\nkey b\nwait 800\nquit\n");
-  std::vector<std::string> env = Env();
-  env.push_back("SDL_AUDIODRIVER=disk");
-  env.push_back("SDL_DISKAUDIOFILE=" + (dir_ / "sound.raw").string());
-  ASSERT_EQ(RunChild({QUINTA_WINPROG, "--scale", "1", "--script", "script.txt"}, dir_, env), 0)
-      << Slurp(dir_ / "err.txt");
-  const std::string raw = Slurp(dir_ / "sound.raw");
-  std::vector<float> samples(raw.size() / sizeof(float));
-  std::memcpy(samples.data(), raw.data(), samples.size() * sizeof(float));
-  const auto first = std::find_if(samples.begin(), samples.end(), [](float v) { return v != 0; });
-  ASSERT_NE(first, samples.end()) << "no sound at all";
-  const auto last = std::find_if(samples.rbegin(), samples.rend(), [](float v) { return v != 0; });
-  const double seconds = static_cast<double>(last.base() - first) / 48000;
-  // Played against the wall clock: a loaded machine may stretch it a little.
-  EXPECT_NEAR(seconds, 0.2005, 0.025);
-  int crossings = 0;
-  for (auto it = first + 1; it != last.base(); ++it)
-    if ((*it > 0) != (*(it - 1) > 0)) ++crossings;
-  EXPECT_NEAR(crossings / 2.0 / seconds, 440, 5);
-  EXPECT_LT(std::fabs(*first), 0.02f);  // ramped in, not a click
-  EXPECT_LT(std::fabs(*last), 0.02f);
+  for (const char* before : {"300", "2500"}) {
+    SCOPED_TRACE(std::string("beep after ") + before + " ms");
+    Write("script.txt", std::string("wait ") + before + "\nkey b\nwait 800\nquit\n");
+    std::vector<std::string> env = Env();
+    env.push_back("SDL_AUDIODRIVER=disk");
+    env.push_back("SDL_DISKAUDIOFILE=" + (dir_ / "sound.raw").string());
+    fs::remove(dir_ / "sound.raw");
+    ASSERT_EQ(RunChild({QUINTA_WINPROG, "--scale", "1", "--script", "script.txt"}, dir_, env), 0)
+        << Slurp(dir_ / "err.txt");
+    const std::string raw = Slurp(dir_ / "sound.raw");
+    std::vector<float> samples(raw.size() / sizeof(float));
+    std::memcpy(samples.data(), raw.data(), samples.size() * sizeof(float));
+    const auto first = std::find_if(samples.begin(), samples.end(), [](float v) { return v != 0; });
+    ASSERT_NE(first, samples.end()) << "no sound at all";
+    const auto last =
+        std::find_if(samples.rbegin(), samples.rend(), [](float v) { return v != 0; });
+    const double seconds = static_cast<double>(last.base() - first) / 48000;
+    // Played against the wall clock: a loaded machine may stretch it a little.
+    EXPECT_NEAR(seconds, 0.2005, 0.025);
+    int crossings = 0;
+    for (auto it = first + 1; it != last.base(); ++it)
+      if ((*it > 0) != (*(it - 1) > 0)) ++crossings;
+    EXPECT_NEAR(crossings / 2.0 / seconds, 440, 5);
+    EXPECT_LT(std::fabs(*first), 0.02f);  // ramped in, not a click
+    EXPECT_LT(std::fabs(*last), 0.02f);
+  }
 }
 
 TEST_F(Display, WithNoDisplayItSaysToRunHeadless) {
