@@ -331,6 +331,12 @@ TEST(Options, NumbersFractionsAndTheTimeLimitsDefault) {
     EXPECT_EQ(o.idleLimitMs, c.idle) << words[3];
     EXPECT_EQ(o.scale, c.scale) << words[3];
     EXPECT_EQ(o.timeLimitMs, c.limit) << words[3];
+    // The machine the options make runs at that speed: a call costs 1/speed
+    // times what it costs the reference machine.
+    machine::Machine scaled(host::MachineConfig(o, false)), reference;
+    scaled.Charge(machine::Cost::DosCall, 1000);
+    reference.Charge(machine::Cost::DosCall, 1000);
+    EXPECT_NEAR(double(scaled.Now()) * c.speed, double(reference.Now()), c.speed + 1) << words[3];
   }
 }
 

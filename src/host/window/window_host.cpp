@@ -349,16 +349,17 @@ void WindowHost::Present(machine::Machine& m) {
 }
 
 // A line per picture sent to the window: the wall clock (microseconds since
-// 1970, as `date +%s%N` gives it in the benchmark), the video mode and a
-// digest of the pixels' indices, which colour changes leave alone.
+// 1970, as `date +%s%N` gives it in the benchmark), the video mode, a digest
+// of the pixels' indices, which colour changes leave alone, and the machine
+// time in microseconds.
 void WindowHost::LogFrame(const machine::Machine& m) {
   uint32_t digest = 2166136261u;
   for (const uint8_t i : frame_.index) digest = (digest ^ i) * 16777619u;
   const auto now = std::chrono::system_clock::now().time_since_epoch();
   std::fprintf(
-      frameLog_, "%lld %02x %08x\n",
+      frameLog_, "%lld %02x %08x %llu\n",
       static_cast<long long>(std::chrono::duration_cast<std::chrono::microseconds>(now).count()),
-      m.VideoMode(), digest);
+      m.VideoMode(), digest, static_cast<unsigned long long>(m.Now()));
   std::fflush(frameLog_);
 }
 
