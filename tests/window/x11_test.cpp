@@ -152,6 +152,13 @@ Samples Compare(const Picture& screen, const Picture& frame, Block b) {
 // The 640 x 480 window of scale 1 in the middle of the 1280 x 960 screen.
 constexpr Block kWindowAtScale1{320, 240, 640, 480};
 
+int Threads(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("Threads:", 0) == 0) return std::stoi(line.substr(8));
+  return 0;
+}
+
 bool Alive(pid_t pid) {
   return waitpid(pid, nullptr, WNOHANG) == 0;
 }
@@ -383,6 +390,23 @@ TEST_F(Display, TheSpeakerPlaysItsToneForItsTime) {
   }
 }
 
+// A second after the last tone the sound device closes, its thread with it:
+// a silent game keeps nothing awake.
+TEST_F(Display, TheSoundDeviceClosesWhenTheSpeakerIsSilent) {
+  Write("script.txt", "wait 5000\nquit\n");
+  std::vector<std::string> env = Env();
+  env.push_back("SDL_AUDIODRIVER=disk");
+  env.push_back("SDL_DISKAUDIOFILE=" + (dir_ / "sound.raw").string());
+  Child c = Start({QUINTA_WINPROG, "--scale", "1", "--script", "script.txt"}, dir_, env);
+  for (int i = 0; i < 100 && !fs::exists(dir_ / "sound.raw"); ++i)
+    std::this_thread::sleep_for(10ms);
+  ASSERT_TRUE(fs::exists(dir_ / "sound.raw")) << Slurp(dir_ / "err.txt");
+  EXPECT_EQ(Threads(c.pid), 2) << "the device plays on a thread of its own";
+  std::this_thread::sleep_for(3000ms);
+  EXPECT_EQ(Threads(c.pid), 1) << "the device is still open";
+  EXPECT_EQ(c.Wait(), 0) << Slurp(dir_ / "err.txt");
+}
+
 TEST_F(Display, WithNoDisplayItSaysToRunHeadless) {
   for (const std::vector<std::string>& env :
        {std::vector<std::string>{"DISPLAY", "WAYLAND_DISPLAY"},
@@ -572,13 +596,6 @@ TEST_F(Display, TheWindowRemembersItsSizeAndADamagedSettingsFileIsOneWarning) {
       EXPECT_EQ(err, "");
     }
   }
-}
-
-int Threads(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.rfind("Threads:", 0) == 0) return std::stoi(line.substr(8));
-  return 0;
 }
 
 // What the window remembers starts the next run that way: the size, the
