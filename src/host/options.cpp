@@ -227,6 +227,7 @@ void DefineOptions(CLI::App& app, Options& o, Raw& raw, std::string_view gameVer
   app.add_option("--speed", o.speed, "scales the machine's speed (default 1)")
       ->type_name("FACTOR")
       ->check(InRange("--speed"));
+  app.add_flag("--practice", o.practice, "practice games: Ctrl+Z or Backspace takes a move back");
   app.add_flag("--fullscreen", o.fullscreen, "window: fill the screen");
   app.add_option("--scale", o.scale,
                  "window: N times the 640 x 480 (4:3) picture (default: the remembered size, "
@@ -325,6 +326,7 @@ machine::Config MachineConfig(const Options& o, bool live) {
     if (!c.commandLine.empty()) c.commandLine += ' ';
     c.commandLine += a;
   }
+  c.practice = o.practice;
   c.realClock = live;
   if (live) c.wallClockUs = WallUs;
   return c;

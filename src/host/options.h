@@ -30,6 +30,7 @@ struct Options {
   long idleLimitMs = 10000;
   long inputGapMs = 100;
   double speed = 1.0;
+  bool practice = false;
   bool fullscreen = false;
   int scale = 0;  // 0: the host chooses
   bool mute = false;

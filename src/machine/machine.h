@@ -104,6 +104,7 @@ struct Config {
   // (the window, the page), so that work may stop short rather than keep
   // them waiting; empty where a run must repeat exactly.
   std::function<int64_t()> wallClockUs;
+  bool practice = false;  // every game a practice game from its start
 };
 
 class Machine {
