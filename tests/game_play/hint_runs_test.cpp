@@ -60,9 +60,10 @@ TEST_F(HintRuns, SecondHintsLeaveNothingOfTheFirstAndFollowThePlan) {
   // Without its plan the game would mark another cell here.
   ASSERT_NE(fresh.Hint(p, 1)->cell(), next.cell());
 
-  const std::string script = Shot("board") + "key f1\n" + Shot("h1") + clicks + Shot("played") +
-                             "key f1\n" + Shot("h2") + "key f1\n" + Shot("h3") + kFinish +
-                             "key o\n" + "key f1\n" + Shot("g2h1") + kFinish + kNoMore;
+  // A first game that ends after F1 at the opening, then the game that follows it.
+  const std::string script = Shot("board") + "key f1\n" + Shot("h1") + kFinish + "key o\n" +
+                             "key f1\n" + Shot("g2h1") + clicks + Shot("played") + "key f1\n" +
+                             Shot("h2") + "key f1\n" + Shot("h3") + kFinish + kNoMore;
   for (const char* run : {"a-", "b-"}) {
     Play(script, "--practice");
     Keep(run);
@@ -72,7 +73,7 @@ TEST_F(HintRuns, SecondHintsLeaveNothingOfTheFirstAndFollowThePlan) {
   EXPECT_NE(At(Kept("a-played"), CellX(first.cell()), CellY(first.cell())), kBrown);
   ExpectOnlyMarks("a-played", "a-h2", next.cell());
   ExpectOnlyMarks("a-played", "a-h3", again.cell());
-  ExpectSame("a-g2h1", "a-h1");  // a new game plans afresh
+  ExpectSame("a-g2h1", "a-h1");  // a new game plans afresh, though its board is the same
   for (const char* shot : {"board", "h1", "played", "h2", "h3", "g2h1"})
     ExpectSame(std::string("a-") + shot, std::string("b-") + shot);
 }
