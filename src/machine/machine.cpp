@@ -191,19 +191,21 @@ void Machine::LookAt(Look look) {
   if (host_ != nullptr && config_.passQuietPolls) NotePoll(look);
 }
 
-uint64_t Machine::MachineDue() const {
-  uint64_t due = Host::kNever;
+uint64_t Machine::MachineDue(bool reads) const {
+  uint64_t due = breakPending_ ? 0 : Host::kNever;
   for (const ButtonPress& p : presses_) {
-    // A release that waits for a read may end at any read: nothing is quiet.
-    if (p.releasing) due = std::min(due, p.holdUs == kHoldUntilRead ? 0 : p.at + p.holdUs);
+    if (!p.releasing) continue;
+    // A release waits for the driver's read of the buttons, or its hold.
+    if (reads || buttonReads_ != p.readsAt) return 0;
+    if (p.holdUs != kHoldUntilRead) due = std::min(due, p.at + p.holdUs);
   }
-  return std::min(due, breakPending_ ? 0 : Host::kNever);
+  return due;
 }
 
 uint64_t Machine::QuietSteps(Look look, uint64_t stepUs, uint64_t most) {
   polls_.looks |= static_cast<uint8_t>(1u << static_cast<unsigned>(look));
   if (host_ == nullptr || !config_.passQuietPolls || stepUs == 0) return 0;
-  const uint64_t due = std::min(host_->QuietUntil(*this, look), MachineDue());
+  const uint64_t due = std::min(host_->QuietUntil(*this, look), MachineDue(false));
   // Step k looks at now + k * step; it is quiet while that is before `due`.
   if (due <= now_ + stepUs) return 0;
   return std::min(most, (due - now_ - 1) / stepUs);
@@ -246,15 +248,15 @@ void Machine::NotePoll(Look look) {
 void Machine::PassQuietLaps(size_t lap) {
   Polls& p = polls_;
   const uint64_t last = p.count - 1;
-  const uint64_t machineDue = MachineDue();
   uint64_t lapPs = 0, reads = 0;
+  for (size_t i = 0; i < lap; ++i) reads += p.ring[(last - i) % Polls::kSize].reads;
+  const uint64_t machineDue = MachineDue(reads > 0);
   std::array<uint64_t, Polls::kLongest> dueAt{};  // of each look of the lap, in ps
   std::array<uint64_t, Polls::kLongest> endPs{};  // each look's offset in the lap
   for (size_t i = 0; i < lap; ++i) {
     // The looks to come, in order: those of the last lap again.
     const Poll& poll = p.ring[(last - lap + 1 + i) % Polls::kSize];
     lapPs += poll.ps;
-    reads += poll.reads;
     endPs[i] = lapPs;
     uint64_t due = std::min(machineDue, poll.readUntil);
     for (unsigned kind = 0; kind < 4; ++kind) {

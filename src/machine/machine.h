@@ -375,8 +375,8 @@ class Machine {
   void NotePoll(Look look);
   void PassQuietLaps(size_t lap);
   // When the machine itself next changes what the program or host sees (a
-  // button's release that waits out its hold), or kNever.
-  uint64_t MachineDue() const;
+  // button's release), or kNever; `reads`: the looks to pass read the buttons.
+  uint64_t MachineDue(bool reads) const;
 
   Config config_;
   Costs costs_;
