@@ -116,7 +116,7 @@ TEST_F(PixelsTest, ShortGameShowsDiscsLinesAndBoxesInTheirColours) {
   int16_t x, y;
   TraySlotCentre(1, x, y);
   EXPECT_EQ(Pixel(x, y), 1);
-  WritePng(machine_->Frame(), std::string(QUINTA_BINARY_DIR) + "/board_short_game.png");
+  WritePng(m_->Frame(), std::string(QUINTA_BINARY_DIR) + "/board_short_game.png");
 }
 
 }  // namespace
