@@ -9,9 +9,11 @@
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "host/png.h"
 #include "machine/machine.h"
 #include "platform/graphics/graph.h"
 #include "platform/platform.h"
@@ -42,8 +44,11 @@ class Moments : public BootedMachine {
     if (!HasFailure()) fs::remove_all(drive);
   }
 
-  int Run(machine::Adapter adapter = machine::Adapter::Vga) {
-    Boot(adapter);
+  int Run(machine::Adapter adapter = machine::Adapter::Vga, const std::string& commandLine = {}) {
+    BootWith([&](machine::Config& c) {
+      c.adapter = adapter;
+      c.commandLine = commandLine;
+    });
     rt::ResetRuntime();
     presentation::ResetSettings();
     try {
@@ -214,6 +219,62 @@ TEST_F(Moments, AboutScreenLooksAtTheInputOncePerLap) {
   for (size_t i = 2; i + 1 < lapEnds.size(); ++i)
     EXPECT_NEAR(Ms(lapEnds[i + 1] - lapEnds[i]), Ms(lap), Ms(lap) / 50) << "lap " << i;
 }
+
+// The text screens a run ends on, pictured after the end at machine times
+// chosen inside each phase of the cursor's blink, blinking text lit: the
+// run's own end lands in whichever phase its timing gives.
+struct EndScreen {
+  const char* name;  // of the references, with -cursor-on and -cursor-off
+  machine::Adapter adapter;
+  const char* commandLine;
+  bool viaRules;  // through the rules and the closing picture, else /? at once
+};
+void PrintTo(const EndScreen& e, std::ostream* os) {
+  *os << e.name;
+}
+
+// The middle of the first 20 ms from `from` on in the wanted phase.
+uint64_t InBlinkPhase(uint64_t from, bool cursorOn) {
+  auto fits = [cursorOn](uint64_t t) {
+    return ((t / machine::kCursorBlinkUs) % 2 == 0) == cursorOn &&
+           (t / machine::kTextBlinkUs) % 2 == 0;
+  };
+  uint64_t t = from;
+  while (!fits(t) || !fits(t + 20'000)) t += 1000;
+  return t + 10'000;
+}
+
+class EndScreens : public Moments, public ::testing::WithParamInterface<EndScreen> {};
+
+TEST_P(EndScreens, ShowTheCursorOnAndOff) {
+  const EndScreen& e = GetParam();
+  if (e.viaRules) {
+    host.Enter().Enter().Enter().Enter();  // start picture, title, about, rules page 1
+    host.Key(0x2D, 0x18);                  // Ctrl-X on page 2
+  }
+  host.Enter();  // the closing picture
+  ASSERT_EQ(Run(e.adapter, e.commandLine), 0);
+  ASSERT_TRUE(host.Done());
+  for (const bool on : {true, false}) {
+    m_->Advance(InBlinkPhase(m_->Now(), on) - m_->Now());
+    const std::string name = std::string(e.name) + (on ? "-cursor-on" : "-cursor-off");
+    const fs::path p = drive / (name + ".png");
+    ASSERT_TRUE(host::WritePng(p, m_->Frame()));
+    ExpectPictureMatchesReference(p, name);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Text, EndScreens,
+    ::testing::Values(EndScreen{"farewell-vga", machine::Adapter::Vga, "", true},
+                      EndScreen{"farewell-ega", machine::Adapter::Ega, "", true},
+                      EndScreen{"quit-at-once", machine::Adapter::Vga, "/?", false}),
+    [](const auto& test) {
+      std::string n = test.param.name;
+      for (char& c : n)
+        if (c == '-') c = '_';
+      return n;
+    });
 
 }  // namespace
 }  // namespace quinta::testing
