@@ -70,8 +70,6 @@ class TestHost : public machine::Host {
   TestHost& Enter() { return Key(0x1C, 13); }
 
   bool Done() const { return steps_.empty() && !held_; }
-  // Drops what is left to feed: a turn may end before a click it did not need.
-  void Clear() { steps_.clear(); }
   int Looks(machine::Look look) const { return looks_[static_cast<size_t>(look)]; }
   int AllLooks() const { return looks_[0] + looks_[1] + looks_[2] + looks_[3]; }
 
