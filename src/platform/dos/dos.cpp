@@ -345,11 +345,6 @@ uint64_t TicksElapsed() {
 constexpr uint64_t kHundredthsPerDay = 24ULL * 60 * 60 * 100;
 }  // namespace
 
-uint32_t TicksNow() {
-  const uint64_t start = (uint64_t{M().StartTimeOfDay()} * 1193180 + 3276800) / 6553600;
-  return static_cast<uint32_t>((start + TicksElapsed()) % kTicksPerDay);
-}
-
 void GetTime(uint8_t& hour, uint8_t& minute, uint8_t& second, uint8_t& hundredths) {
   Charge();
   M().LookAt(machine::Look::Clock);
