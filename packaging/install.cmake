@@ -54,6 +54,34 @@ foreach(program quinta quinta-solve)
     endif()
   endif()
 endforeach()
+# The window host, a module that the game loads for a window run (not a
+# library of the system: a folder of the game's own, mode 644 as a shared
+# object is), found from where the program lies as the pictures are.
+set(QUINTA_INSTALL_MODULEDIR lib/games/quinta CACHE PATH "The game's window module (relative to the prefix)")
+file(RELATIVE_PATH QUINTA_MODULE_FROM_GAMES /${QUINTA_INSTALL_GAMESDIR} /${QUINTA_INSTALL_MODULEDIR})
+if(IS_ABSOLUTE ${QUINTA_INSTALL_MODULEDIR})
+  set(QUINTA_FULL_MODULEDIR ${QUINTA_INSTALL_MODULEDIR})
+else()
+  set(QUINTA_FULL_MODULEDIR ${CMAKE_INSTALL_PREFIX}/${QUINTA_INSTALL_MODULEDIR})
+endif()
+if(TARGET quinta-window)
+  target_compile_definitions(quinta_window_loader PRIVATE
+    QUINTA_INSTALL_MODULEDIR="${QUINTA_FULL_MODULEDIR}"
+    QUINTA_MODULE_FROM_PROGRAM="${QUINTA_MODULE_FROM_GAMES}")
+  install(TARGETS quinta-window LIBRARY DESTINATION ${QUINTA_INSTALL_MODULEDIR}
+          PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+  if(CMAKE_OBJCOPY)
+    install(CODE "
+      set(dir [[${QUINTA_INSTALL_MODULEDIR}]])
+      if(NOT IS_ABSOLUTE \"\${dir}\")
+        set(dir \"\${CMAKE_INSTALL_PREFIX}/\${dir}\")
+      endif()
+      if(CMAKE_INSTALL_DO_STRIP)
+        execute_process(COMMAND [[${CMAKE_OBJCOPY}]] --remove-section=.comment
+          \"\$ENV{DESTDIR}\${dir}/quinta-window.so\" COMMAND_ERROR_IS_FATAL ANY)
+      endif()")
+  endif()
+endif()
 install(FILES data/QUINTA.PFT data/QUINTA.PCZ DESTINATION ${QUINTA_INSTALL_GAMESDATADIR})
 install(FILES packaging/quinta.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 foreach(size 16 24 32 48 64 128 256)

@@ -11,15 +11,6 @@ namespace quinta::app {
 
 namespace {
 
-// Unbinds on every way out, a host's stop included: the files the program
-// left open are closed with it.
-struct Binding {
-  explicit Binding(machine::Machine& m) { platform::Bind(&m); }
-  ~Binding() { platform::Bind(nullptr); }
-  Binding(const Binding&) = delete;
-  Binding& operator=(const Binding&) = delete;
-};
-
 constexpr int kRunTimeStop = 70;
 
 // The program's exit handlers end normally after a run-time stop, so the
@@ -37,7 +28,7 @@ int Main(int argc, char** argv, ProgramBody body, std::string_view gameVersion,
   return host::HostMain(
       argc, argv,
       [body](machine::Machine& m) {
-        const Binding binding(m);
+        const platform::ScopedBinding binding(m);
         int status = 0;
         try {
           status = rt::RunProgram(body);

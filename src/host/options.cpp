@@ -269,6 +269,8 @@ Playing:
   --no-mouse          the machine has no mouse driver
   --speed FACTOR      the machine's speed, 1/16 to 64 times the reference 486
                       (default 1; 0.5 and 1/16 are factors too)
+  --practice          every game a practice game: Ctrl+Z or Backspace takes a
+                      move back, and the score is not ranked
 The window:
   --scale N           open at N times 640 x 480, 1 to 16 (0: the largest that
                       fits); remembered
@@ -340,6 +342,7 @@ void DefineOptions(CLI::App& app, Options& o, Raw& raw, std::string_view gameVer
   app.add_option("--time-limit", raw.timeLimit)->check(InRange("--time-limit"));
   app.add_option("--record", raw.record);
   app.add_option("--speed", raw.speed)->check(InRange("--speed"));
+  app.add_flag("--practice", o.practice);
   app.add_flag("--fullscreen", o.fullscreen);
   app.add_option("--scale", raw.scale)->check(InRange("--scale"));
   app.add_flag("--mute", o.mute);
@@ -472,6 +475,7 @@ machine::Config MachineConfig(const Options& o, bool live) {
     if (!c.commandLine.empty()) c.commandLine += ' ';
     c.commandLine += a;
   }
+  c.practice = o.practice;
   c.realClock = live;
   if (live) c.wallClockUs = WallUs;
   return c;

@@ -36,6 +36,7 @@ struct Options {
   // Machine time after which the run ends with 124; none when not set.
   std::optional<long> timeLimitMs;
   double speed = 1.0;
+  bool practice = false;
   bool fullscreen = false;
   int scale = 0;  // 0: the host chooses
   bool mute = false;

@@ -220,7 +220,11 @@ TEST(Pacing, AKeyNotTakenHoldsBackTheRestAndTheIdleLimitEndsTheRun) {
 }
 
 TEST(Pacing, AClickKeepsTheButtonsDownUntilTheProgramReadsThem) {
-  machine::Machine m;
+  // These loops count their looks, as the program's polling never does: the
+  // machine must not pass over any of them.
+  machine::Config every;
+  every.passQuietPolls = false;
+  machine::Machine m(every);
   ScriptEngine host(Parse("click 30 40\nkey x\n"), {});
   m.SetHost(&host);
   while (m.Buttons() == 0) {

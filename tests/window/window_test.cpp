@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -553,7 +554,7 @@ TEST(ScreenWatch, SeesWhatTheMachineMarksAndTheBlink) {
   bios::Regs r;
   r.ax = 0x0100;
   r.cx = 0x2000;
-  platform::Bind(&m);
+  std::optional<platform::ScopedBinding> bound(std::in_place, m);
   bios::Int10(r);
   EXPECT_TRUE(watch.Changed(m));
   EXPECT_EQ(ScreenWatch::NextBlink(m), UINT64_MAX);
@@ -583,7 +584,7 @@ TEST(ScreenWatch, SeesWhatTheMachineMarksAndTheBlink) {
     EXPECT_FALSE(watch.Changed(m));
     graph::closegraph();
   }
-  platform::Bind(nullptr);
+  bound.reset();  // the machine alone from here
   m.SetVideoMode(machine::kModeVga256);
   watch.Changed(m);
   m.Poke(0xA000, 63999, 9);

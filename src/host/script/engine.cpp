@@ -73,6 +73,20 @@ void ScriptEngine::OnLook(Machine& m, Look look) {
   }
 }
 
+// OnLook's tests, in its order, asked when they would first pass.
+uint64_t ScriptEngine::QuietUntil(const Machine& m, Look look) const {
+  if (held_ && !m.PressUnread()) return 0;
+  const bool inputLook = look == Look::Keyboard || look == Look::Mouse;
+  if (next_ < script_.size()) {
+    if (m.Now() < waitUntil_) return waitUntil_;
+    if (script_[next_].op == Op::Wait) return 0;
+    if (!inputLook) return kNever;
+    if (!AllTaken(m)) return LastProgress(m) + pacing_.idleLimitUs;
+    return std::max(takenAt_, m.LastKeyTaken()) + pacing_.inputGapUs;
+  }
+  return inputLook ? LastProgress(m) + pacing_.idleLimitUs : kNever;
+}
+
 void ScriptEngine::Feed(Machine& m, const Command& c) {
   switch (c.op) {
     case Op::Key:
