@@ -14,15 +14,6 @@ namespace quinta::app {
 
 namespace {
 
-// Unbinds on every way out, a host's stop included: the files the program
-// left open are closed with it.
-struct Binding {
-  explicit Binding(machine::Machine& m) { platform::Bind(&m); }
-  ~Binding() { platform::Bind(nullptr); }
-  Binding(const Binding&) = delete;
-  Binding& operator=(const Binding&) = delete;
-};
-
 constexpr int kRunTimeStop = 70;
 constexpr int kNotSaved = 74;
 
@@ -46,11 +37,12 @@ bool ReportStop() {
 
 }  // namespace
 
-int Main(int argc, char** argv, ProgramBody body, std::string_view gameVersion) {
+int Main(int argc, char** argv, ProgramBody body, std::string_view gameVersion,
+         const std::vector<std::string>& pictures) {
   return host::HostMain(
       argc, argv,
       [body](machine::Machine& m) {
-        const Binding binding(m);
+        const platform::ScopedBinding binding(m);
         int status = 0;
         try {
           status = rt::RunProgram(body);
@@ -63,7 +55,7 @@ int Main(int argc, char** argv, ProgramBody body, std::string_view gameVersion) 
         if (ReportNotSaved() && status == 0) status = kNotSaved;
         return status;
       },
-      gameVersion);
+      gameVersion, pictures);
 }
 
 }  // namespace quinta::app

@@ -4,6 +4,7 @@
 
 #include "display/graphics.h"
 #include "game/board.h"
+#include "game/practice.h"
 #include "game/screen.h"
 #include "library/files.h"
 #include "library/text.h"
@@ -208,7 +209,8 @@ library::ShortText EnterName(int16_t placeX, int16_t placeY) {
 
 library::KeyCode RecordHighScore() {
   const auto before = highScores;
-  const int16_t p = RankScore(score);
+  // A practice score is shown no place: the table stands as it is.
+  const int16_t p = practiceGame ? static_cast<int16_t>(kHighScoreCount + 1) : RankScore(score);
 
   ClearGameScreen();
   const int16_t centre = graph::getmaxx() / 2;

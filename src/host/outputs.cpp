@@ -49,32 +49,15 @@ std::string SoundLog(const std::vector<machine::SpeakerEvent>& log) {
   return out;
 }
 
-bool PngBytes(const std::filesystem::path& beside, const machine::Picture& picture,
-              std::string& bytes, std::string* error) {
-  std::string pattern = (beside / ".quinta-png-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) {
-    if (error != nullptr)
-      *error = util::Printable(beside.string(), 200) + ": " + std::strerror(errno);
-    return false;
-  }
-  const std::filesystem::path own = pattern, file = own / "picture.png";
-  bool ok = WritePng(file, picture, error);
-  if (ok) {
-    util::ReadResult r = util::ReadFileSafely(file, size_t{64} << 20);
-    ok = r.ok();
-    if (ok) bytes = std::move(r.bytes);
-    if (!ok && error != nullptr) *error = r.error;
-  }
-  std::error_code ec;
-  std::filesystem::remove_all(own, ec);
-  return ok;
+bool PngBytes(const machine::Picture& picture, std::string& bytes, std::string* error) {
+  bytes = util::EncodePng(picture.width, picture.height, picture.rgb.data(), picture.rgb.size());
+  if (bytes.empty() && error != nullptr) *error = "the picture could not be encoded";
+  return !bytes.empty();
 }
 
 bool WritePicture(const std::filesystem::path& path, const machine::Picture& picture,
                   std::string* error) {
-  const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
-  std::string png;
-  return PngBytes(folder, picture, png, error) && util::WriteFileSafely(path, png, error);
+  return WritePng(path, picture, error);
 }
 
 bool WriteTextFile(const std::filesystem::path& path, std::string_view content,

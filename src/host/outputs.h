@@ -17,10 +17,8 @@ std::string TextDump(const machine::Machine& m);
 std::string FinalRows(const machine::Machine& m);
 // "MS on HZ" / "MS off", a line a change.
 std::string SoundLog(const std::vector<machine::SpeakerEvent>& log);
-// A PNG of `picture`, as the PNG writer makes it, from a folder of the
-// host's own made beside (mkdtemp in `beside`, removed at once).
-bool PngBytes(const std::filesystem::path& beside, const machine::Picture& picture,
-              std::string& bytes, std::string* error = nullptr);
+// A PNG of `picture`, encoded in memory.
+bool PngBytes(const machine::Picture& picture, std::string& bytes, std::string* error = nullptr);
 // That PNG through the one safe write.
 bool WritePicture(const std::filesystem::path& path, const machine::Picture& picture,
                   std::string* error = nullptr);

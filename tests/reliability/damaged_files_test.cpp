@@ -95,10 +95,11 @@ class DamagedFiles : public ::testing::TestWithParam<Case> {
 
   int Run() {
     Spit(dir / "script.txt", kWholeGame);
-    const std::string cmd = "cd '" + dir.string() +
-                            "' && '" QUINTA_BINARY_DIR
-                            "/quinta' --headless --drive drive --shots shots --script script.txt"
-                            " --idle-limit 3000 --screen-dump dump.txt >out.txt 2>err.txt";
+    const std::string cmd =
+        "cd '" + dir.string() +
+        "' && '" QUINTA_BINARY_DIR
+        "/quinta' --headless --drive drive --pictures . --shots shots --script script.txt"
+        " --idle-limit 3000 --screen-dump dump.txt >out.txt 2>err.txt";
     return RunShell(cmd);
   }
 
@@ -322,10 +323,11 @@ TEST_P(FileTypes, EndNormallyAndWriteNothingElse) {
   }
   const std::string otherBefore = Slurp(other);
   Spit(dir / "script.txt", kWholeGame);
-  const std::string cmd = "cd '" + dir.string() +
-                          "' && timeout 60 '" QUINTA_BINARY_DIR
-                          "/quinta' --headless --drive drive --shots shots --script script.txt"
-                          " --idle-limit 3000 >out.txt 2>err.txt";
+  const std::string cmd =
+      "cd '" + dir.string() +
+      "' && timeout 60 '" QUINTA_BINARY_DIR
+      "/quinta' --headless --drive drive --pictures . --shots shots --script script.txt"
+      " --idle-limit 3000 >out.txt 2>err.txt";
   const int status = RunShell(cmd);
   const std::string out = Slurp(dir / "out.txt"), err = Slurp(dir / "err.txt");
   SCOPED_TRACE("stdout:\n" + out + "\nstderr:\n" + err);

@@ -99,8 +99,10 @@ bool WindowHost::Open() {
   SDL_Rect desktop{0, 0, 0, 0};
   if (SDL_GetDisplayUsableBounds(0, &desktop) != 0) desktop = {0, 0, 0, 0};
   bool held = false;
+  usable_ = {desktop.w, desktop.h};
+  rememberedAtStart_ = {settings_.width, settings_.height};
   const Size size =
-      StartSize(options_.scale, {settings_.width, settings_.height}, desktop.w, desktop.h, &held);
+      StartSize(options_.scale, {settings_.width, settings_.height}, usable_, {}, &held);
   if (held)
     std::fprintf(stderr, "quinta: --scale %d does not fit the desktop (%d x %d): %d x %d\n",
                  options_.scale, desktop.w, desktop.h, size.w, size.h);
@@ -148,6 +150,11 @@ void WindowHost::OnLook(machine::Machine& m, machine::Look look) {
                                     : "QUINTA");
   }
   if (look == machine::Look::Clock) sawClock_ = true;
+  if (options_.timeLimitMs && m.Now() >= static_cast<uint64_t>(*options_.timeLimitMs) * 1000) {
+    std::fprintf(stderr, "quinta: the run reached its --time-limit of %ld ms of machine time\n",
+                 *options_.timeLimitMs);
+    throw machine::HostStop{124};
+  }
   if (recorder_) {
     recorder_->OnLook(m, look, static_cast<uint64_t>(WallUs()));
   } else if (engine_) {
@@ -303,6 +310,7 @@ void WindowHost::Handle(machine::Machine& m, const SDL_Event& e) {
       }
       return;
     case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_SHOWN) FitFrame();
       if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
           e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
         exposed_ = true;
@@ -355,16 +363,17 @@ void WindowHost::Present(machine::Machine& m) {
 }
 
 // A line per picture sent to the window: the wall clock (microseconds since
-// 1970, as `date +%s%N` gives it in the benchmark), the video mode and a
-// digest of the pixels' indices, which colour changes leave alone.
+// 1970, as `date +%s%N` gives it in the benchmark), the video mode, a digest
+// of the pixels' indices, which colour changes leave alone, and the machine
+// time in microseconds.
 void WindowHost::LogFrame(const machine::Machine& m) {
   uint32_t digest = 2166136261u;
   for (const uint8_t i : frame_.index) digest = (digest ^ i) * 16777619u;
   const auto now = std::chrono::system_clock::now().time_since_epoch();
   std::fprintf(
-      frameLog_, "%lld %02x %08x\n",
+      frameLog_, "%lld %02x %08x %llu\n",
       static_cast<long long>(std::chrono::duration_cast<std::chrono::microseconds>(now).count()),
-      m.VideoMode(), digest);
+      m.VideoMode(), digest, static_cast<unsigned long long>(m.Now()));
   std::fflush(frameLog_);
 }
 
@@ -413,6 +422,27 @@ void WindowHost::MouseButton(machine::Machine& m, uint8_t button, bool down) {
   } else {
     m.ReleaseButtons(bit, kHoldPressUs);
   }
+}
+
+// The frame is known once the window is shown: a window that with its
+// frame would pass the desktop's edge takes the next size that fits.
+void WindowHost::FitFrame() {
+  if (framed_ || (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return;
+  framed_ = true;
+  Frame f;
+  if (SDL_GetWindowBordersSize(window_, &f.top, &f.left, &f.bottom, &f.right) != 0) {
+    // Not told: a title bar's worth of margin, and the sides'.
+    f = {kGuessedFrame.left, kGuessedFrame.right, kGuessedFrame.top, kGuessedFrame.bottom};
+  }
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  if (usable_.w <= 0 || (w + f.left + f.right <= usable_.w && h + f.top + f.bottom <= usable_.h))
+    return;
+  const Size s = StartSize(options_.scale, rememberedAtStart_, usable_, f);
+  if (s.w >= w && s.h >= h) return;
+  SDL_SetWindowSize(window_, s.w, s.h);
+  SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+  exposed_ = true;
 }
 
 void WindowHost::ToggleFullscreen() {
@@ -465,7 +495,7 @@ void WindowHost::Screenshot(machine::Machine& m) {
   }
   if (!util::CheckFolder(folder, &error)) return refuse();
   std::string png;
-  if (!PngBytes(folder, m.Frame(), png, &error)) return refuse();
+  if (!PngBytes(AsSeen(m.Frame()), png, &error)) return refuse();
   for (int n = 1; n < 100000; ++n) {
     char name[32];
     std::snprintf(name, sizeof name, "quinta-%03d.png", n);

@@ -68,8 +68,6 @@ void WriteStdOut(std::string_view text);  // 40h on handle 1
 using Vector = void (*)();
 Vector GetVector(uint8_t n);
 void SetVector(uint8_t n, Vector v);
-// Clock ticks since midnight: the time of day at machine start plus machine time.
-uint32_t TicksNow();
 
 // The program's command line as DOS gives it (the PSP tail), and split.
 std::string CommandTail();
