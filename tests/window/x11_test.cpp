@@ -403,9 +403,12 @@ TEST_F(Display, TheSoundDeviceClosesWhenTheSpeakerIsSilent) {
   for (int i = 0; i < 100 && !fs::exists(dir_ / "sound.raw"); ++i)
     std::this_thread::sleep_for(10ms);
   ASSERT_TRUE(fs::exists(dir_ / "sound.raw")) << Slurp(dir_ / "err.txt");
-  EXPECT_EQ(Threads(c.pid), 2) << "the device plays on a thread of its own";
+  // Counted against the threads while it plays: a sanitizer may run one of
+  // its own beside them.
+  const int playing = Threads(c.pid);
+  EXPECT_GE(playing, 2) << "the device plays on a thread of its own";
   std::this_thread::sleep_for(3000ms);
-  EXPECT_EQ(Threads(c.pid), 1) << "the device is still open";
+  EXPECT_EQ(Threads(c.pid), playing - 1) << "the device is still open";
   EXPECT_EQ(c.Wait(), 0) << Slurp(dir_ / "err.txt");
 }
 
