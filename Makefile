@@ -52,8 +52,7 @@ web: deps
 	$(EMENV) cmake --build $(WEB_TREE) -j $(JOBS) --target quinta
 
 serve-web: web
-	@echo "QUINTA in a browser: http://127.0.0.1:8000/"
-	python3 -m http.server 8000 --bind 127.0.0.1 --directory $(WEB)
+	scripts/serve-web.py --port 8000 $(WEB)
 
 # The page's figures in headless Chromium.
 bench-web: web
