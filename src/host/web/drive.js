@@ -7,7 +7,10 @@ addOnPreRun(function () {
   // One database per page path, so two copies on one origin keep their own.
   var getDB = IDBFS.getDB;
   IDBFS.getDB = function (name, callback) {
-    return getDB.call(this, page.driveName, callback);
+    return getDB.call(this, page.driveName, function (error, db) {
+      // A refused open can report no error and no database.
+      callback(error || (db ? null : new Error('no storage')), db);
+    });
   };
   FS.mkdirTree(drive);
   FS.mount(IDBFS, {}, drive);
