@@ -42,22 +42,33 @@ references: deps
 	cmake --build $(TESTS) -j $(JOBS) --target quinta test_reference
 	cd $(TESTS) && QUINTA_UPDATE_REFERENCES=1 ctest --output-on-failure -j $(JOBS) -R Reference
 
-# The game as a page: build/web/ holds everything it loads.
+# The game as a page: build/web/ holds everything it loads. Built for size:
+# the code is most of what a first visit downloads.
 WEB := build/web
 WEB_TREE := build/web-tree
 EMENV := NODE_PATH=/usr/share/nodejs
 web: deps
-	$(EMENV) emcmake cmake -S . -B $(WEB_TREE) -DCMAKE_BUILD_TYPE=Release \
+	$(EMENV) emcmake cmake -S . -B $(WEB_TREE) -DCMAKE_BUILD_TYPE=MinSizeRel \
 	  -DQUINTA_PAGE_DIR=$(CURDIR)/$(WEB) >/dev/null
 	$(EMENV) cmake --build $(WEB_TREE) -j $(JOBS) --target quinta
 
 serve-web: web
 	scripts/serve-web.py --port 8000 $(WEB)
 
-# The page's figures in headless Chromium.
-bench-web: web
+# The page's figures in headless Chromium, beside the page as it was at
+# commit $(OLD_PAGE), built once into a scratch folder.
+OLD_PAGE := 3740fcc
+OLD_WEB := build/bench-web/$(OLD_PAGE)
+$(OLD_WEB)/page/quinta.wasm:
+	rm -rf $(OLD_WEB) && mkdir -p $(OLD_WEB)/src
+	git archive $(OLD_PAGE) | tar -x -C $(OLD_WEB)/src
+	$(EMENV) emcmake cmake -S $(OLD_WEB)/src -B $(OLD_WEB)/tree -DCMAKE_BUILD_TYPE=Release \
+	  -DQUINTA_PAGE_DIR=$(CURDIR)/$(OLD_WEB)/page >/dev/null
+	$(EMENV) cmake --build $(OLD_WEB)/tree -j $(JOBS) --target quinta
+
+bench-web: web $(OLD_WEB)/page/quinta.wasm
 	cd tests/web && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error
-	node bench/web/bench.mjs $(WEB)
+	node bench/web/bench.mjs $(WEB) $(OLD_WEB)/page
 
 bench: deps
 	cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DQUINTA_TESTS=OFF

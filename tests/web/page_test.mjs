@@ -122,9 +122,9 @@ const pageFiles = ['/', '/index.html', '/page.js', '/page.css', '/quinta.js', '/
 
 // A page in a browser context of its own (its own storage and service
 // worker); errors of the page and requests outside its folder are kept.
-async function open(viewport, { context = true } = {}) {
-  const ctx = context ? await chromium.browser.createBrowserContext() : null;
-  const page = await (ctx ?? chromium.browser).newPage();
+async function open(viewport, { context = true, within = null } = {}) {
+  const ctx = within === null && context ? await chromium.browser.createBrowserContext() : null;
+  const page = await (within ?? ctx ?? chromium.browser).newPage();
   const problems = [];
   page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
   page.on('console', (m) => {
@@ -309,6 +309,9 @@ async function phone(width, height) {
   await showing(page, want, 'line3');
   await key('F1');
   await showing(page, want, 'hint');
+  if (process.env.QUINTA_UPDATE_DOCS && height > width) {
+    await page.screenshot({ path: path.join(here, '..', '..', 'docs', 'web-phone.png') });
+  }
   await key('Escape');
   // The prompt's frame closes in, 200 ms a step.
   await showing(page, want, 'pause', 40000);
@@ -439,10 +442,12 @@ test('keys', async () => {
 });
 
 test('options and shapes', async () => {
+  // One context for them all: none of them keeps anything.
+  const within = await chromium.browser.createBrowserContext();
   const ega = headless('options.txt', path.join(work, 'ega'), { args: ['--adapter', 'ega'] });
   const greek = headless('options.txt', path.join(work, 'greek'), { args: ['--', '/GR'] });
   for (const [query, want] of [['?adapter=ega', ega], ['?args=/GR', greek]]) {
-    const { page, problems, close } = await open({ width: 960, height: 760 });
+    const { page, problems, close } = await open({ width: 960, height: 760 }, { within });
     await page.goto(server.url + query);
     await until('the program', () => page.evaluate(() => window.quinta?.started === true));
     await sleep(500);
@@ -457,14 +462,14 @@ test('options and shapes', async () => {
   }
   {
     // ?help: the options on the page.
-    const { page, close } = await open({ width: 960, height: 760 });
+    const { page, close } = await open({ width: 960, height: 760 }, { within });
     await page.goto(server.url + '?help');
     await until('the options on the page', () => page.$eval('#output', (o) => !o.hidden && /--adapter/.test(o.textContent)));
     await close();
   }
   // The picture: 4:3, as large as its stage allows, centred, crisp.
   for (const [shape, width, height] of [['wide', 1280, 720], ['tall', 600, 1000], ['square', 800, 800]]) {
-    const { page, close } = await open({ width, height });
+    const { page, close } = await open({ width, height }, { within });
     await page.goto(server.url);
     await startPicture(page);
     const stage = await rect(page, '#stage'), screen = await rect(page, '#screen');
@@ -485,6 +490,7 @@ test('options and shapes', async () => {
     assert.equal(await page.$eval('#screen', (c) => getComputedStyle(c).imageRendering), 'pixelated', where);
     await close();
   }
+  await within.close();
 });
 
 test('accessibility', async () => {
