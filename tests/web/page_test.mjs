@@ -477,6 +477,8 @@ test('options and shapes', async () => {
       `${screen.left}, ${screen.top} in ${stage.width} x ${stage.height} at ${stage.left}, ${stage.top}`;
     assert.ok(Math.abs(screen.width * 3 - screen.height * 4) <= 4, `${where}: not 4:3`);
     assert.ok(Math.abs(screen.width - stage.width) <= 1 || Math.abs(screen.height - stage.height) <= 1, `${where}: not fitted`);
+    assert.ok(screen.left >= stage.left - 1 && screen.right <= stage.right + 1 && screen.top >= stage.top - 1 &&
+      screen.bottom <= stage.bottom + 1, `${where}: not inside its stage`);
     assert.ok(Math.abs((screen.left - stage.left) - (stage.right - screen.right)) <= 1 &&
       Math.abs((screen.top - stage.top) - (stage.bottom - screen.bottom)) <= 1, `${where}: not centred`);
     if (shape === 'wide') {
