@@ -5,11 +5,15 @@ addOnPreRun(function () {
   var page = Module.page;
   var drive = page.drive;
   // One database per page path, so two copies on one origin keep their own.
+  // The page opened it while the program downloaded.
   var getDB = IDBFS.getDB;
   IDBFS.getDB = function (name, callback) {
-    return getDB.call(this, page.driveName, function (error, db) {
-      // A refused open can report no error and no database.
-      callback(error || (db ? null : new Error('no storage')), db);
+    page.database.then(function (opened) {
+      if (opened) IDBFS.dbs[page.driveName] = opened;
+      getDB.call(IDBFS, page.driveName, function (error, db) {
+        // A refused open can report no error and no database.
+        callback(error || (db ? null : new Error('no storage')), db);
+      });
     });
   };
   FS.mkdirTree(drive);

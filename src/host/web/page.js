@@ -413,6 +413,24 @@
   };
   window.quinta = page;
 
+  // The drive's database opens while the program downloads, as the drive
+  // will find it (its version, its store and index).
+  page.database = new Promise((resolve) => {
+    try {
+      const request = indexedDB.open(page.driveName, 21);
+      request.onupgradeneeded = () => {
+        const db = request.result;
+        const store = db.objectStoreNames.contains('FILE_DATA') ?
+          request.transaction.objectStore('FILE_DATA') : db.createObjectStore('FILE_DATA');
+        if (!store.indexNames.contains('timestamp')) store.createIndex('timestamp', 'timestamp', { unique: false });
+      };
+      request.onsuccess = () => resolve(request.result);
+      request.onerror = (e) => { e.preventDefault?.(); resolve(null); };
+    } catch (e) {
+      resolve(null);
+    }
+  });
+
   // Every download at once: the program, its code, the pictures, a script.
   // A missing picture is skipped by the game, as on a disk without it.
   const pictures = ['QUINTA.PCZ', 'QUINTA.PFT'].map((name) =>

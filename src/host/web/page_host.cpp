@@ -160,7 +160,10 @@ void PageHost::Pace(machine::Machine& m) {
   if (!started_) {
     started_ = true;
     clock_ = lastWall_ = wall;
-    offset_ = clock_ - now;
+    // As if the machine had been switched on a moment before: the
+    // program's own start runs while the page comes up, and its first
+    // picture follows at once.
+    offset_ = clock_ - now - kMaxLagUs;
     lastPresent_ = lastYield_ = wall - kFrameUs;
   }
   const double factor = page_fast_forward() ? kFastForward : 1;
