@@ -34,7 +34,10 @@
   const firstShown = {};
   // rgba: the program's whole picture; rows [from, to) changed.
   function present(rgba, w, h, from, to) {
-    if (!(w + 'x' + h in firstShown)) firstShown[w + 'x' + h] = performance.now();
+    if (!(w + 'x' + h in firstShown)) {
+      if (Object.keys(firstShown).length === 0) setTimeout(() => page.keepFiles(), 1000);
+      firstShown[w + 'x' + h] = performance.now();
+    }
     if (canvas.width !== w || canvas.height !== h) {
       canvas.width = w;
       canvas.height = h;
@@ -470,10 +473,11 @@
   s.onerror = () => fail('The game could not be loaded.');
   document.body.appendChild(s);
 
-  // Installable and offline: the files are kept once the page has loaded.
-  if ('serviceWorker' in navigator && location.protocol !== 'file:') {
-    window.addEventListener('load', () => {
+  // Installable and offline: the files are kept, once the game has shown
+  // its first picture, so that keeping them takes nothing from its start.
+  page.keepFiles = () => {
+    if ('serviceWorker' in navigator && location.protocol !== 'file:') {
       navigator.serviceWorker.register('sw.js').catch(() => {});
-    });
-  }
+    }
+  };
 })();
