@@ -60,7 +60,7 @@ async function start(command, args, portFrom) {
   };
 }
 
-// CPU time of a process and all of its children, in seconds.
+// CPU time of a process and each of its children, in seconds, by pid.
 function treeCpu(pid) {
   const stats = [];
   for (const name of fs.readdirSync('/proc')) {
@@ -78,7 +78,14 @@ function treeCpu(pid) {
       if (!inTree.has(p.pid) && inTree.has(p.ppid)) inTree.add(p.pid), grown = true;
     }
   }
-  return stats.filter((p) => inTree.has(p.pid)).reduce((t, p) => t + p.ticks, 0) / 100;
+  return new Map(stats.filter((p) => inTree.has(p.pid)).map((p) => [p.pid, p.ticks / 100]));
+}
+// What the tree spent between two looks: a process that ended meanwhile
+// takes its time with it, a new one counts whole.
+function spent(a, b) {
+  let t = 0;
+  for (const [pid, s] of b) t += s - (a.get(pid) ?? 0);
+  return t;
 }
 
 const firstFrame = (page) => page.waitForFunction(() => window.quinta?.firstShown['320x200'] !== undefined,
@@ -97,7 +104,7 @@ async function cpuOver(page, pid, ms) {
   await sleep(ms);
   const b = await busy();
   await cdp.detach();
-  return { main: (100 * (b.task - a.task)) / (b.at - a.at), tree: (100 * (b.tree - a.tree)) / (b.at - a.at) };
+  return { main: (100 * (b.task - a.task)) / (b.at - a.at), tree: (100 * spent(a.tree, b.tree)) / (b.at - a.at) };
 }
 
 async function measure(server) {

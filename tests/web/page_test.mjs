@@ -194,6 +194,17 @@ test('desktop', async () => {
   await showing(page, second, 'rules2');
   await page.keyboard.press('Enter');
   await showing(page, second, 'board');
+  // A silent speaker costs nothing: the sound sleeps, and wakes for a tone
+  // (Ctrl+B twice: the sounds off, then on with a beep).
+  const audio = () => page.evaluate(() => window.quinta.audioState());
+  await until('the sound asleep', async () => (await audio()) === 'suspended', 5000);
+  await page.keyboard.down('Control');
+  await page.keyboard.press('b');
+  await sleep(200);
+  await page.keyboard.press('b');
+  await page.keyboard.up('Control');
+  await until('the sound awake for the beep', async () => (await audio()) === 'running', 2000);
+  await until('the sound asleep again', async () => (await audio()) === 'suspended', 5000);
   await page.mouse.click(...await pointOf(page, 174, 94));
   await showing(page, second, 'line');
   // The program draws its hand on the board: the system's is hidden.

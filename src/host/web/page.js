@@ -96,9 +96,13 @@
     level.gain.setValueAtTime(audible ? kLevel : 0, at);
   }
   // At every gesture until it runs: a browser may not count the first key.
+  // A silent speaker costs nothing: the context sleeps after a second
+  // without a tone, and wakes for the next one, which it then plays late
+  // by the wake rather than losing its start.
+  let resting = false, restTimer = 0;
   function startAudio() {
     if (audio !== null) {
-      if (audio.state !== 'running') audio.resume().catch(() => {});
+      if (!resting && audio.state !== 'running') audio.resume().catch(() => {});
       return;
     }
     if (typeof AudioContext !== 'function') return;
@@ -112,12 +116,30 @@
     tone.connect(level).connect(master).connect(audio.destination);
     tone.start();
     schedule(audio.currentTime);
+    rest(0);
+  }
+  function rest(afterMs) {
+    clearTimeout(restTimer);
+    restTimer = setTimeout(() => {
+      if (speakerOn && !muted) return;
+      resting = true;
+      audio.suspend().catch(() => {});
+    }, afterMs + 1000);
+  }
+  function wake() {
+    clearTimeout(restTimer);
+    if (!resting) return;
+    resting = false;
+    audio.resume().catch(() => {});
   }
   function speaker(atMs, on, hz) {
     speakerOn = on !== 0;
     speakerHz = hz;
     if (audio === null) return;
-    schedule(audio.currentTime + Math.max(0, (atMs - performance.now()) / 1000) + kLatency);
+    const ahead = Math.max(0, atMs - performance.now());
+    if (speakerOn && !muted) wake();
+    schedule(audio.currentTime + ahead / 1000 + kLatency);
+    if (!speakerOn) rest(ahead);
   }
   const muteButton = $('mute');
   // The button says what pressing it does.
@@ -125,7 +147,10 @@
     muted = !muted;
     muteButton.textContent = muted ? 'Unmute' : 'Mute';
     muteButton.setAttribute('aria-pressed', String(muted));
-    if (master !== null) master.gain.value = muted ? 0 : 1;
+    if (master === null) return;
+    master.gain.value = muted ? 0 : 1;
+    if (muted) rest(0);
+    else if (speakerOn) wake();
   }
 
   // --- the program's sleeps: a timer ends them, or the player's input ---
@@ -399,6 +424,7 @@
     sleep,
     pictureAsSeen,
     showScores,
+    audioState: () => audio?.state ?? 'none',
     fastForward: () => fastForward,
     saved() {
       page.saves++;
