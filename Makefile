@@ -1,12 +1,16 @@
-# The two commands of the README, and the benchmarks.
+# The two commands of the README, the contributor's inner loop, and the
+# benchmarks. The trees are those of CMakePresets.json.
 JOBS ?= $(shell nproc)
 RELEASE := build/release
 TESTS := build/test
 # A second tree built by clang with AddressSanitizer and UndefinedBehaviorSanitizer:
 # the whole test suite again, and the bounded fuzz runs.
 CHECKED := build/checked
+# A third, with ThreadSanitizer, for the tests that run threads.
+THREADS := build/threads
 
-.PHONY: all deps deps-play play test references bench bench-web package clean format web serve-web
+.PHONY: all deps deps-play play test check check-threads references bench bench-web package \
+  clean format web serve-web
 
 all: $(RELEASE)/quinta
 
@@ -18,27 +22,39 @@ deps-play:
 	@scripts/install-deps.sh play
 
 $(RELEASE)/Makefile:
-	cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release -DQUINTA_TESTS=OFF -DQUINTA_BENCH=OFF \
-	  -DCMAKE_INSTALL_PREFIX=/usr
+	cmake --preset release
 
 $(RELEASE)/quinta: deps-play $(RELEASE)/Makefile
-	cmake --build $(RELEASE) -j $(JOBS) --target quinta
+	cmake --build --preset release -j $(JOBS)
 
 play: $(RELEASE)/quinta
 	$(RELEASE)/quinta --drive data
 
 test: deps
-	cmake -S . -B $(TESTS) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUINTA_TEST_HOOKS=ON -DQUINTA_WERROR=ON
-	cmake --build $(TESTS) -j $(JOBS)
-	cd $(TESTS) && ctest --output-on-failure -j $(JOBS)
-	CXX=clang++ cmake -S . -B $(CHECKED) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DQUINTA_SANITIZE=ON -DQUINTA_FUZZ=ON -DQUINTA_BENCH=OFF -DQUINTA_TEST_HOOKS=ON
-	cmake --build $(CHECKED) -j $(JOBS)
-	cd $(CHECKED) && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS)
+	cmake --preset dev
+	cmake --build --preset dev -j $(JOBS)
+	ctest --preset dev -j $(JOBS)
+	cmake --preset checked
+	cmake --build --preset checked -j $(JOBS)
+	ctest --preset checked -j $(JOBS)
+	$(MAKE) --no-print-directory check-threads
+
+# The inner loop: the dev tree, and the tests that take seconds (no window,
+# browser, package or kill runs).
+check:
+	@cmake --preset dev >/dev/null
+	cmake --build --preset dev -j $(JOBS)
+	ctest --preset check -j $(JOBS)
+
+# The solver's search threads and the window's sound under ThreadSanitizer.
+check-threads:
+	cmake --preset threads
+	cmake --build --preset threads -j $(JOBS)
+	ctest --preset threads -j $(JOBS)
 
 # Rewrites the reference screens (and their docs pictures) that a run shows otherwise.
 references: deps
-	cmake -S . -B $(TESTS) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUINTA_TEST_HOOKS=ON
+	cmake --preset dev
 	cmake --build $(TESTS) -j $(JOBS) --target quinta test_reference
 	cd $(TESTS) && QUINTA_UPDATE_REFERENCES=1 ctest --output-on-failure -j $(JOBS) -R Reference
 
@@ -46,19 +62,19 @@ references: deps
 # the code is most of what a first visit downloads.
 WEB := build/web
 WEB_TREE := build/web-tree
-EMENV := NODE_PATH=/usr/share/nodejs
 web: deps
-	$(EMENV) emcmake cmake -S . -B $(WEB_TREE) -DCMAKE_BUILD_TYPE=MinSizeRel \
-	  -DQUINTA_PAGE_DIR=$(CURDIR)/$(WEB) >/dev/null
-	$(EMENV) cmake --build $(WEB_TREE) -j $(JOBS) --target quinta
+	cmake --preset web >/dev/null
+	cmake --build --preset web -j $(JOBS)
 
 serve-web: web
 	scripts/serve-web.py --port 8000 $(WEB)
 
 # The page's figures in headless Chromium, beside the page as it was at
-# commit $(OLD_PAGE), built once into a scratch folder.
+# commit $(OLD_PAGE), built once into a scratch folder; the browser packages go
+# into the web tree, never beside the sources.
 OLD_PAGE := 3740fcc
 OLD_WEB := build/bench-web/$(OLD_PAGE)
+EMENV := NODE_PATH=/usr/share/nodejs
 $(OLD_WEB)/page/quinta.wasm:
 	rm -rf $(OLD_WEB) && mkdir -p $(OLD_WEB)/src
 	git archive $(OLD_PAGE) | tar -x -C $(OLD_WEB)/src
@@ -66,9 +82,13 @@ $(OLD_WEB)/page/quinta.wasm:
 	  -DQUINTA_PAGE_DIR=$(CURDIR)/$(OLD_WEB)/page >/dev/null
 	$(EMENV) cmake --build $(OLD_WEB)/tree -j $(JOBS) --target quinta
 
+WEB_PACKAGES := $(WEB_TREE)/packages
 bench-web: web $(OLD_WEB)/page/quinta.wasm
-	cd tests/web && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error
-	node bench/web/bench.mjs $(WEB) $(OLD_WEB)/page
+	mkdir -p $(WEB_PACKAGES)
+	cp tests/web/package.json tests/web/package-lock.json $(WEB_PACKAGES)/
+	cd $(WEB_PACKAGES) && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error
+	QUINTA_NODE_PACKAGES=$(WEB_PACKAGES) node --import ./scripts/node-packages.mjs \
+	  bench/web/bench.mjs $(WEB) $(OLD_WEB)/page
 
 bench: deps
 	cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DQUINTA_TESTS=OFF
@@ -77,7 +97,7 @@ bench: deps
 
 # The package's paths are /usr's, also in a release tree made before that was so.
 package: $(RELEASE)/quinta
-	cmake -S . -B $(RELEASE) -DCMAKE_INSTALL_PREFIX=/usr > /dev/null
+	cmake --preset release > /dev/null
 	cmake --build $(RELEASE) -j $(JOBS)
 	cd $(RELEASE) && cpack -G DEB
 

@@ -67,12 +67,12 @@ Scratch::Scratch(machine::Adapter adapter, std::string_view commandLine) {
   host_ = std::make_unique<Answering>();
   machine.SetHost(host_.get());
   machine_ = &machine;
-  platform::Bind(machine_);
+  bound_.emplace(machine);
   rt::ResetRuntime();
 }
 
 Scratch::~Scratch() {
-  platform::Bind(nullptr);
+  bound_.reset();
   machine_->SetHost(nullptr);
 }
 

@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "machine/machine.h"
+#include "platform/platform.h"
 #include "platform/runtime/runtime.h"
 
 namespace quinta::fuzz {
@@ -28,6 +30,7 @@ class Scratch {
  private:
   machine::Machine* machine_ = nullptr;
   std::unique_ptr<machine::Host> host_;
+  std::optional<platform::ScopedBinding> bound_;
 };
 
 // Runs f; an end of the program (a stop for an I/O error, say) or a stop of

@@ -7,9 +7,13 @@ set(QUINTA_MAINTAINER "The Quinta maintainers <quinta-game@users.noreply.github.
     CACHE STRING "Maintainer of the package, \"Name <address>\"")
 set(QUINTA_HOMEPAGE "https://github.com/quinta-game/quinta"
     CACHE STRING "The project's home page")
+set(QUINTA_BUGTRACKER_URL "https://github.com/quinta-game/quinta/issues"
+    CACHE STRING "Where players report bugs")
+set(QUINTA_HELP_URL "https://github.com/quinta-game/quinta#how-to-play"
+    CACHE STRING "The players' help")
 set(QUINTA_SCREENSHOT_URL
-    "https://raw.githubusercontent.com/quinta-game/quinta/main/docs/game-help-rings-ega.png"
-    CACHE STRING "The picture software centres show")
+    "https://raw.githubusercontent.com/quinta-game/quinta/main/docs/appstream"
+    CACHE STRING "The folder of the pictures software centres show (docs/appstream)")
 set(QUINTA_APP_ID "io.github.quinta_game.quinta"
     CACHE STRING "AppStream id (reverse DNS of the home page)")
 
@@ -50,6 +54,34 @@ foreach(program quinta quinta-solve)
     endif()
   endif()
 endforeach()
+# The window host, a module that the game loads for a window run (not a
+# library of the system: a folder of the game's own, mode 644 as a shared
+# object is), found from where the program lies as the pictures are.
+set(QUINTA_INSTALL_MODULEDIR lib/games/quinta CACHE PATH "The game's window module (relative to the prefix)")
+file(RELATIVE_PATH QUINTA_MODULE_FROM_GAMES /${QUINTA_INSTALL_GAMESDIR} /${QUINTA_INSTALL_MODULEDIR})
+if(IS_ABSOLUTE ${QUINTA_INSTALL_MODULEDIR})
+  set(QUINTA_FULL_MODULEDIR ${QUINTA_INSTALL_MODULEDIR})
+else()
+  set(QUINTA_FULL_MODULEDIR ${CMAKE_INSTALL_PREFIX}/${QUINTA_INSTALL_MODULEDIR})
+endif()
+if(TARGET quinta-window)
+  target_compile_definitions(quinta_window_loader PRIVATE
+    QUINTA_INSTALL_MODULEDIR="${QUINTA_FULL_MODULEDIR}"
+    QUINTA_MODULE_FROM_PROGRAM="${QUINTA_MODULE_FROM_GAMES}")
+  install(TARGETS quinta-window LIBRARY DESTINATION ${QUINTA_INSTALL_MODULEDIR}
+          PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+  if(CMAKE_OBJCOPY)
+    install(CODE "
+      set(dir [[${QUINTA_INSTALL_MODULEDIR}]])
+      if(NOT IS_ABSOLUTE \"\${dir}\")
+        set(dir \"\${CMAKE_INSTALL_PREFIX}/\${dir}\")
+      endif()
+      if(CMAKE_INSTALL_DO_STRIP)
+        execute_process(COMMAND [[${CMAKE_OBJCOPY}]] --remove-section=.comment
+          \"\$ENV{DESTDIR}\${dir}/quinta-window.so\" COMMAND_ERROR_IS_FATAL ANY)
+      endif()")
+  endif()
+endif()
 install(FILES data/QUINTA.PFT data/QUINTA.PCZ DESTINATION ${QUINTA_INSTALL_GAMESDATADIR})
 install(FILES packaging/quinta.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 foreach(size 16 24 32 48 64 128 256)
@@ -87,8 +119,27 @@ add_custom_command(OUTPUT ${QUINTA_PACKAGING_OUT}/changelog.Debian.gz
   WORKING_DIRECTORY ${QUINTA_PACKAGING_OUT}
   DEPENDS ${QUINTA_PACKAGING_OUT}/changelog.Debian VERBATIM)
 add_custom_target(quinta_packaging ALL DEPENDS ${QUINTA_COMPRESSED} ${QUINTA_PACKAGING_OUT}/changelog.Debian.gz)
-install(FILES packaging/copyright ${QUINTA_PACKAGING_OUT}/changelog.Debian.gz
+# The README and the release notes, compressed as Debian keeps documents.
+foreach(doc README.md packaging/NEWS)
+  get_filename_component(name ${doc} NAME)
+  add_custom_command(OUTPUT ${QUINTA_PACKAGING_OUT}/${name}.gz
+    COMMAND gzip -9nc ${CMAKE_CURRENT_SOURCE_DIR}/${doc} > ${name}.gz
+    WORKING_DIRECTORY ${QUINTA_PACKAGING_OUT}
+    DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${doc} VERBATIM)
+  list(APPEND QUINTA_DOCS ${QUINTA_PACKAGING_OUT}/${name}.gz)
+endforeach()
+add_custom_target(quinta_docs ALL DEPENDS ${QUINTA_DOCS})
+install(FILES packaging/copyright ${QUINTA_PACKAGING_OUT}/changelog.Debian.gz ${QUINTA_DOCS}
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# Two builds of one commit give the same bytes: without SOURCE_DATE_EPOCH
+# every file's time is that of the changelog's newest entry.
+file(STRINGS packaging/changelog.in QUINTA_CHANGELOG_DATE REGEX "^ -- " LIMIT_COUNT 1)
+string(REGEX REPLACE "^ -- .*  " "" QUINTA_CHANGELOG_DATE "${QUINTA_CHANGELOG_DATE}")
+execute_process(COMMAND date -u -d "${QUINTA_CHANGELOG_DATE}" +%s
+  OUTPUT_VARIABLE QUINTA_CHANGELOG_EPOCH OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+configure_file(packaging/cpack-options.cmake.in ${QUINTA_PACKAGING_OUT}/cpack-options.cmake @ONLY)
+set(CPACK_PROJECT_CONFIG_FILE ${QUINTA_PACKAGING_OUT}/cpack-options.cmake)
 install(FILES packaging/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
         RENAME quinta)
 

@@ -3,16 +3,22 @@
 # installed, so running it twice is harmless.
 #
 #   install-deps.sh play   building the game and playing it (make play)
-#   install-deps.sh test   everything: also the tests, benchmarks, sanitizer
-#                          and fuzz builds and the package checks (the default)
+#   install-deps.sh tools  the generators under tools/ and the data they read
+#   install-deps.sh test   everything: also the tools, the tests, benchmarks,
+#                          sanitizer and fuzz builds and the package checks
+#                          (the default)
 set -euo pipefail
 
-# Building and playing: the compiler, CMake, SDL2, libpng, CLI11, and the font
-# data the committed font tables are made from.
+# Building and playing: the compiler, CMake, SDL2, libpng, CLI11.
 play=(
   build-essential cmake pkg-config
   libsdl2-dev libpng-dev libcli11-dev
-  console-setup-linux hershey-fonts-data
+)
+
+# Remaking the committed generated files: Python and the font data the font
+# tables are made from.
+tools=(
+  python3 console-setup-linux hershey-fonts-data
 )
 
 # On top of play: the tests, benchmarks, the clang sanitizer and fuzz tree,
@@ -30,9 +36,10 @@ command -v npm >/dev/null || test+=(npm)
 purpose=${1:-test}
 case "$purpose" in
   play) packages=("${play[@]}") ;;
-  test) packages=("${play[@]}" "${test[@]}") ;;
+  tools) packages=("${tools[@]}") ;;
+  test) packages=("${play[@]}" "${tools[@]}" "${test[@]}") ;;
   *)
-    echo "usage: $0 [play|test]" >&2
+    echo "usage: $0 [play|tools|test]" >&2
     exit 64
     ;;
 esac
@@ -54,5 +61,7 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 echo "installing: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -qq
-$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# Waits for another apt or dpkg (an unattended upgrade) rather than failing.
+lock=(-o DPkg::Lock::Timeout=600)
+$sudo apt-get "${lock[@]}" update -qq
+$sudo apt-get "${lock[@]}" install -y -qq --no-install-recommends "${missing[@]}"

@@ -24,7 +24,7 @@ void OpenScreen() {
   static std::unique_ptr<machine::Machine> m;
   if (m) return;
   m = std::make_unique<machine::Machine>();
-  platform::Bind(m.get());
+  static const platform::ScopedBinding bound(*m);
   graph::registerbgidriver(graph::EgaVgaDriver);
   int16_t driver = graph::EGA, mode = graph::EGAHI;
   graph::initgraph(driver, mode, "");

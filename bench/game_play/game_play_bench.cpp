@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "display/graphics.h"
 #include "game/board.h"
@@ -25,14 +26,14 @@ struct GameScreen {
     config.adapter = machine::Adapter::Ega;
     config.drive = std::filesystem::path(QUINTA_SOURCE_DIR) / "data";  // the picture file
     m = std::make_unique<machine::Machine>(config);
-    platform::Bind(m.get());
+    bound.emplace(*m);
     rt::ResetRuntime();
     presentation::ResetSettings();
     display::RegisterLinkedGraphics();
     display::InitGraphicsState();
   }
-  ~GameScreen() { platform::Bind(nullptr); }
   std::unique_ptr<machine::Machine> m;
+  std::optional<platform::ScopedBinding> bound;
 };
 
 void Report(benchmark::State& state, const machine::Machine& m, uint64_t start) {

@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <optional>
 
 #include "machine/machine.h"
 #include "platform/graphics/graph.h"
@@ -18,17 +19,17 @@ class Screen {
     quinta::machine::Config config;
     config.adapter = quinta::machine::Adapter::Vga;
     m_ = std::make_unique<quinta::machine::Machine>(config);
-    quinta::platform::Bind(m_.get());
+    bound_.emplace(*m_);
     g::registerbgidriver(g::EgaVgaDriver);
     g::registerbgifont(g::ScriptFont);
     int16_t driver = g::EGA, mode = g::EGAHI;
     g::initgraph(driver, mode, "");
   }
-  ~Screen() { quinta::platform::Bind(nullptr); }
   uint64_t Now() const { return m_->Now(); }
 
  private:
   std::unique_ptr<quinta::machine::Machine> m_;
+  std::optional<quinta::platform::ScopedBinding> bound_;
 };
 
 template <typename Draw>

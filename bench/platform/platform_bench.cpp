@@ -19,25 +19,23 @@ using namespace quinta;
 // A scrolling console: every line written past the bottom moves the window.
 void BM_ConsoleWriteScrolling(benchmark::State& state) {
   machine::Machine m;
-  platform::Bind(&m);
+  const platform::ScopedBinding bound(m);
   const std::string line(79, 'x');
   for (auto _ : state) crt::WriteLn(line);
   state.SetItemsProcessed(state.iterations());
-  platform::Bind(nullptr);
 }
 BENCHMARK(BM_ConsoleWriteScrolling);
 
 // The polling loop of a mouse wait.
 void BM_MouseStatePoll(benchmark::State& state) {
   machine::Machine m;
-  platform::Bind(&m);
+  const platform::ScopedBinding bound(m);
   for (auto _ : state) {
     mousedrv::Regs r;
     r.ax = 3;
     mousedrv::Int33(r);
     benchmark::DoNotOptimize(r.cx);
   }
-  platform::Bind(nullptr);
 }
 BENCHMARK(BM_MouseStatePoll);
 
@@ -54,18 +52,19 @@ void BM_ReadSettingFile(benchmark::State& state) {
   machine::Config c;
   c.drive = dir;
   machine::Machine m(c);
-  platform::Bind(&m);
-  for (auto _ : state) {
-    rt::TextFile f;
-    rt::Assign(f, "C:\\XJ-S.1FO");
-    rt::Reset(f);
-    std::string line;
-    bool end = false;
-    while (rt::Eof(f, end) == 0 && !end && line.empty()) rt::ReadLn(f, line, 90);
-    rt::Close(f);
-    benchmark::DoNotOptimize(line);
+  {
+    const platform::ScopedBinding bound(m);
+    for (auto _ : state) {
+      rt::TextFile f;
+      rt::Assign(f, "C:\\XJ-S.1FO");
+      rt::Reset(f);
+      std::string line;
+      bool end = false;
+      while (rt::Eof(f, end) == 0 && !end && line.empty()) rt::ReadLn(f, line, 90);
+      rt::Close(f);
+      benchmark::DoNotOptimize(line);
+    }
   }
-  platform::Bind(nullptr);
   std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_ReadSettingFile);

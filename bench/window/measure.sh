@@ -41,13 +41,14 @@ ticks=$(getconf CLK_TCK)
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 ms_now() { echo $(($(date +%s%N) / 1000000)); }
 
+sound_args=(--mute)
 # start SCRIPT: the game in a fresh drive, fed SCRIPT
 start() {
   rm -rf "$work/drive"
   mkdir -p "$work/drive"
   cp "$here"/data/QUINTA.P* "$work/drive/"
   printf '%b' "$1" >"$work/script.txt"
-  (cd "$work" && DISPLAY=$display QUINTA_FRAME_LOG=${frame_log:-} exec "$quinta" --mute \
+  (cd "$work" && DISPLAY=$display QUINTA_FRAME_LOG=${frame_log:-} exec "$quinta" "${sound_args[@]}" \
     --drive drive --script script.txt "${extra[@]}" >/dev/null 2>"$work/err.txt") &
   game=$!
 }
@@ -105,6 +106,18 @@ measure "game board (a click)" 'wait 500\nkey enter\nkey enter\nkey enter\nkey e
 measure "pause band (a key)" \
   'wait 500\nkey enter\nkey enter\nkey enter\nkey enter\nkey enter\nwait 500\nkey esc\n' 18
 echo "  peak resident memory on the board ${hwm} MB, ${threads} threads"
+
+# The speaker after a tone: a beep on the board (Ctrl+B twice: off, then on
+# with a beep), then 30 s of waiting, with sound on and with --mute, side by
+# side under SDL's dummy audio driver. A second after the beep the device is
+# closed, so both should cost the same.
+board='wait 500\nkey enter\nkey enter\nkey enter\nkey enter\nkey enter\nwait 500\nkey ctrl+b\nkey ctrl+b\n'
+for sound in mute on; do
+  sound_args=()
+  [ "$sound" = mute ] && sound_args=(--mute)
+  (seconds=30 && export SDL_AUDIODRIVER=dummy && measure "board after a beep, sound $sound" "$board" 5)
+done
+sound_args=(--mute)
 
 if command -v xdotool >/dev/null && command -v xwd >/dev/null; then
   # The pause animation with Alt+F12 held: until the band waits for its key

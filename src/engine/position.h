@@ -97,6 +97,10 @@ class Position {
   int UseCount(int cell) const;
   int Score() const { return score_; }
   int SpareTokens() const { return spares_; }
+  // The same tokens, pawns, used links, score and tray: what a player sees.
+  bool SameBoard(const Position& o) const {
+    return cell_ == o.cell_ && score_ == o.score_ && spares_ == o.spares_;
+  }
 
   // A token on the free cell would complete a line.
   bool IsPlayable(int cell) const;

@@ -180,4 +180,42 @@ std::optional<Move> Hint(const Position& p, uint64_t playouts, uint64_t seed,
   return best.moves.front();
 }
 
+std::optional<Game> PlannedHint::RestOfPlan(const Position& p) const {
+  if (!plan_) return std::nullopt;
+  Position q = from_;
+  for (size_t k = 0;; ++k) {
+    if (q.SameBoard(p)) {
+      Game rest;
+      rest.moves.assign(plan_->moves.begin() + static_cast<std::ptrdiff_t>(k), plan_->moves.end());
+      rest.score = plan_->score;
+      return rest;
+    }
+    if (k == plan_->moves.size()) return std::nullopt;
+    q.Play(plan_->moves[k]);
+  }
+}
+
+std::optional<Move> PlannedHint::Hint(const Position& p, uint64_t seed,
+                                      const std::function<bool()>& outOfTime) {
+  std::optional<Game> rest = RestOfPlan(p);
+  continued_ = rest.has_value();
+  MoveList list;
+  p.Moves(list);
+  if (list.size == 0) {
+    plan_.reset();
+    return std::nullopt;
+  }
+  NrpaOptions o;
+  o.level = budget_.level;
+  o.iterations = budget_.iterations;
+  o.maxPlayouts = budget_.playouts;
+  o.outOfTime = outOfTime;
+  Nrpa search(p, o, seed);
+  Game best = search.Run(rest ? &*rest : nullptr);
+  if (best.moves.empty()) best.moves.push_back(list[0]);  // cut before its first game
+  from_ = p;
+  plan_ = std::move(best);
+  return plan_->moves.front();
+}
+
 }  // namespace engine

@@ -97,4 +97,37 @@ class Nrpa {
 std::optional<Move> Hint(const Position& p, uint64_t playouts, uint64_t seed,
                          const std::function<bool()>& outOfTime = {});
 
+// F1's search with a memory: it keeps the best game it found, and a position
+// that the player reached by following that game's moves starts its next
+// search from the rest of it, so that the hint never plans worse than it did.
+// A position off the plan is searched afresh.
+struct HintBudget {
+  int level = 2;
+  int iterations = 25;
+  uint64_t playouts = 625;
+};
+
+class PlannedHint {
+ public:
+  explicit PlannedHint(HintBudget budget = {}) : budget_(budget) {}
+
+  std::optional<Move> Hint(const Position& p, uint64_t seed,
+                           const std::function<bool()>& outOfTime = {});
+  void Forget() { plan_.reset(); }
+
+  // The game the last hint planned from its position, its first move the
+  // hint; and whether that hint continued the plan before it.
+  const std::optional<Game>& plan() const { return plan_; }
+  bool continued() const { return continued_; }
+
+ private:
+  // The rest of the plan from p, when p lies on it.
+  std::optional<Game> RestOfPlan(const Position& p) const;
+
+  HintBudget budget_;
+  Position from_;
+  std::optional<Game> plan_;
+  bool continued_ = false;
+};
+
 }  // namespace engine

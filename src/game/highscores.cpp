@@ -4,6 +4,7 @@
 
 #include "display/graphics.h"
 #include "game/board.h"
+#include "game/practice.h"
 #include "game/screen.h"
 #include "library/files.h"
 #include "library/text.h"
@@ -208,7 +209,8 @@ library::ShortText EnterName(int16_t placeX, int16_t placeY) {
 
 library::KeyCode RecordHighScore() {
   const auto before = highScores;
-  const int16_t p = RankScore(score);
+  // A practice score is shown no place: the table stands as it is.
+  const int16_t p = practiceGame ? static_cast<int16_t>(kHighScoreCount + 1) : RankScore(score);
 
   ClearGameScreen();
   const int16_t centre = graph::getmaxx() / 2;
@@ -252,7 +254,8 @@ library::KeyCode RecordHighScore() {
   if (p <= kHighScoreCount) {
     highScores[p].SetPlayerName(EnterName(placeX, placeY).view());
     if (TableChanged(p)) {
-      SaveHighScores(p);
+      // Silent on the screen, as ever; the host tells the player at the end.
+      if (!SaveHighScores(p)) dos::NoteNotSaved(HighScoreFileName().view());
     } else {
       highScores = before;  // a repeat is not stored twice
     }

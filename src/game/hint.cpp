@@ -19,6 +19,8 @@ bool hintShown = false;
 
 namespace {
 
+engine::PlannedHint hintPlan({kHintLevel, kHintIterations, kHintPlayouts});
+
 struct SavedBlock {
   int16_t left, top;
   std::vector<uint8_t> image;
@@ -76,7 +78,7 @@ void ShowHint() {
   if (const auto start = rt::WallClockUs()) {
     outOfTime = [start] { return rt::WallClockUs().value_or(*start) - *start >= kHintWallUs; };
   }
-  const auto move = engine::Hint(p, kHintPlayouts, 1, outOfTime);
+  const auto move = hintPlan.Hint(p, 1, outOfTime);
   crt::Delay(kHintCostMs);
   if (!move) {
     if (presentation::soundOn) library::Buzz(50, 60, 0, 1);
@@ -97,6 +99,10 @@ void ShowHint() {
   MarkCell(cell);
   graph::setcolor(colour);
   hintShown = true;
+}
+
+void ForgetHintPlan() {
+  hintPlan.Forget();
 }
 
 void HideHint() {

@@ -8,7 +8,11 @@
 namespace quinta::game {
 
 inline constexpr uint16_t kHintColour = 6;  // brown: nothing else on the game screen
-inline constexpr uint64_t kHintPlayouts = 200;
+// Three levels of twelve: the plan kept between hints makes a whole game of
+// them score about as well as a solver's minute, in tens of milliseconds each.
+inline constexpr int kHintLevel = 3;
+inline constexpr int kHintIterations = 12;
+inline constexpr uint64_t kHintPlayouts = 1728;
 inline constexpr int64_t kHintWallUs = 300'000;  // a real-time host's cut
 inline constexpr uint16_t kHintCostMs = 20;
 
@@ -20,5 +24,8 @@ extern bool hintShown;  // a mark is on the screen
 void ShowHint();
 // Puts back what the marks covered.
 void HideHint();
+// A new game, or a board that its plan did not lead to: the next hint
+// searches afresh.
+void ForgetHintPlan();
 
 }  // namespace quinta::game

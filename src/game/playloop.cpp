@@ -9,6 +9,7 @@
 #include "game/highscores.h"
 #include "game/hint.h"
 #include "game/lines.h"
+#include "game/practice.h"
 #include "game/screen.h"
 #include "game/turn.h"
 #include "mouse/cursor.h"
@@ -75,6 +76,8 @@ void PlayLoop() {
   for (;;) {
     helpShown = false;
     helpWanted = true;
+    StartMoveList();
+    ForgetHintPlan();
     ClearGameScreen();
     StartNewGame();
     mouse::PrepareMouseCursor(15, 0);
@@ -82,6 +85,7 @@ void PlayLoop() {
       if (helpWanted) ShowHelp();
       playKey = PlayTurn();
       if (playKey == kActionHelp) ShowHint();
+      if (playKey == kActionUndo) UndoMove();
       if (playKey != kActionPause) continue;
       playKey = PausePrompt();
       if (playKey == 'A') helpWanted = true;

@@ -2,6 +2,7 @@
 
 #include "display/graphics.h"
 #include "game/board.h"
+#include "game/practice.h"
 #include "library/files.h"
 #include "library/text.h"
 #include "platform/graphics/graph.h"
@@ -67,6 +68,7 @@ void ShowScore() {
   library::ShortText text = library::PadLeft(library::IntToText(score), 4);
   text += score > 1 ? " points" : " point";
   graph::outtextxy(PanelCentre(), 140, text.view());
+  if (practiceGame) ShowPracticeMark();
 }
 
 }  // namespace quinta::game

@@ -3,6 +3,7 @@
 #include "game/board.h"
 #include "game/hint.h"
 #include "game/lines.h"
+#include "game/practice.h"
 #include "game/screen.h"
 #include "library/keyboard.h"
 #include "mouse/cursor.h"
@@ -19,6 +20,29 @@ void Beep() {
 }
 
 }  // namespace
+
+void ShowCandidates(int16_t column, int16_t row) {
+  PutToken(column, row);
+  for (int16_t n = 1; n <= candidateCount; ++n) {
+    HighlightEnd(startCol[n], startRow[n]);
+    HighlightEnd(endCol[n], endRow[n]);
+  }
+}
+
+void CompleteLine(int16_t column, int16_t row, int16_t chosen, CaptureSignal captureSignal) {
+  for (int16_t n = 1; n <= candidateCount; ++n) {
+    PutToken(startCol[n], startRow[n]);
+    PutToken(endCol[n], endRow[n]);
+  }
+  PutToken(column, row);
+  CommitLine(chosen, captureSignal);
+  ++score;
+}
+
+void PlaySpareToken(int16_t column, int16_t row) {
+  PutSpareToken(column, row);
+  RemoveSpareToken();
+}
 
 uint8_t WaitForAction(int16_t& column, int16_t& row) {
   uint8_t action = 0;
@@ -53,6 +77,8 @@ uint8_t WaitForAction(int16_t& column, int16_t& row) {
         action = kActionPause;
       } else if (key == 187) {
         action = kActionHelp;
+      } else if (IsUndoKey(key) && CanUndo()) {
+        action = kActionUndo;
       } else {
         library::FlushKeyboard();
       }
@@ -71,11 +97,7 @@ uint8_t PlayTurn() {
     if (occupied[column][row] != 0) return action;
     if (!FindLinesThrough(column, row)) return action;
     if (helpShown) HideHelp();
-    PutToken(column, row);
-    for (int16_t n = 1; n <= candidateCount; ++n) {
-      HighlightEnd(startCol[n], startRow[n]);
-      HighlightEnd(endCol[n], endRow[n]);
-    }
+    ShowCandidates(column, row);
     int16_t chosen = 1;
     if (candidateCount > 1) {
       // No way out of the choice but a blue end.
@@ -85,22 +107,17 @@ uint8_t PlayTurn() {
         if (WaitForAction(c, r) == kActionCell) chosen = FindCandidateByEnd(c, r);
       }
     }
-    for (int16_t n = 1; n <= candidateCount; ++n) {
-      PutToken(startCol[n], startRow[n]);
-      PutToken(endCol[n], endRow[n]);
-    }
-    PutToken(column, row);
-    CommitLine(chosen, &SignalCapture);
-    ++score;
+    CompleteLine(column, row, chosen, &SignalCapture);
     ShowScore();
+    RememberLine(column, row, chosen);
   } else if (action == kActionTray) {
     Beep();
     if (spareTokens > 0) {
       mouse::PrepareMouseCursor(13, 0);
       action = WaitForAction(column, row);
       if (action == kActionCell && occupied[column][row] == 0) {
-        PutSpareToken(column, row);
-        RemoveSpareToken();
+        PlaySpareToken(column, row);
+        RememberSpare(column, row);
       }
       mouse::PrepareMouseCursor(15, 0);
     }

@@ -35,10 +35,6 @@ constexpr std::array<char32_t, 256> kCp437 = {
 
 }  // namespace
 
-char32_t Cp437ToUnicode(uint8_t byte) {
-  return kCp437[byte];
-}
-
 std::string Utf8(char32_t c) {
   std::string s;
   if (c < 0x80) {

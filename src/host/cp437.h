@@ -8,7 +8,6 @@
 
 namespace quinta::host {
 
-char32_t Cp437ToUnicode(uint8_t byte);
 std::string Cp437ToUtf8(std::string_view bytes);
 // One code point as UTF-8.
 std::string Utf8(char32_t c);

@@ -2,7 +2,9 @@
 // runs the program on it under the chosen host.
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/options.h"
 #include "host/run.h"
@@ -11,7 +13,9 @@ namespace quinta::host {
 
 // Returns the process's exit status. gameVersion: the program's own version,
 // which --version shows beside this one's.
-int HostMain(int argc, char** argv, const Program& program, std::string_view gameVersion = {});
+// pictures: the program's picture files, which a drive may lack.
+int HostMain(int argc, char** argv, const Program& program, std::string_view gameVersion = {},
+             const std::vector<std::string>& pictures = {});
 
 // The headless host: runs the program under the script. Returns the exit status.
 int RunHeadless(const Options& options, const Program& program);

@@ -24,9 +24,9 @@ namespace {
 // Host options that take a value: "--opt VALUE" keeps VALUE with the option
 // even when it does not start with "--".
 const std::set<std::string, std::less<>> kValueOptions = {
-    "--script",  "--shots", "--sound-log", "--screen-dump", "--final-shot",
-    "--adapter", "--drive", "--cwd",       "--idle-limit",  "--input-gap",
-    "--record",  "--speed", "--scale",     "--renderer",    "--scaling"};
+    "--script", "--shots",    "--sound-log", "--screen-dump", "--final-shot", "--adapter",
+    "--drive",  "--pictures", "--cwd",       "--idle-limit",  "--input-gap",  "--record",
+    "--speed",  "--scale",    "--renderer",  "--scaling",     "--time-limit"};
 
 const std::map<std::string, machine::Adapter> kAdapters = {
     {"vga", machine::Adapter::Vga},   {"ega", machine::Adapter::Ega},
@@ -34,38 +34,64 @@ const std::map<std::string, machine::Adapter> kAdapters = {
     {"mcga", machine::Adapter::Mcga}, {"none", machine::Adapter::None}};
 
 // What a real use needs of every number, and no more: no accepted value can
-// make a run last for hours or the machine's time overflow.
+// make a run last for days or the machine's time overflow.
 struct Range {
   double least, most;
   bool whole;
   const char* what;
+  const char* shown;  // the range as the help says it
 };
 const std::map<std::string, Range, std::less<>> kRanges = {
-    {"--idle-limit", {1, 3'600'000, true, "a whole number of milliseconds"}},
-    {"--input-gap", {0, 60'000, true, "a whole number of milliseconds"}},
-    {"--speed", {1.0 / 16, 64, false, "a factor"}},
-    {"--scale", {0, 16, true, "a whole number"}},
+    {"--idle-limit", {1, 3'600'000, true, "a whole number of milliseconds", "1 to 3600000"}},
+    {"--input-gap", {0, 60'000, true, "a whole number of milliseconds", "0 to 60000"}},
+    {"--time-limit", {1, 86'400'000, true, "a whole number of milliseconds", "1 to 86400000"}},
+    {"--speed", {1.0 / 16, 64, false, "a factor", "1/16 to 64"}},
+    {"--scale", {0, 16, true, "a whole number", "0 to 16"}},
 };
 
-CLI::Validator InRange(const std::string& option) {
+// Plain decimal digits only, so that a number means the same to everyone:
+// no sign, no 0x, no exponent, no spaces. A factor may have a point and be
+// a fraction (0.5, 1/16).
+std::optional<double> PlainNumber(std::string_view s, bool whole) {
+  auto digits = [](std::string_view d, bool point) -> std::optional<double> {
+    if (d.empty() || d.size() > 12) return std::nullopt;
+    double v = 0, scale = 0;
+    for (const char c : d) {
+      if (c == '.' && point && scale == 0) {
+        scale = 1;
+        continue;
+      }
+      if (c < '0' || c > '9') return std::nullopt;
+      v = v * 10 + (c - '0');
+      scale *= 10;
+    }
+    if (d.back() == '.' || d.front() == '.') return std::nullopt;
+    return scale > 0 ? v / scale : v;
+  };
+  if (whole) return digits(s, false);
+  const size_t slash = s.find('/');
+  if (slash == std::string_view::npos) return digits(s, true);
+  const auto over = digits(s.substr(0, slash), true);
+  const auto under = digits(s.substr(slash + 1), true);
+  if (!over || !under || *under == 0) return std::nullopt;
+  return *over / *under;
+}
+
+// Empty when `s` is a number of the option's range, else what is wrong.
+std::string CheckNumber(const std::string& option, const std::string& s) {
   const Range r = kRanges.at(option);
-  return CLI::Validator(
-      [r](std::string& s) -> std::string {
-        // strtod, not from_chars: the browser build's library has no
-        // floating-point from_chars.
-        char* end = nullptr;
-        const double v = s.empty() || std::isspace(static_cast<unsigned char>(s[0]))
-                             ? 0
-                             : std::strtod(s.c_str(), &end);
-        const bool number = end == s.data() + s.size() && std::isfinite(v);
-        if (number && v >= r.least && v <= r.most && (!r.whole || v == std::floor(v))) return {};
-        std::ostringstream says;
-        says.precision(12);
-        says << "wants " << r.what << " from " << r.least << " to " << r.most << ", not '"
-             << util::Printable(s, 40) << "'";
-        return says.str();
-      },
-      "");
+  const auto v = PlainNumber(s, r.whole);
+  if (v && *v >= r.least && *v <= r.most) return {};
+  return std::string("wants ") + r.what + " from " + r.shown + ", not '" + util::Printable(s, 40) +
+         "'";
+}
+
+double NumberOf(const std::string& option, const std::string& s) {
+  return PlainNumber(s, kRanges.at(option).whole).value_or(0);
+}
+
+CLI::Validator InRange(const std::string& option) {
+  return CLI::Validator([option](std::string& s) { return CheckNumber(option, s); }, "");
 }
 
 int Bad(const std::string& message) {
@@ -147,25 +173,27 @@ namespace {
 
 // Options whose value is a string until it is checked and given a type.
 struct Raw {
-  std::string script, soundLog, screenDump, finalShot, record, adapter = "vga";
-  bool noMouse = false;
+  std::string script, soundLog, screenDump, finalShot, record, pictures, adapter = "vga";
+  std::string idleLimit, inputGap, timeLimit, speed, scale;
+  bool noMouse = false, help = false;
 };
 
-// Everything that does not start with "--", and all after a lone "--", goes
-// to the program; the rest, with argv[0] first, to CLI11.
-std::vector<std::string> SplitArguments(int argc, char** argv, Options& o) {
+// Everything that does not start with "-", and all after a lone "--", goes
+// to the program; the rest, with argv[0] first, to CLI11. `named`: the
+// words that name an option, to be checked against the known ones.
+std::vector<std::string> SplitArguments(int argc, char** argv, Options& o,
+                                        std::vector<std::string>& named) {
   std::vector<std::string> hostArgs{argc > 0 ? argv[0] : "quinta"};
   bool programOnly = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    if (!programOnly && a == "-h") {
-      hostArgs.push_back(a);
-    } else if (programOnly || a.rfind("--", 0) != 0) {
+    if (programOnly || a.size() < 2 || a[0] != '-') {
       o.programArgs.push_back(a);
     } else if (a == "--") {
       programOnly = true;
     } else {
       hostArgs.push_back(a);
+      named.push_back(a.substr(0, a.find('=')));
       if (a.find('=') == std::string::npos && kValueOptions.count(a) && i + 1 < argc) {
         hostArgs.push_back(argv[++i]);
       }
@@ -175,85 +203,161 @@ std::vector<std::string> SplitArguments(int argc, char** argv, Options& o) {
   return hostArgs;
 }
 
+size_t Edits(std::string_view a, std::string_view b) {
+  std::vector<size_t> row(b.size() + 1);
+  for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (size_t i = 1; i <= a.size(); ++i) {
+    size_t diagonal = row[0];
+    row[0] = i;
+    for (size_t j = 1; j <= b.size(); ++j) {
+      const size_t up = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = up;
+    }
+  }
+  return row[b.size()];
+}
+
+// The option a mistyped word most likely meant: one that starts with what
+// was typed (-v: --version), else the one fewest edits away.
+std::string Nearest(std::string_view typed, const std::vector<std::string>& names) {
+  std::string bare;
+  for (const char c : typed.substr(std::min(typed.find_first_not_of('-'), typed.size())))
+    bare += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  std::string best;
+  size_t bestEdits = SIZE_MAX;
+  for (const auto& n : names) {
+    const std::string_view name = std::string_view(n).substr(2);
+    if (!bare.empty() && name.rfind(bare, 0) == 0) return n;
+    const size_t e = Edits(bare, name);
+    if (e < bestEdits) {
+      bestEdits = e;
+      best = n;
+    }
+  }
+  return best;
+}
+
+// Empty when every option word names one of the app's options, else the
+// message for the first that does not.
+std::string UnknownOption(const CLI::App& app, const std::vector<std::string>& named) {
+  std::vector<std::string> names;
+  for (const CLI::Option* opt : app.get_options()) {
+    for (const auto& l : opt->get_lnames()) names.push_back("--" + l);
+  }
+  for (const auto& word : named) {
+    if (word == "-h" || std::find(names.begin(), names.end(), word) != names.end()) continue;
+    return "unknown option " + util::Printable(word, 40) + " (did you mean " +
+           Nearest(word, names) + "? see --help)";
+  }
+  return {};
+}
+
+// The help, written for people: one line an option, grouped, no types.
+std::string HelpText() {
+  return R"(Usage: quinta [OPTIONS] [--] [PROGRAM ARGUMENTS]
+QUINTA, a board puzzle of lines of five. Options start with a dash; every
+other word, and all after a lone --, is the program's own (/VGA, /S...).
+
+Playing:
+  --drive DIR         drive C:, the folder of the high scores (default
+                      $XDG_DATA_HOME/quinta)
+  --pictures DIR      where the pictures the drive lacks are read (default:
+                      the installed ones)
+  --cwd PATH          the DOS directory to start in (default C:\)
+  --adapter KIND      vga (default), ega, cga, hercules, mcga or none
+  --no-mouse          the machine has no mouse driver
+  --speed FACTOR      the machine's speed, 1/16 to 64 times the reference 486
+                      (default 1; 0.5 and 1/16 are factors too)
+  --practice          every game a practice game: Ctrl+Z or Backspace takes a
+                      move back, and the score is not ranked
+The window:
+  --scale N           open at N times 640 x 480, 1 to 16 (0: the largest that
+                      fits); remembered
+  --scaling KIND      fit (default) or integer (whole pixels, bars around);
+                      remembered
+  --renderer KIND     software (default) or accelerated; remembered
+  --fullscreen        start in full screen, for this run only
+  --mute              no sound, for this run only
+Runs and scripts:
+  --headless          no window, no sound device: the run follows --script
+  --script FILE       feed the commands of FILE (key, type, click, wait, shot)
+  --input-gap MS      least machine time between two scripted inputs, 0 to
+                      60000 (default 100)
+  --idle-limit MS     headless: end with 124 after MS of waiting for input the
+                      script does not give, 1 to 3600000 (default 10000)
+  --time-limit MS     end with 124 after MS of machine time, 1 to 86400000
+                      (default: none in a window, 3600000 headless)
+Outputs:
+  --record FILE       write what was fed or done as a script
+  --shots DIR         where the script's shot and text write (default .)
+  --sound-log FILE    a line per speaker change, in machine milliseconds
+  --screen-dump FILE  the text screen at the end, as UTF-8
+  --final-shot FILE   a PNG of the screen at the end
+  -h, --help          this text
+  --version           the versions of this port and of the game
+
+Numbers are plain decimal digits: no sign, no 0x, no exponent.
+Program arguments: /EGA or /VGA (the title and rules screens in 640 x 350 or
+640 x 480), /CGA, /FR (French rules), /GR (the Greek rules page), /S (no sound),
+/? (end at once).
+Without --drive the game plays in $XDG_DATA_HOME/quinta (~/.local/share/quinta),
+where the high scores are kept.
+Window keys: Alt+Enter full screen, Ctrl+Alt+S screenshot (into the drive's
+screenshots folder), Alt+F12 held: fast-forward (8 times), Ctrl+Alt+M mute.
+The window remembers its size, full screen, mute, scaling and renderer in
+$XDG_CONFIG_HOME/quinta/quinta.conf (~/.config/quinta/quinta.conf); --scale,
+--scaling and --renderer change what it remembers, --fullscreen and --mute
+hold for one run.
+Exit status: 0 after a normal end, or the program's own (3 after a quit key in
+a message box); 64 a wrong option or script line; 69 no display for the
+window; 70 a run-time stop (an I/O error the program does not test, named on
+standard error); 73 an output file, or the folder for the high scores, cannot
+be written (checked before the run); 74 the high scores were not saved (named
+on standard error); 124 a headless run waited past --idle-limit, or a run
+reached --time-limit.
+)";
+}
+
 void DefineOptions(CLI::App& app, Options& o, Raw& raw, std::string_view gameVersion) {
   std::string version = "quinta " QUINTA_VERSION;
   if (!gameVersion.empty()) version += " (the game's version " + std::string(gameVersion) + ")";
+  app.set_help_flag();
+  app.add_flag("-h,--help", raw.help);
   app.set_version_flag("--version", version);
-  app.footer(
-      "Program arguments: /EGA or /VGA (the title and rules screens in 640 x 350 or\n"
-      "640 x 480), /CGA, /FR (French rules), /GR (the Greek rules page), /S (no sound),\n"
-      "/? (end at once).\n"
-      "Without --drive the game plays in $XDG_DATA_HOME/quinta (~/.local/share/quinta),\n"
-      "where the high scores are kept.\n"
-      "Window keys: Alt+Enter full screen, Ctrl+Alt+S screenshot (into the drive's\n"
-      "screenshots folder), Alt+F12 held: fast-forward (8 times), Ctrl+Alt+M mute.\n"
-      "The window remembers its size and settings in $XDG_CONFIG_HOME/quinta/quinta.conf\n"
-      "(~/.config/quinta/quinta.conf); the options override them for one run.\n"
-      "Exit status: 0 after a normal end, or the program's own (3 after a quit key in\n"
-      "a message box); 64 a wrong option or script line; 69 no display for the\n"
-      "window; 70 a run-time stop (an I/O error the program does not test, named on\n"
-      "standard error); 73 an output file, or the folder for the high scores, cannot\n"
-      "be written; 124 a headless run waited past --idle-limit.");
-  app.add_flag("--headless", o.headless, "no window, no sound device");
-  app.add_option("--script", raw.script, "feed the input commands of FILE")
-      ->type_name("FILE")
-      ->check(CLI::Validator(CLI::ExistingFile).description(""));
-  app.add_option("--shots", o.shots, "folder for what shot and text write (default .)")
-      ->type_name("DIR");
-  app.add_option("--sound-log", raw.soundLog, "a line per speaker change")->type_name("FILE");
-  app.add_option("--screen-dump", raw.screenDump, "the text screen at the end, as UTF-8")
-      ->type_name("FILE");
-  app.add_option("--final-shot", raw.finalShot, "a PNG of the screen at the end")
-      ->type_name("FILE");
-  app.add_option("--adapter", raw.adapter, "vga (default), ega, cga, hercules, mcga or none")
-      ->type_name("KIND")
+  app.add_flag("--headless", o.headless);
+  app.add_option("--script", raw.script)->check(CLI::Validator(CLI::ExistingFile).description(""));
+  app.add_option("--shots", o.shots);
+  app.add_option("--sound-log", raw.soundLog);
+  app.add_option("--screen-dump", raw.screenDump);
+  app.add_option("--final-shot", raw.finalShot);
+  app.add_option("--adapter", raw.adapter)
       ->transform(CLI::IsMember(kAdapters, CLI::ignore_case).description(""));
-  app.add_flag("--no-mouse", raw.noMouse, "the machine has no mouse driver");
-  app.add_option("--drive", o.drive,
-                 "the host folder that is drive C: (default: $XDG_DATA_HOME/quinta)")
-      ->type_name("DIR")
+  app.add_flag("--no-mouse", raw.noMouse);
+  app.add_option("--drive", o.drive)->check(CLI::Validator(CLI::ExistingDirectory).description(""));
+  app.add_option("--pictures", raw.pictures)
       ->check(CLI::Validator(CLI::ExistingDirectory).description(""));
-  app.add_option("--cwd", o.cwd, "the DOS directory the program starts in (default C:\\)")
-      ->type_name("PATH");
-  app.add_option("--idle-limit", o.idleLimitMs,
-                 "headless: end with status 124 after MS of waiting once the script ended")
-      ->type_name("MS")
-      ->check(InRange("--idle-limit"));
-  app.add_option("--input-gap", o.inputGapMs, "least machine time between scripted inputs")
-      ->type_name("MS")
-      ->check(InRange("--input-gap"));
-  app.add_option("--record", raw.record, "write what is fed or done as a script")
-      ->type_name("FILE");
-  app.add_option("--speed", o.speed, "scales the machine's speed (default 1)")
-      ->type_name("FACTOR")
-      ->check(InRange("--speed"));
-  app.add_flag("--fullscreen", o.fullscreen, "window: fill the screen");
-  app.add_option("--scale", o.scale,
-                 "window: N times the 640 x 480 (4:3) picture (default: the remembered size, "
-                 "else the largest that fits)")
-      ->type_name("N")
-      ->check(InRange("--scale"));
-  app.add_flag("--mute", o.mute, "window: no sound");
-  app.add_option("--renderer", o.renderer, "window: software (default) or accelerated")
-      ->type_name("KIND")
-      ->check(CLI::IsMember({"software", "accelerated"}));
-  app.add_option("--scaling", o.scaling,
-                 "window: fit (default) or integer (whole pixels, bars around)")
-      ->type_name("KIND")
-      ->check(CLI::IsMember({"fit", "integer"}));
+  app.add_option("--cwd", o.cwd);
+  app.add_option("--idle-limit", raw.idleLimit)->check(InRange("--idle-limit"));
+  app.add_option("--input-gap", raw.inputGap)->check(InRange("--input-gap"));
+  app.add_option("--time-limit", raw.timeLimit)->check(InRange("--time-limit"));
+  app.add_option("--record", raw.record);
+  app.add_option("--speed", raw.speed)->check(InRange("--speed"));
+  app.add_flag("--practice", o.practice);
+  app.add_flag("--fullscreen", o.fullscreen);
+  app.add_option("--scale", raw.scale)->check(InRange("--scale"));
+  app.add_flag("--mute", o.mute);
+  app.add_option("--renderer", o.renderer)->check(CLI::IsMember({"software", "accelerated"}));
+  app.add_option("--scaling", o.scaling)->check(CLI::IsMember({"fit", "integer"}));
 }
 
-// -1 when the arguments parse; else the status after --help, --version or
-// a message on standard error.
+// -1 when the arguments parse; else the status after --version or a
+// message on standard error.
 int Parse(CLI::App& app, const std::vector<std::string>& hostArgs) {
   std::vector<const char*> args;
   for (const auto& a : hostArgs) args.push_back(a.c_str());
   try {
     app.parse(static_cast<int>(args.size()), args.data());
-  } catch (const CLI::CallForHelp& e) {
-    return app.exit(e);
-  } catch (const CLI::CallForAllHelp& e) {
-    return app.exit(e);
   } catch (const CLI::Success& e) {  // --version
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
@@ -273,43 +377,90 @@ void ApplyRaw(const Raw& raw, Options& o) {
   if (!raw.record.empty()) o.record = raw.record;
   o.adapter = kAdapters.at(raw.adapter);
   o.mouse = !raw.noMouse;
+  if (!raw.idleLimit.empty())
+    o.idleLimitMs = static_cast<long>(NumberOf("--idle-limit", raw.idleLimit));
+  if (!raw.inputGap.empty())
+    o.inputGapMs = static_cast<long>(NumberOf("--input-gap", raw.inputGap));
+  if (!raw.speed.empty()) o.speed = NumberOf("--speed", raw.speed);
+  if (!raw.scale.empty()) o.scale = static_cast<int>(NumberOf("--scale", raw.scale));
+  if (!raw.timeLimit.empty()) {
+    o.timeLimitMs = static_cast<long>(NumberOf("--time-limit", raw.timeLimit));
+  } else if (o.headless) {
+    o.timeLimitMs = kHeadlessTimeLimitMs;
+  }
 }
 
-// Without --drive, the player's own folder, made when missing. -1, or 73
-// when it cannot be made.
-int ChooseDrive(Options& o) {
-  if (o.driveGiven) return -1;
-  const auto folder = UserFolder();
-  std::error_code ec;
-  if (!folder || (std::filesystem::create_directories(*folder, ec), ec)) {
-    std::fprintf(stderr, "quinta: cannot make the folder for the high scores%s%s; use --drive\n",
-                 folder ? " " : "", folder ? folder->c_str() : "");
-    return 73;
+// Whether a picture of the game lies in the drive's root or a data folder.
+bool PictureFound(const Options& o, const char* name) {
+  auto in = [name](const std::filesystem::path& folder) {
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
+         it.increment(ec)) {
+      const std::string f = it->path().filename().string();
+      if (std::equal(
+              f.begin(), f.end(), name, name + std::strlen(name),
+              [](char a, char b) { return std::toupper(static_cast<unsigned char>(a)) == b; }) &&
+          it->is_regular_file(ec))
+        return true;
+    }
+    return false;
+  };
+  return in(o.drive) || std::any_of(o.dataFolders.begin(), o.dataFolders.end(),
+                                    [&](const auto& f) { return in(f); });
+}
+
+// The drive: --drive, else the player's own folder, made when missing. A
+// drive without the pictures shows the installed ones (or --pictures). -1,
+// or 73 when the player's folder cannot be made.
+int ChooseDrive(Options& o, const Raw& raw) {
+  o.dataFolders = raw.pictures.empty() ? InstalledDataFolders()
+                                       : std::vector<std::filesystem::path>{raw.pictures};
+  if (!o.driveGiven) {
+    const auto folder = UserFolder();
+    std::error_code ec;
+    if (!folder || (std::filesystem::create_directories(*folder, ec), ec)) {
+      std::fprintf(stderr, "quinta: cannot make the folder for the high scores%s%s; use --drive\n",
+                   folder ? " " : "", folder ? folder->c_str() : "");
+      return 73;
+    }
+    o.drive = *folder;
   }
-  o.drive = *folder;
-  o.dataFolders = InstalledDataFolders();
   return -1;
+}
+
+void SayWhenNoPictures(const Options& o, const std::vector<std::string>& pictures) {
+  if (!pictures.empty() && std::none_of(pictures.begin(), pictures.end(),
+                                        [&](const auto& p) { return PictureFound(o, p.c_str()); }))
+    std::fprintf(stderr, "quinta: no pictures in %s nor installed: the game goes on without them\n",
+                 util::Printable(o.drive.string(), 200).c_str());
 }
 
 }  // namespace
 
-int ParseOptions(int argc, char** argv, Options& o, std::string_view gameVersion) {
-  const std::vector<std::string> hostArgs = SplitArguments(argc, argv, o);
-  CLI::App app{
-      "QUINTA, a board puzzle of lines of five.\n"
-      "Options start with --; everything else (and all after a lone --) is the\n"
-      "program's own command line, such as /VGA or /S.",
-      "quinta"};
+int ParseOptions(int argc, char** argv, Options& o, std::string_view gameVersion,
+                 const std::vector<std::string>& pictures) {
+  std::vector<std::string> named;
+  const std::vector<std::string> hostArgs = SplitArguments(argc, argv, o, named);
+  if (std::find_if(named.begin(), named.end(), [](const std::string& w) {
+        return w == "-h" || w == "--help";
+      }) != named.end()) {
+    std::fputs(HelpText().c_str(), stdout);
+    return 0;
+  }
+  CLI::App app{"", "quinta"};
   Raw raw;
   DefineOptions(app, o, raw, gameVersion);
+  if (const std::string unknown = UnknownOption(app, named); !unknown.empty()) return Bad(unknown);
   if (const int status = Parse(app, hostArgs); status >= 0) return status;
   ApplyRaw(raw, o);
+  if (o.headless && !o.script) return Bad("--headless needs --script FILE: the run follows it");
   o.driveGiven = app.count("--drive") > 0;
-  if (const int status = ChooseDrive(o); status >= 0) return status;
+  if (const int status = ChooseDrive(o, raw); status >= 0) return status;
   if (o.cwd.empty()) return Bad("--cwd: an empty path");
   if (!DriveHasFolder(o.drive, o.cwd)) {
     return Bad("--cwd: no folder " + o.cwd + " on drive C: (" + o.drive.string() + ")");
   }
+  SayWhenNoPictures(o, pictures);
   return -1;
 }
 
@@ -325,6 +476,7 @@ machine::Config MachineConfig(const Options& o, bool live) {
     if (!c.commandLine.empty()) c.commandLine += ' ';
     c.commandLine += a;
   }
+  c.practice = o.practice;
   c.realClock = live;
   if (live) c.wallClockUs = WallUs;
   return c;

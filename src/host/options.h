@@ -12,6 +12,10 @@
 
 namespace quinta::host {
 
+// A headless run that is not told otherwise ends after an hour of machine
+// time, whatever its script waits.
+inline constexpr long kHeadlessTimeLimitMs = 3'600'000;
+
 struct Options {
   bool headless = false;
   std::optional<std::filesystem::path> script;
@@ -29,7 +33,10 @@ struct Options {
   std::string cwd = "\\";
   long idleLimitMs = 10000;
   long inputGapMs = 100;
+  // Machine time after which the run ends with 124; none when not set.
+  std::optional<long> timeLimitMs;
   double speed = 1.0;
+  bool practice = false;
   bool fullscreen = false;
   int scale = 0;  // 0: the host chooses
   bool mute = false;
@@ -42,7 +49,10 @@ struct Options {
 // Parses the command line. Returns -1 when the run goes on, else the exit
 // status (0 after --help or --version, 64 after a message on standard error).
 // --version names the game's own version too when one is given.
-int ParseOptions(int argc, char** argv, Options& options, std::string_view gameVersion = {});
+// pictures: files of the program that the data folders stand in for; one
+// line on standard error when none of them is found anywhere.
+int ParseOptions(int argc, char** argv, Options& options, std::string_view gameVersion = {},
+                 const std::vector<std::string>& pictures = {});
 
 // The machine that the options describe. live: a player at it in real time,
 // neither a script nor a recording; the machine then takes the time of day

@@ -1,10 +1,13 @@
 #include "host/outputs.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
-#include <fstream>
 
 #include "host/cp437.h"
+#include "host/png.h"
+#include "util/printable.h"
+#include "util/safe_file.h"
 
 namespace quinta::host {
 
@@ -46,16 +49,20 @@ std::string SoundLog(const std::vector<machine::SpeakerEvent>& log) {
   return out;
 }
 
+bool PngBytes(const machine::Picture& picture, std::string& bytes, std::string* error) {
+  bytes = util::EncodePng(picture.width, picture.height, picture.rgb.data(), picture.rgb.size());
+  if (bytes.empty() && error != nullptr) *error = "the picture could not be encoded";
+  return !bytes.empty();
+}
+
+bool WritePicture(const std::filesystem::path& path, const machine::Picture& picture,
+                  std::string* error) {
+  return WritePng(path, picture, error);
+}
+
 bool WriteTextFile(const std::filesystem::path& path, std::string_view content,
                    std::string* error) {
-  std::ofstream f(path, std::ios::binary | std::ios::trunc);
-  if (f) f.write(content.data(), static_cast<std::streamsize>(content.size()));
-  if (f) f.close();
-  if (!f) {
-    if (error) *error = path.string() + ": " + std::strerror(errno);
-    return false;
-  }
-  return true;
+  return util::WriteFileSafely(path, content, error);
 }
 
 }  // namespace quinta::host

@@ -17,7 +17,13 @@ std::string TextDump(const machine::Machine& m);
 std::string FinalRows(const machine::Machine& m);
 // "MS on HZ" / "MS off", a line a change.
 std::string SoundLog(const std::vector<machine::SpeakerEvent>& log);
-// False (and a message) when the file cannot be written.
+// A PNG of `picture`, encoded in memory.
+bool PngBytes(const machine::Picture& picture, std::string& bytes, std::string* error = nullptr);
+// That PNG through the one safe write.
+bool WritePicture(const std::filesystem::path& path, const machine::Picture& picture,
+                  std::string* error = nullptr);
+// Through the one safe write: never through a link or into a FIFO planted at
+// the name. False (and a message) when the file cannot be written.
 bool WriteTextFile(const std::filesystem::path& path, std::string_view content,
                    std::string* error = nullptr);
 

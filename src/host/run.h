@@ -21,9 +21,18 @@ namespace quinta::host {
 // its exit status. Hosts never see the program or the platform behind it.
 using Program = std::function<int(machine::Machine&)>;
 
+// An output file or folder that cannot be written.
+inline constexpr int kCannotWrite = 73;
+
 // Reads and parses --script into `script` (nothing without one). 0, or 64
 // after a message on standard error naming the file and the bad line.
 int LoadScript(const Options& options, std::vector<script::Command>& script);
+
+// Before the run starts, so that no run is played for nothing: every output
+// file can be written by the safe write, and the shots folder, when the
+// script takes shots, is made and takes files. 0, or 73 after one line on
+// standard error naming what cannot be written.
+int CheckOutputs(const Options& options, const std::vector<script::Command>& script);
 
 // Runs the program with `host` at the machine's looks. A host's stop ends
 // it at once with the stop's status.

@@ -4,6 +4,7 @@
 // input and reads its screen and speaker.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -81,6 +82,17 @@ class Host {
  public:
   virtual ~Host() = default;
   virtual void OnLook(Machine& m, Look look) = 0;
+  // The earliest machine time at which OnLook(look) would do anything, the
+  // machine staying as it is now (kNever: not for this kind of look). The
+  // machine passes over the looks of a program that polls before that time
+  // at once, charged as the polls would have been. A host that cannot tell,
+  // or paces the run by the wall clock, keeps the default: every look runs.
+  static constexpr uint64_t kNever = UINT64_MAX;
+  virtual uint64_t QuietUntil(const Machine& m, Look look) const {
+    (void)m;
+    (void)look;
+    return 0;
+  }
 };
 
 // Thrown by a host to end the run at once (window closed, `quit`, idle
@@ -104,6 +116,10 @@ struct Config {
   // (the window, the page), so that work may stop short rather than keep
   // them waiting; empty where a run must repeat exactly.
   std::function<int64_t()> wallClockUs;
+  bool practice = false;  // every game a practice game from its start
+  // Polling that the host says nothing answers is passed over at once (off
+  // only to compare a run with the one that makes every look).
+  bool passQuietPolls = true;
 };
 
 class Machine {
@@ -119,14 +135,35 @@ class Machine {
   void Reset(Config config);
 
   // --- time -------------------------------------------------------------
-  uint64_t Now() const { return now_; }        // microseconds since start
-  void Advance(uint64_t us) { now_ += us; }    // delays and sleeps
-  void Charge(Cost what, uint32_t count = 1);  // a service's period cost
+  uint64_t Now() const { return now_; }      // microseconds since start
+  void Advance(uint64_t us) { now_ += us; }  // delays and sleeps
+  // A service's period cost. Kept in whole picoseconds, so that a sum of
+  // costs does not depend on the order it was charged in.
+  void Charge(Cost what, uint32_t count = 1) {
+    const uint64_t ps = subUs_ + costPs_[static_cast<size_t>(what)] * count;
+    if (ps < kPsPerUs) {
+      subUs_ = ps;
+      return;
+    }
+    now_ += ps / kPsPerUs;
+    subUs_ = ps % kPsPerUs;
+  }
+  // How many of the next `most` steps of a wait of the platform's own
+  // (`stepUs` of machine time, then a look) the host would pass over: the
+  // caller advances by as many steps at once. These looks never count as the
+  // program's polling.
+  uint64_t QuietSteps(Look look, uint64_t stepUs, uint64_t most);
+  // The program has read the time, and what it read stays until machine
+  // time `us`: polling is passed over only up to there.
+  void TimeReadUntil(uint64_t us) { readUntil_ = std::min(readUntil_, us); }
   // Time of day at machine start, in hundredths of a second after midnight.
   uint32_t StartTimeOfDay() const { return startTimeOfDay_; }
 
   // --- host ---------------------------------------------------------------
-  void SetHost(Host* host) { host_ = host; }
+  void SetHost(Host* host) {
+    host_ = host;
+    polls_.Clear();
+  }
   Host* host() const { return host_; }
   // Every look at the keyboard, the mouse or the clock comes here: the host
   // runs, then a pending Ctrl-Break is delivered through vector 1Bh.
@@ -146,7 +183,11 @@ class Machine {
   uint8_t Peek(uint16_t seg, uint16_t off) const { return ram_[Linear(seg, off)]; }
   void Poke(uint16_t seg, uint16_t off, uint8_t v) {
     const uint32_t at = Linear(seg, off);
-    if (InVideoMemory(at)) MarkVideoChanged();
+    if (InVideoMemory(at)) {
+      MarkVideoChanged();
+    } else if (ram_[at] != v) {
+      Changed();
+    }
     ram_[at] = v;
   }
   static uint32_t Linear(uint16_t seg, uint16_t off) {
@@ -187,7 +228,10 @@ class Machine {
   void SetCharGenHeight(int lines);
   // Character height byte kept at 0040:0085 (read by programs).
   uint8_t CharHeight() const { return ram_[0x485]; }
-  void SetCharHeight(uint8_t h) { ram_[0x485] = h; }
+  void SetCharHeight(uint8_t h) {
+    if (ram_[0x485] != h) Changed();
+    ram_[0x485] = h;
+  }
 
   // 16-colour modes (EGA 640x350, VGA 640x480): one byte a pixel, values 0-15.
   const std::vector<uint8_t>& Planes() const { return planes_; }
@@ -231,17 +275,29 @@ class Machine {
   bool TypeKey(uint8_t scan, uint8_t ch);
   // Shift state byte at 0040:0017 (bit 7 Insert toggle, 2 Ctrl, 3 Alt...).
   uint8_t ShiftState() const { return ram_[0x417]; }
-  void SetShiftState(uint8_t s) { ram_[0x417] = s; }
+  void SetShiftState(uint8_t s) {
+    if (ram_[0x417] != s) Changed();
+    ram_[0x417] = s;
+  }
   // Machine time when the program last took a key out of the buffer (or
   // flushed it, or its wait for a key ended).
   uint64_t LastKeyTaken() const { return lastKeyTaken_; }
-  void KeyTaken() { lastKeyTaken_ = now_; }
+  void KeyTaken() {
+    lastKeyTaken_ = now_;
+    Changed();
+  }
 
   // --- Ctrl-Break -----------------------------------------------------------
-  void PressBreak() { breakPending_ = true; }
+  void PressBreak() {
+    breakPending_ = true;
+    Changed();
+  }
   bool BreakPending() const { return breakPending_; }
   Vector GetVector(uint8_t n) const { return vectors_[n]; }
-  void SetVector(uint8_t n, Vector v) { vectors_[n] = v; }
+  void SetVector(uint8_t n, Vector v) {
+    if (vectors_[n] != v) Changed();
+    vectors_[n] = v;
+  }
 
   // --- speaker --------------------------------------------------------------
   void Speaker(bool on, uint32_t hz);
@@ -260,7 +316,13 @@ class Machine {
   int MouseY() const { return mouseY_; }
   void MoveMouse(int x, int y);
   const MouseRange& MouseLimits() const { return mouseRange_; }
-  void SetMouseLimits(const MouseRange& range) { mouseRange_ = range; }
+  void SetMouseLimits(const MouseRange& range) {
+    if (range.minX != mouseRange_.minX || range.maxX != mouseRange_.maxX ||
+        range.minY != mouseRange_.minY || range.maxY != mouseRange_.maxY) {
+      Changed();
+    }
+    mouseRange_ = range;
+  }
   // Buttons go down at once. A release waits until the driver has read them
   // down once, so that a click shorter than the program's polling still
   // counts; `holdUs` of machine time from the press ends the wait for a
@@ -277,13 +339,61 @@ class Machine {
   // A release still waits for the driver's read.
   bool ReleasePending() const;
 
+  // --- waits outside the machine -----------------------------------------
+  // What the program is kept waiting for by the world (another game's hold
+  // on a file), for a host to show while it goes on looking; nullptr when
+  // nothing. The text lives as long as the program.
+  const char* WaitingFor() const { return waitingFor_; }
+  void SetWaitingFor(const char* what) { waitingFor_ = what; }
+
  private:
   void PowerOn();  // what the power-on self test sets up
 
+  static constexpr uint64_t kPsPerUs = 1'000'000;
+  uint64_t NowPs() const { return now_ * kPsPerUs + subUs_; }
+  // What the program could notice of the machine and the host's input: any
+  // change ends a stretch of polling.
+  uint64_t Changes() const { return changes_ + videoSerial_; }
+  void Changed() { ++changes_; }
+
+  // The program's looks since the last change, one entry a look, to find the
+  // lap of a polling loop that repeats without anything changing.
+  struct Poll {
+    uint64_t ps = 0;         // machine time since the look before
+    uint64_t changes = 0;    // Changes() at the look
+    uint64_t reads = 0;      // button reads since the look before
+    uint64_t readUntil = 0;  // what the program read of the time stays until then
+    uint8_t looks = 0;       // bits of every kind of look since the look before
+    bool operator==(const Poll&) const = default;
+  };
+  struct Polls {
+    static constexpr size_t kSize = 32;    // a power of two
+    static constexpr size_t kLongest = 8;  // longest lap, in looks
+    std::array<Poll, kSize> ring{};
+    std::array<uint32_t, kLongest + 1> same{};  // looks in a row equal to the one a lap before
+    uint64_t count = 0;
+    uint64_t lastPs = 0;
+    uint64_t lastReads = 0;
+    uint8_t looks = 0;  // of the platform's own waits since the last look
+    void Clear() {
+      count = 0;
+      same.fill(0);
+    }
+  };
+  void NotePoll(Look look);
+  void PassQuietLaps(size_t lap);
+  // When the machine itself next changes what the program or host sees (a
+  // button's release), or kNever; `reads`: the looks to pass read the buttons.
+  uint64_t MachineDue(bool reads) const;
+
   Config config_;
   Costs costs_;
+  std::array<uint64_t, static_cast<size_t>(Cost::Count_)> costPs_{};
   uint64_t now_ = 0;
-  double carry_ = 0;  // sub-microsecond remainder of charged costs
+  uint64_t subUs_ = 0;  // picoseconds charged past now_
+  uint64_t changes_ = 0;
+  uint64_t readUntil_ = Host::kNever;
+  Polls polls_;
   uint32_t startTimeOfDay_ = 0;
   Host* host_ = nullptr;
   std::vector<uint8_t> ram_;
@@ -294,6 +404,7 @@ class Machine {
   uint32_t speakerHz_ = 0;
   std::vector<SpeakerEvent> speakerLog_;
   uint64_t lastKeyTaken_ = 0;
+  const char* waitingFor_ = nullptr;
 
   uint64_t videoSerial_ = 0;
   int cursorCol_ = 0, cursorRow_ = 0;

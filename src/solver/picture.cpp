@@ -1,13 +1,11 @@
 #include "solver/picture.h"
 
-#include <png.h>
-
+#include <algorithm>
 #include <array>
-#include <csetjmp>
-#include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <vector>
+
+#include "util/png.h"
 
 namespace solver {
 
@@ -79,28 +77,7 @@ bool WriteBoardPicture(const engine::Game& game, const std::string& path) {
     canvas.Disc(CentreX(cell), CentreY(cell), kYellow, fill);
   }
 
-  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
-  if (!file) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (png == nullptr || info == nullptr) {
-    png_destroy_write_struct(&png, nullptr);
-    return false;
-  }
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    return false;
-  }
-  png_init_io(png, file.get());
-  png_set_IHDR(png, info, kWidth, kHeight, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  for (int y = 0; y < kHeight; ++y)
-    png_write_row(png, &canvas.rgb[static_cast<size_t>(y) * kWidth * 3]);
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  const bool flushed = std::fflush(file.get()) == 0;
-  return std::fclose(file.release()) == 0 && flushed;
+  return quinta::util::WritePng(path, kWidth, kHeight, canvas.rgb.data(), canvas.rgb.size());
 }
 
 }  // namespace solver

@@ -7,9 +7,9 @@
 
 namespace quinta::util {
 
-// `s` cut to about `most` bytes (with "..." when cut, never inside a UTF-8
-// character) and with control characters written as \xNN, so that a message
-// stays one short line that does nothing to the terminal.
+// `s` cut to `most` bytes (with "..." when cut) and with every byte outside
+// printable ASCII written as \xNN, so that a message stays one short line
+// that does nothing to the terminal, whatever the terminal's character set.
 std::string Printable(std::string_view s, size_t most);
 
 }  // namespace quinta::util

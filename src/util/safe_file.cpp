@@ -133,6 +133,17 @@ bool CheckWritable(const fs::path& target, std::string* error) {
   return true;
 }
 
+bool CheckFolder(const fs::path& folder, std::string* error) {
+  struct stat st {};
+  if (::lstat(folder.c_str(), &st) != 0) return FailErrno(error, folder, errno);
+  if (S_ISLNK(st.st_mode)) return Fail(error, folder, "is a link");
+  if (!S_ISDIR(st.st_mode)) return Fail(error, folder, "is not a folder");
+  if (st.st_uid != ::geteuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+    return Fail(error, folder, "belongs to another user and others may write to it");
+  }
+  return true;
+}
+
 ReadResult ReadFileSafely(const fs::path& path, size_t limit, Links links) {
   ReadResult r;
   auto fail = [&](ReadStatus status, const std::string& why) {
@@ -153,7 +164,8 @@ ReadResult ReadFileSafely(const fs::path& path, size_t limit, Links links) {
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
-    return fail(ReadStatus::NotRegular, S_ISDIR(st.st_mode) ? "is a folder" : "is not a file");
+    return fail(ReadStatus::NotRegular,
+                S_ISDIR(st.st_mode) ? "is a folder" : "is not a regular file");
   }
   if (static_cast<unsigned long long>(st.st_size) > limit) {
     ::close(fd);

@@ -29,6 +29,11 @@ bool WriteFileSafely(const std::filesystem::path& target, std::string_view bytes
 // folder. Leaves nothing behind. For checking outputs before a run.
 bool CheckWritable(const std::filesystem::path& target, std::string* error = nullptr);
 
+// Whether `folder` is fit to take files made by name (screenshots): a folder
+// that is not a link, and not one that another user owns while others may
+// write into it, where anyone could plant an entry.
+bool CheckFolder(const std::filesystem::path& folder, std::string* error = nullptr);
+
 enum class ReadStatus { Ok, Missing, NotRegular, TooLarge, Failed };
 
 struct ReadResult {

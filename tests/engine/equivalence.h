@@ -14,30 +14,24 @@
 #include "game/lines.h"
 #include "machine/machine.h"
 #include "platform/graphics/graph.h"
-#include "platform/platform.h"
+#include "support/machine_rig.h"
 
 namespace quinta::engine_testing {
 
-// The game's routines draw as they go: a machine on the game's screen.
-class GameScreen {
+// The game's routines draw as they go: a machine on the game's screen, with
+// no drive and no host (the long run is a program of its own).
+class GameScreen : public testing::MachineRig {
  public:
   GameScreen() {
-    machine::Config config;
-    config.adapter = machine::Adapter::Ega;
-    machine_ = std::make_unique<machine::Machine>(config);
-    platform::Bind(machine_.get());
+    withDrive = false;
+    withHost = false;
+    Boot(machine::Adapter::Ega);
     graph::registerbgidriver(graph::EgaVgaDriver);
     int16_t driver = graph::EGA, mode = graph::EGAHI;
     graph::initgraph(driver, mode, "");
     game::backgroundColour = 1;
     game::SetUpTray();
   }
-  ~GameScreen() { platform::Bind(nullptr); }
-  GameScreen(const GameScreen&) = delete;
-  GameScreen& operator=(const GameScreen&) = delete;
-
- private:
-  std::unique_ptr<machine::Machine> machine_;
 };
 
 struct Tally {

@@ -20,61 +20,24 @@
 #include "mouse/cursor.h"
 #include "mouse/driver.h"
 #include "platform/graphics/graph.h"
-#include "platform/platform.h"
 #include "presentation/settings.h"
+#include "support/machine_fixture.h"
 
 namespace quinta::game::testing {
 
-// Left clicks fed at the program's looks at the mouse: the button goes down,
-// comes up once the driver has read it down, and the next click waits for a
-// read of it up. When no click is left, `more` may add one (the end of a
-// line that the turn has just shown blue).
-class ClickHost : public machine::Host {
- public:
-  std::deque<std::pair<int, int>> clicks;
-  std::function<void()> more;
-
-  void OnLook(machine::Machine& m, machine::Look look) override {
-    if (look != machine::Look::Mouse) return;
-    if (state_ == State::Down) {
-      if (m.ButtonReads() > reads_) {
-        m.ReleaseButtons(m.Buttons(), 0);
-        reads_ = m.ButtonReads();
-        state_ = State::Up;
-      }
-      return;
-    }
-    if (state_ == State::Up && m.ButtonReads() <= reads_) return;
-    state_ = State::Idle;
-    if (clicks.empty() && more) more();
-    if (clicks.empty()) {
-      // A turn that waits for a click nobody gives.
-      if (++idleLooks_ > 1000) throw machine::HostStop{124};
-      return;
-    }
-    idleLooks_ = 0;
-    m.MoveMouse(clicks.front().first, clicks.front().second);
-    m.PressButtons(1);
-    clicks.pop_front();
-    reads_ = m.ButtonReads();
-    state_ = State::Down;
-  }
-
- private:
-  enum class State { Idle, Down, Up };
-  State state_ = State::Idle;
-  uint64_t reads_ = 0;
-  int idleLooks_ = 0;
-};
-
-class BoardScreen : public ::testing::Test {
+// Clicks fed as a turn reads them: the button goes down, comes up once the
+// driver has read it down, and the next click waits for a read of it up.
+// When no click is left, `host.more` may add one (the end of a line that the
+// turn has just shown blue); a turn that waits for a click nobody gives ends.
+class BoardScreen : public quinta::testing::BootedMachine {
  protected:
   void SetUp() override {
-    machine::Config config;
-    config.adapter = machine::Adapter::Vga;
-    machine_ = std::make_unique<machine::Machine>(config);
-    machine_->SetHost(&host);
-    platform::Bind(machine_.get());
+    withDrive = false;
+    host.gapUs = 0;
+    host.awaitRelease = true;
+    host.feedAtKeyboard = false;
+    host.idleLookLimit = 1000;
+    Boot(machine::Adapter::Vga);
     presentation::ResetSettings();
     mouse::InitMouse();
     display::RegisterLinkedGraphics();
@@ -95,8 +58,7 @@ class BoardScreen : public ::testing::Test {
   }
 
   void TearDown() override {
-    platform::Bind(nullptr);
-    machine_.reset();
+    BootedMachine::TearDown();
     presentation::ResetSettings();
   }
 
@@ -115,19 +77,18 @@ class BoardScreen : public ::testing::Test {
       }
     }
   }
-
-  std::unique_ptr<machine::Machine> machine_;
-  ClickHost host;
 };
 
-inline void ClickCellOf(ClickHost& host, int16_t col, int16_t row) {
-  host.clicks.push_back({CellX(col), CellY(row)});
+using quinta::testing::TestHost;
+
+inline void ClickCellOf(TestHost& host, int16_t col, int16_t row) {
+  host.Click(CellX(col), CellY(row));
 }
 
 // One turn of the program: the player clicks the cell (col, row) and, when
 // the token ends several lines, the blue end (endCol, endRow). Returns the
 // candidate committed, 0 when the cell took nothing.
-inline int16_t PlayCell(ClickHost& host, int16_t col, int16_t row, int16_t endC = -1,
+inline int16_t PlayCell(TestHost& host, int16_t col, int16_t row, int16_t endC = -1,
                         int16_t endR = -1) {
   const int16_t before = score;
   ClickCellOf(host, col, row);

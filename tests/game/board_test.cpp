@@ -114,10 +114,10 @@ TEST_F(BoardTest, TrayShowsOneDiscPerSpareTokenAndWipesTheLastFirst) {
   EXPECT_EQ(slotColour(23), 13);
   // Nothing held: nothing to wipe, and the count stays at zero.
   while (spareTokens > 0) RemoveSpareToken();
-  const auto before = machine_->Frame().rgb;
+  const auto before = m_->Frame().rgb;
   RemoveSpareToken();
   EXPECT_EQ(spareTokens, 0);
-  EXPECT_EQ(machine_->Frame().rgb, before);
+  EXPECT_EQ(m_->Frame().rgb, before);
 }
 
 TEST_F(BoardTest, TokenKindsAreDrawnFromTheBoardState) {

@@ -59,13 +59,13 @@ TEST_F(HintTest, NoMoveLeftGivesOneLowBeepWhenSoundIsOnAndMarksNothing) {
   for (bool sound : {true, false}) {
     presentation::soundOn = sound;
     const auto before = Screen();
-    const size_t beeps = machine_->SpeakerLog().size();
-    const uint64_t start = machine_->Now();
+    const size_t beeps = m_->SpeakerLog().size();
+    const uint64_t start = m_->Now();
     ShowHint();
-    const uint64_t spent = machine_->Now() - start;
+    const uint64_t spent = m_->Now() - start;
     EXPECT_FALSE(hintShown);
     EXPECT_EQ(Screen(), before);
-    const auto& log = machine_->SpeakerLog();
+    const auto& log = m_->SpeakerLog();
     ASSERT_EQ(log.size() - beeps, sound ? 2u : 0u);  // on, then off
     if (sound) {
       EXPECT_TRUE(log[beeps].on);

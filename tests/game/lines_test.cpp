@@ -94,11 +94,11 @@ TEST_P(PositionTest, ClicksAreJudgedAndCommittedByTheLinkRule) {
   for (const Click& click : p.clicks) {
     SCOPED_TRACE(::testing::Message() << "click " << click.col << "," << click.row);
     if (click.candidates == 0) {
-      const auto before = machine_->Frame().rgb;
+      const auto before = m_->Frame().rgb;
       EXPECT_EQ(PlayCell(host, click.col, click.row), 0);
       EXPECT_EQ(candidateCount, 0);
       EXPECT_EQ(occupied[click.col][click.row], 0);
-      EXPECT_TRUE(machine_->Frame().rgb == before) << "a refused click drew";
+      EXPECT_TRUE(m_->Frame().rgb == before) << "a refused click drew";
     } else {
       const int16_t links = [] {
         int16_t n = 0;
@@ -274,11 +274,11 @@ TEST_F(CaptureSoundTest, EachCapturedPawnBeepsThreeTimesWhenSoundIsOn) {
     ResetBoard();
     presentation::soundOn = sound;
     Lay({"pXpX."}, 2, 8);
-    const size_t before = machine_->SpeakerLog().size();
+    const size_t before = m_->SpeakerLog().size();
     ASSERT_NE(PlayCell(host, 6, 8), 0);
     int beeps = 0;
-    for (size_t i = before; i < machine_->SpeakerLog().size(); ++i) {
-      const auto& e = machine_->SpeakerLog()[i];
+    for (size_t i = before; i < m_->SpeakerLog().size(); ++i) {
+      const auto& e = m_->SpeakerLog()[i];
       if (e.on) {
         ++beeps;
         EXPECT_EQ(e.hz, 100u);

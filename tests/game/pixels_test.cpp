@@ -1,35 +1,15 @@
 #include <gtest/gtest.h>
-#include <png.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "board_screen.h"
 #include "game/board.h"
 #include "game/lines.h"
+#include "host/png.h"
 
 namespace quinta::game::testing {
 namespace {
-
-void WritePng(const machine::Picture& picture, const std::string& path) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) return;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  if (setjmp(png_jmpbuf(png)) == 0) {
-    png_init_io(png, f);
-    png_set_IHDR(png, info, picture.width, picture.height, 8, PNG_COLOR_TYPE_RGB,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < picture.height; ++y) {
-      png_write_row(png, picture.rgb.data() + static_cast<size_t>(y) * picture.width * 3);
-    }
-    png_write_end(png, nullptr);
-  }
-  png_destroy_write_struct(&png, &info);
-  std::fclose(f);
-}
 
 struct Move {
   int16_t col, row, endCol, endRow;
@@ -116,7 +96,9 @@ TEST_F(PixelsTest, ShortGameShowsDiscsLinesAndBoxesInTheirColours) {
   int16_t x, y;
   TraySlotCentre(1, x, y);
   EXPECT_EQ(Pixel(x, y), 1);
-  WritePng(machine_->Frame(), std::string(QUINTA_BINARY_DIR) + "/board_short_game.png");
+  // For a person to look at.
+  EXPECT_TRUE(
+      host::WritePng(std::string(QUINTA_BINARY_DIR) + "/board_short_game.png", m_->Frame()));
 }
 
 }  // namespace

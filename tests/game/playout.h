@@ -22,7 +22,7 @@ inline constexpr int kTrayX = 544, kTrayY = 280;
 
 // One turn, the rings of the play loop (ShowHelp) being up. Returns false
 // when nothing can be played any more (no ringed cell, no spare token).
-inline bool RandomTurn(std::mt19937& rng, ClickHost& host) {
+inline bool RandomTurn(std::mt19937& rng, TestHost& host) {
   std::vector<Cell> ringed, free;
   for (int16_t c = 0; c < kBoardSize; ++c) {
     for (int16_t r = 0; r < kBoardSize; ++r) {
@@ -35,7 +35,7 @@ inline bool RandomTurn(std::mt19937& rng, ClickHost& host) {
   if (useSpare) {
     if (free.empty()) return false;
     const Cell cell = free[rng() % free.size()];
-    host.clicks.push_back({kTrayX, kTrayY});
+    host.Click(kTrayX, kTrayY);
     ClickCellOf(host, cell.col, cell.row);
   } else {
     if (ringed.empty()) return false;
@@ -58,7 +58,7 @@ inline bool RandomTurn(std::mt19937& rng, ClickHost& host) {
 }
 
 // Plays on until nothing can be played; returns the number of turns.
-inline int PlayOut(std::mt19937& rng, ClickHost& host) {
+inline int PlayOut(std::mt19937& rng, TestHost& host) {
   int turns = 0;
   for (;;) {
     ShowHelp();

@@ -1,4 +1,4 @@
-// A bound machine with a host folder of its own as drive C:, and the game
+// The tests' machine on a host folder of its own as drive C:, and the game
 // screen opened through the program's own display set-up.
 #pragma once
 
@@ -15,10 +15,10 @@
 #include "display/graphics.h"
 #include "machine/machine.h"
 #include "platform/graphics/graph.h"
-#include "platform/platform.h"
 #include "platform/runtime/runtime.h"
 #include "presentation/settings.h"
 #include "support/files.h"
+#include "support/machine_fixture.h"
 
 namespace quinta::testing {
 
@@ -43,18 +43,19 @@ inline void WriteHostFile(const fs::path& p, const std::vector<uint8_t>& bytes) 
             static_cast<std::streamsize>(bytes.size()));
 }
 
-class GamePlayTest : public ::testing::Test {
+// Without a host until a test gives it one (`m_->SetHost(&host)`): a run
+// that waits with no input ends there.
+class GamePlayTest : public BootedMachine {
  protected:
-  void SetUp() override { Boot(machine::Adapter::Ega); }
-  void TearDown() override { platform::Bind(nullptr); }
+  void SetUp() override {
+    withHost = false;
+    host.idleLimitUs = 60'000'000;
+    Boot(machine::Adapter::Ega);
+  }
+  // A fresh drive on every boot.
   void Boot(machine::Adapter adapter, bool withMouse = true) {
     drive = FreshTestFolder("drive-");
-    machine::Config config;
-    config.adapter = adapter;
-    config.mouse = withMouse;
-    config.drive = drive;
-    m = std::make_unique<machine::Machine>(config);
-    platform::Bind(m.get());
+    BootedMachine::Boot(adapter, withMouse);
     rt::ResetRuntime();
     presentation::ResetSettings();
   }
@@ -65,16 +66,13 @@ class GamePlayTest : public ::testing::Test {
     presentation::GameScreenKind = kind;
     display::OpenGraphics(kind);
   }
-  uint8_t Pixel(int x, int y) const { return m->Planes()[y * m->ScreenWidth() + x]; }
+  uint8_t Pixel(int x, int y) const { return m_->Planes()[y * m_->ScreenWidth() + x]; }
   int CountColour(int left, int top, int right, int bottom, uint8_t colour) const {
     int n = 0;
     for (int y = top; y <= bottom; ++y)
       for (int x = left; x <= right; ++x) n += Pixel(x, y) == colour;
     return n;
   }
-
-  fs::path drive;
-  std::unique_ptr<machine::Machine> m;
 };
 
 }  // namespace quinta::testing

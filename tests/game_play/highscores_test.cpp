@@ -223,13 +223,14 @@ TEST_F(HighScoreFileTest, WhatLiesUnderTheTemporaryNameIsNeverWrittenThrough) {
   fs::remove(outside);
 }
 
-// A table that is a link is written at the file it leads to, which keeps
-// its mode and owner; a link that leads nowhere is not followed.
+// A table that is a link is written at the file it leads to, the player's
+// own, which keeps its mode and owner; a link that leads nowhere is not
+// followed (another user's file at the far end is not written either).
 TEST_F(HighScoreFileTest, ALinkedTableIsWrittenWhereItLeads) {
   const fs::path shared = drive.parent_path() / (TestName() + ".shared");
   WriteHostFile(shared, SampleFile());
   fs::permissions(shared, fs::perms(0640));
-  ASSERT_EQ(::chown(shared.c_str(), ::geteuid() == 0 ? 65534 : ::geteuid(), ::getegid()), 0);
+  ASSERT_EQ(::chown(shared.c_str(), ::geteuid(), ::getegid()), 0);
   fs::create_symlink(shared, File());
   game::LoadHighScores();
   EXPECT_EQ(highScores[1].points, 300);
@@ -243,9 +244,7 @@ TEST_F(HighScoreFileTest, ALinkedTableIsWrittenWhereItLeads) {
   struct stat st {};
   ASSERT_EQ(::stat(shared.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
-  if (::geteuid() == 0) {
-    EXPECT_EQ(st.st_uid, 65534u);
-  }
+  EXPECT_EQ(st.st_uid, ::geteuid());
   fs::remove(shared);
 
   fs::remove(File());

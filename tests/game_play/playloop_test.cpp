@@ -13,7 +13,6 @@
 #include "mouse/cursor.h"
 #include "mouse/driver.h"
 #include "presentation/program.h"
-#include "scripted_host.h"
 
 namespace quinta::testing {
 namespace {
@@ -30,18 +29,17 @@ class PauseTest : public GamePlayTest {
     game::ClearGameScreen();
     game::StartNewGame();
     game::ShowHelp();
-    m->SetHost(&host);
+    m_->SetHost(&host);
   }
-  ScriptedHost host;
 };
 
 TEST_F(PauseTest, BandComesAfterTheShrinkingFrameAndLeavesNoTrace) {
-  const auto before = m->Planes();
-  const uint64_t start = m->Now();
+  const auto before = m_->Planes();
+  const uint64_t start = m_->Now();
   game::helpWanted = true;
   host.Do([this, start](machine::Machine&) {
-    EXPECT_GE(m->Now() - start, 68 * 200'000u);  // 68 steps of 200 ms
-    EXPECT_LT(m->Now() - start, 14'000'000u);
+    EXPECT_GE(m_->Now() - start, 68 * 200'000u);  // 68 steps of 200 ms
+    EXPECT_LT(m_->Now() - start, 14'000'000u);
     EXPECT_EQ(Pixel(146, 146), 13);  // border of the band (146, 146)-(493, 203)
     EXPECT_EQ(Pixel(493, 203), 13);
     EXPECT_EQ(Pixel(149, 149), 1);
@@ -50,14 +48,14 @@ TEST_F(PauseTest, BandComesAfterTheShrinkingFrameAndLeavesNoTrace) {
   });
   host.Type("x").Key(0x10, 0).Key(0x10, 17).Type("r");  // only A, F, R, S, Esc answer
   EXPECT_EQ(game::PausePrompt(), 'R');
-  EXPECT_EQ(m->Planes(), before);
+  EXPECT_EQ(m_->Planes(), before);
 }
 
 TEST_F(PauseTest, AnswersComeBackInUpperCase) {
   const std::pair<char, library::KeyCode> answers[] = {
       {'a', 'A'}, {'S', 'S'}, {'f', 'F'}, {'R', 'R'}, {27, 27}};
   for (auto [typed, want] : answers) {
-    host.Key(typed == 27 ? 0x01 : ScriptedHost::ScanOf(typed), static_cast<uint8_t>(typed));
+    host.Key(typed == 27 ? 0x01 : TestHost::ScanOf(typed), static_cast<uint8_t>(typed));
     EXPECT_EQ(game::PausePrompt(), want);
   }
 }
@@ -88,10 +86,7 @@ void Body() {
   game::PlayLoop();
 }
 
-class LoopTest : public GamePlayTest {
- protected:
-  ScriptedHost host;
-};
+class LoopTest : public GamePlayTest {};
 
 TEST_F(LoopTest, AnotherGameStartsAfreshAndARepeatIsNotStored) {
   host.Click(CellX(11), CellY(4));
@@ -113,9 +108,8 @@ TEST_F(LoopTest, AnotherGameStartsAfreshAndARepeatIsNotStored) {
   });
   // Score 0 with an empty name is the same as the empty entry below it.
   host.Esc().Type("F").Enter().Esc();
-  m = nullptr;
   Boot(machine::Adapter::Ega);
-  m->SetHost(&host);
+  m_->SetHost(&host);
   EXPECT_EQ(rt::RunProgram(&Body), 0);
   EXPECT_TRUE(host.Done());
   EXPECT_FALSE(fs::exists(drive / "QUINTA.HSC"));

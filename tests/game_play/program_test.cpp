@@ -91,7 +91,7 @@ TEST_F(ProgramTest, WholeGameFromTheStartOfTheProgram) {
   game::StartNewGame();  // the game font, as the score is drawn during play
   game::score = 12;
   game::ShowScore();
-  const machine::Picture drawn = m->Frame();
+  const machine::Picture drawn = m_->Frame();
   int differing = 0;
   for (int y = 125; y <= 155; ++y)
     for (int x = 455; x <= 638; ++x) differing += ColourAt(*rings, x, y) != ColourAt(drawn, x, y);

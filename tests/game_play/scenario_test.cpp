@@ -20,7 +20,6 @@
 #include "mouse/cursor.h"
 #include "mouse/driver.h"
 #include "presentation/program.h"
-#include "scripted_host.h"
 
 namespace quinta::testing {
 namespace {
@@ -85,11 +84,9 @@ class ScenarioTest : public GamePlayTest {
     Boot(adapter);
     fs::copy_file(fs::path(QUINTA_SOURCE_DIR) / "data" / "QUINTA.PFT", drive / "QUINTA.PFT");
     screenKind = kind;
-    m->SetHost(&host);
+    m_->SetHost(&host);
     return rt::RunProgram(&Body);
   }
-
-  ScriptedHost host;
 };
 
 // Worked out with the board routines: twelve lines, each but the eleventh
@@ -122,7 +119,7 @@ TEST_P(WholeGame, FromTheStartingPositionToTheHighScoreFile) {
     EXPECT_EQ(game::score, 0);
     EXPECT_EQ(game::occupied[0][0], 0);
     EXPECT_TRUE(presentation::soundOn);
-    EXPECT_EQ(m->SpeakerLog().size(), 2u);  // the beep, on and off
+    EXPECT_EQ(m_->SpeakerLog().size(), 2u);  // the beep, on and off
   });
   for (Cell c : kFirstLines) Click(c);
   host.Esc().Type("s");  // help off
@@ -215,7 +212,7 @@ TEST_P(WholeGame, FromTheStartingPositionToTheHighScoreFile) {
   const int status = Run(GetParam().adapter, GetParam().kind);
   EXPECT_EQ(status, 0);
   EXPECT_TRUE(host.Done());
-  EXPECT_FALSE(m->KeyWaiting());
+  EXPECT_FALSE(m_->KeyWaiting());
 
   std::vector<uint8_t> want(360, 0);
   want[0] = 5;

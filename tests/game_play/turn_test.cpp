@@ -9,7 +9,6 @@
 #include "game/screen.h"
 #include "mouse/cursor.h"
 #include "mouse/driver.h"
-#include "scripted_host.h"
 
 namespace quinta::testing {
 namespace {
@@ -26,7 +25,7 @@ class TurnTest : public GamePlayTest {
     game::ClearGameScreen();
     game::StartNewGame();
     mouse::PrepareMouseCursor(15, 0);
-    m->SetHost(&host);
+    m_->SetHost(&host);
   }
   struct Result {
     uint8_t action;
@@ -37,7 +36,6 @@ class TurnTest : public GamePlayTest {
     r.action = game::WaitForAction(r.col, r.row);
     return r;
   }
-  ScriptedHost host;
 };
 
 struct ClickCase {
@@ -115,35 +113,35 @@ TEST_F(TurnTest, CtrlBSwitchesTheSoundWithOneBeepWhenItComesOn) {
   presentation::soundOn = true;
   host.Key(0x30, 2).Wait(300).Do([this](machine::Machine&) {
     EXPECT_FALSE(presentation::soundOn);
-    EXPECT_TRUE(m->SpeakerLog().empty());
+    EXPECT_TRUE(m_->SpeakerLog().empty());
   });
   host.Key(0x30, 2).Wait(300).Do([this](machine::Machine&) {
     EXPECT_TRUE(presentation::soundOn);
-    ASSERT_EQ(m->SpeakerLog().size(), 2u);
-    EXPECT_EQ(m->SpeakerLog()[0].hz, 100u);
-    EXPECT_NEAR(double(m->SpeakerLog()[1].us - m->SpeakerLog()[0].us), 100'000, 1'000);
+    ASSERT_EQ(m_->SpeakerLog().size(), 2u);
+    EXPECT_EQ(m_->SpeakerLog()[0].hz, 100u);
+    EXPECT_NEAR(double(m_->SpeakerLog()[1].us - m_->SpeakerLog()[0].us), 100'000, 1'000);
   });
   host.Esc();
   EXPECT_EQ(Wait().action, game::kActionPause);
 }
 
 TEST_F(TurnTest, CursorIsDrawnOnlyWhileWaiting) {
-  const auto before = m->Planes();
+  const auto before = m_->Planes();
   host.Move(300, 200).Do([this](machine::Machine&) { EXPECT_EQ(Pixel(300, 200), 15); });
   host.Esc();
   Wait();
-  EXPECT_EQ(m->Planes(), before);
+  EXPECT_EQ(m_->Planes(), before);
 }
 
 TEST_F(TurnTest, ClicksThatMakeNoLineChangeNothing) {
-  const auto before = m->Planes();
+  const auto before = m_->Planes();
   host.Click(CellX(7), CellY(4));  // occupied
   EXPECT_EQ(game::PlayTurn(), game::kActionCell);
   host.Click(CellX(0), CellY(0));  // free, no line
   EXPECT_EQ(game::PlayTurn(), game::kActionCell);
   EXPECT_EQ(game::occupied[0][0], 0);
   EXPECT_EQ(game::score, 0);
-  EXPECT_EQ(m->Planes(), before);
+  EXPECT_EQ(m_->Planes(), before);
 }
 
 TEST_F(TurnTest, OneCandidateIsCommittedAtOnce) {
@@ -158,7 +156,7 @@ TEST_F(TurnTest, TrayClickWithoutSpareTokensOnlyBeeps) {
   presentation::soundOn = true;
   host.Click(544, 280);
   EXPECT_EQ(game::PlayTurn(), game::kActionTray);
-  EXPECT_EQ(m->SpeakerLog().size(), 2u);
+  EXPECT_EQ(m_->SpeakerLog().size(), 2u);
 }
 
 struct SpareCase {

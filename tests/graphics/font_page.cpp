@@ -199,7 +199,7 @@ int main(int argc, char** argv) {
     return 64;
   }
   quinta::machine::Machine m;
-  quinta::platform::Bind(&m);
+  const quinta::platform::ScopedBinding bound(m);
   g::registerbgidriver(g::EgaVgaDriver);
   for (const uint8_t* f : {g::SansFont, g::LittFont, g::TriplexFont, g::ScriptFont})
     g::registerbgifont(f);

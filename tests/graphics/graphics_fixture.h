@@ -1,4 +1,4 @@
-// A bound machine with the graphics library opened in one mode.
+// The tests' machine with the graphics library opened in one mode.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,17 +9,9 @@
 
 #include "machine/machine.h"
 #include "platform/graphics/graph.h"
-#include "platform/platform.h"
+#include "support/machine_fixture.h"
 
 namespace quinta::graph::testing {
-
-inline std::unique_ptr<machine::Machine> BindMachine(machine::Adapter adapter) {
-  machine::Config config;
-  config.adapter = adapter;
-  auto m = std::make_unique<machine::Machine>(config);
-  platform::Bind(m.get());
-  return m;
-}
 
 inline void RegisterAll() {
   registerbgidriver(CgaDriver);
@@ -77,18 +69,25 @@ inline const ModeCase kSixteenColourModes[] = {
     {"Vga", machine::Adapter::Vga, VGA, VGAHI, 640, 480},
 };
 
+// The tests' machine with no drive and no host: the graphics library alone.
+class ScreenTest : public quinta::testing::BootedMachine {
+ protected:
+  ScreenTest() {
+    withDrive = false;
+    withHost = false;
+  }
+};
+
 // Opens one mode for every test of a suite.
-class GraphicsTest : public ::testing::TestWithParam<ModeCase> {
+class GraphicsTest : public ScreenTest, public ::testing::WithParamInterface<ModeCase> {
  protected:
   void SetUp() override {
-    m_ = BindMachine(GetParam().adapter);
+    Boot(GetParam().adapter);
     RegisterAll();
     int16_t d = GetParam().driver, md = GetParam().mode;
     initgraph(d, md, "");
     ASSERT_EQ(graphresult(), grOk);
   }
-  void TearDown() override { platform::Bind(nullptr); }
-  std::unique_ptr<machine::Machine> m_;
 };
 
 inline std::string ModeName(const ::testing::TestParamInfo<ModeCase>& info) {

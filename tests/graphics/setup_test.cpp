@@ -10,11 +10,7 @@ namespace {
 
 using machine::Adapter;
 
-class SetupTest : public ::testing::Test {
- protected:
-  void TearDown() override { platform::Bind(nullptr); }
-  std::unique_ptr<machine::Machine> m_;
-};
+using SetupTest = ScreenTest;
 
 TEST_F(SetupTest, DetectReportsTheAdapter) {
   const struct {
@@ -24,7 +20,7 @@ TEST_F(SetupTest, DetectReportsTheAdapter) {
                {Adapter::Cga, CGA, CGAHI}, {Adapter::Hercules, HERCMONO, 0},
                {Adapter::Mcga, MCGA, 5},   {Adapter::None, grNotDetected, 0}};
   for (const auto& c : cases) {
-    m_ = BindMachine(c.adapter);
+    Boot(c.adapter);
     int16_t driver = 77, mode = 77;
     detectgraph(driver, mode);
     EXPECT_EQ(driver, c.driver) << static_cast<int>(c.adapter);
@@ -52,7 +48,7 @@ TEST_F(SetupTest, OpeningFailsWithTheUsualResult) {
       {"driver number out of range", Adapter::Vga, true, 42, 0, grInvalidDriver},
   };
   for (const auto& c : cases) {
-    m_ = BindMachine(c.adapter);
+    Boot(c.adapter);
     if (c.registered) RegisterAll();
     int16_t driver = c.driver, mode = c.mode;
     initgraph(driver, mode, "..");
@@ -90,7 +86,7 @@ TEST_F(SetupTest, EveryResultHasItsMessage) {
 }
 
 TEST_F(SetupTest, RegistrationTakesOnlyTheLinkedImages) {
-  m_ = BindMachine(Adapter::Vga);
+  Boot(Adapter::Vga);
   EXPECT_EQ(registerbgidriver(CgaDriver), CGA);
   EXPECT_EQ(registerbgidriver(EgaVgaDriver), EGA);
   EXPECT_EQ(registerbgifont(TriplexFont), TRIPLEX_FONT);
@@ -115,7 +111,7 @@ TEST_F(SetupTest, RegistrationTakesOnlyTheLinkedImages) {
 
 TEST_F(SetupTest, AFailureIsKeptUntilItIsRead) {
   // The program registers all four fonts before it looks at the result.
-  m_ = BindMachine(Adapter::Vga);
+  Boot(Adapter::Vga);
   int bogus = 0;
   EXPECT_GE(registerbgifont(SansFont), 0);
   EXPECT_LT(registerbgifont(&bogus), 0);
@@ -138,7 +134,7 @@ TEST_F(SetupTest, DetectedModesOpenAtTheirSize) {
                {Adapter::Cga, DETECT, 0, machine::kModeCga4, 319, 199, 3},
                {Adapter::Vga, CGA, CGAC0, machine::kModeCga4, 319, 199, 3}};
   for (const auto& c : cases) {
-    m_ = BindMachine(c.adapter);
+    Boot(c.adapter);
     RegisterAll();
     int16_t driver = c.driver, mode = c.mode;
     initgraph(driver, mode, "");
@@ -154,7 +150,7 @@ TEST_F(SetupTest, DetectedModesOpenAtTheirSize) {
 }
 
 TEST_F(SetupTest, SetGraphModeClearsAndResetsEverySetting) {
-  m_ = BindMachine(Adapter::Vga);
+  Boot(Adapter::Vga);
   RegisterAll();
   int16_t driver = VGA, mode = VGAHI;
   initgraph(driver, mode, "");
@@ -195,7 +191,7 @@ TEST_F(SetupTest, SetGraphModeClearsAndResetsEverySetting) {
 }
 
 TEST_F(SetupTest, BackgroundColourIsPaletteEntryZero) {
-  m_ = BindMachine(Adapter::Ega);
+  Boot(Adapter::Ega);
   RegisterAll();
   int16_t driver = EGA, mode = EGAHI;
   initgraph(driver, mode, "");
@@ -215,7 +211,7 @@ TEST_F(SetupTest, BackgroundColourIsPaletteEntryZero) {
 }
 
 TEST_F(SetupTest, RestoreCrtModeLeavesGraphicsUntilSetGraphMode) {
-  m_ = BindMachine(Adapter::Vga);
+  Boot(Adapter::Vga);
   RegisterAll();
   int16_t driver = VGA, mode = VGAHI;
   initgraph(driver, mode, "");
@@ -236,7 +232,7 @@ TEST_F(SetupTest, RestoreCrtModeLeavesGraphicsUntilSetGraphMode) {
 }
 
 TEST_F(SetupTest, CgaPixelsGoToTheInterleavedBanks) {
-  m_ = BindMachine(Adapter::Cga);
+  Boot(Adapter::Cga);
   RegisterAll();
   int16_t driver = CGA, mode = CGAC1;
   initgraph(driver, mode, "");
@@ -263,7 +259,7 @@ TEST_F(SetupTest, CgaPixelsGoToTheInterleavedBanks) {
 }
 
 TEST_F(SetupTest, NothingHappensWithoutAMachine) {
-  platform::Bind(nullptr);
+  ASSERT_FALSE(platform::Bound());
   int16_t driver = DETECT, mode = 0;
   detectgraph(driver, mode);
   EXPECT_EQ(driver, grNotDetected);
@@ -287,7 +283,7 @@ TEST_F(SetupTest, NothingHappensWithoutAMachine) {
 }
 
 TEST_F(SetupTest, CallsCostMachineTime) {
-  m_ = BindMachine(Adapter::Ega);
+  Boot(Adapter::Ega);
   RegisterAll();
   int16_t driver = EGA, mode = EGAHI;
   initgraph(driver, mode, "");

@@ -178,16 +178,41 @@ TEST_F(Scenario, IdleLimitEndsAWaitingProgramWith124) {
   EXPECT_EQ(r.out, "ready, mouse\nkey 120\n");
   EXPECT_TRUE(fs::exists(dir / "s.txt"));
 
-  const RunResult none = Quinta("--headless --idle-limit 1");
+  const RunResult none = Quinta("--headless --idle-limit 1", "# nothing\n");
   EXPECT_EQ(none.status, 124);
+}
+
+// A bound on machine time, whatever the script waits: an hour by default.
+TEST_F(Scenario, TimeLimitEndsARunWith124WhateverTheScriptWaits) {
+  struct Case {
+    std::string args, script, says;
+  } cases[] = {
+      {"--time-limit 2000", "wait 3600000\nwait 3600000\n", "--time-limit of 2000 ms"},
+      {"", "wait 3600000\nwait 3600000\n", "--time-limit of 3600000 ms"},
+      {"--time-limit 2000 --idle-limit 3600000", "key x\n", "--time-limit of 2000 ms"},
+  };
+  for (const auto& c : cases) {
+    const RunResult r = Quinta("--headless " + c.args, c.script);
+    EXPECT_EQ(r.status, 124) << c.args << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << c.args << ": " << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  }
+  const RunResult within = Quinta("--headless --time-limit 60000", "wait 5000\nkey esc\n");
+  EXPECT_EQ(within.status, 0) << within.err;
 }
 
 TEST_F(Scenario, MachineOptionsAndProgramArguments) {
   const RunResult r =
-      Quinta("--headless --no-mouse --adapter=CGA /VGA -x -- --not-an-option", "key esc\n");
+      Quinta("--headless --no-mouse --adapter=CGA /VGA - -- -x --not-an-option", "key esc\n");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out.substr(0, r.out.find("bye")),
-            "ready, no mouse\nargs 3: /VGA|-x|--not-an-option\n");
+            "ready, no mouse\nargs 4: /VGA|-|-x|--not-an-option\n");
+}
+
+// A headless run needs a script: one that does nothing where the case
+// brings none of its own.
+bool NeedsScript(const std::string& args, const std::string& says) {
+  return args.find("--script") == std::string::npos && says.rfind("--headless", 0) != 0;
 }
 
 TEST_F(Scenario, BadOptionsAndScriptLinesGive64AndWriteNothing) {
@@ -198,9 +223,24 @@ TEST_F(Scenario, BadOptionsAndScriptLinesGive64AndWriteNothing) {
       {"--idle-limit -5", "", "--idle-limit"},
       {"--input-gap soon", "", "--input-gap"},
       {"--speed 0", "", "--speed"},
-      {"--speed 1e-17", "", "from 0.0625 to 64"},
-      {"--speed 65", "", "from 0.0625 to 64"},
+      {"--speed 1e-17", "", "from 1/16 to 64"},
+      {"--speed 65", "", "from 1/16 to 64"},
+      {"--speed 1/17", "", "from 1/16 to 64"},
+      {"--speed 1/0", "", "--speed"},
+      {"--speed .5", "", "--speed"},
       {"--idle-limit 0", "", "from 1 to 3600000"},
+      {"--idle-limit 1e3", "", "from 1 to 3600000, not '1e3'"},
+      {"--idle-limit 0x10", "", "from 1 to 3600000"},
+      {"--input-gap +5", "", "from 0 to 60000"},
+      {"--input-gap ''", "", "from 0 to 60000"},
+      {"--time-limit 0", "", "from 1 to 86400000"},
+      {"--scale 2.0", "", "from 0 to 16"},
+      {"", "", "--headless needs --script"},
+      {"-v", "", "unknown option -v (did you mean --version? see --help)"},
+      {"-V", "", "did you mean --version?"},
+      {"-x", "", "unknown option -x (did you mean --"},
+      {"--helpp", "", "unknown option --helpp (did you mean --help? see --help)"},
+      {"--scalling=fit", "", "did you mean --scaling?"},
       {"--input-gap 60001", "", "from 0 to 60000"},
       {"--scale -1", "", "--scale"},
       {"--scale 17", "", "from 0 to 16"},
@@ -214,10 +254,12 @@ TEST_F(Scenario, BadOptionsAndScriptLinesGive64AndWriteNothing) {
       {"--frobnicate", "", "frobnicate"},
       {"--script", "", "--script"},
       {"", "key a\nkey b\nfly away\n", "script.txt:3: unknown command"},
+      {"", "key Return\n", "no such key: Return (keys: a character, or enter esc"},
   };
   for (const auto& c : cases) {
     const RunResult r =
-        Quinta("--headless --screen-dump dump.txt --sound-log s.txt " + c.args, c.script);
+        Quinta("--headless --screen-dump dump.txt --sound-log s.txt " + c.args,
+               c.script.empty() && NeedsScript(c.args, c.says) ? "# none\n" : c.script);
     EXPECT_EQ(r.status, 64) << c.args;
     EXPECT_NE(r.err.find(c.says), std::string::npos) << c.args << ": " << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.args << ": " << r.err;
@@ -254,8 +296,17 @@ TEST_F(Scenario, HelpAndVersionEndWithZero) {
                           "--record", "--final-shot", "--scale N ", "640 x 480"}) {
       EXPECT_NE(help.out.find(o), std::string::npos) << asked << ": " << o;
     }
-    EXPECT_EQ(help.out.find("FILE:"), std::string::npos) << help.out;
-    EXPECT_EQ(help.out.find("DIR:"), std::string::npos) << help.out;
+    // The project's own words: no parser's annotations, one line an
+    // option, every line in 80 columns.
+    for (const char* clutter :
+         {"FILE:", "DIR:", "KIND:", "INT:", "TEXT:", "{", " in [", "REQUIRED"})
+      EXPECT_EQ(help.out.find(clutter), std::string::npos) << clutter << " in\n" << help.out;
+    std::istringstream lines(help.out);
+    for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
+    for (const char* group : {"\nPlaying:\n", "\nThe window:\n", "\nRuns and scripts:\n",
+                              "\nOutputs:\n", "\n  --speed FACTOR ", "\n  --time-limit MS ",
+                              "\n  --scaling KIND ", "\n  --renderer KIND ", "\n  --pictures DIR "})
+      EXPECT_NE(help.out.find(group), std::string::npos) << group;
     for (const char* status : {" 64 ", " 69 ", " 70 ", " 73 ", " 124 "}) {
       EXPECT_NE(help.out.find(status), std::string::npos) << status;
     }
@@ -286,6 +337,35 @@ TEST_F(Scenario, OutputThatCannotBeWrittenGives73) {
     const RunResult r = Quinta(std::string("--headless ") + args, "shot one\nkey esc\n");
     EXPECT_EQ(r.status, 73) << args << ": " << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << args << ": " << r.err;
+  }
+}
+
+// Any drive shows the game's pictures: its own when it has them (even a
+// damaged one), else the installed ones; a word only when there are none.
+TEST_F(Scenario, ADriveWithoutPicturesShowsTheInstalledOnes) {
+  fs::create_directories(dir / "own");
+  std::ofstream(dir / "own" / "quinta.pcz") << "";
+  struct Case {
+    const char* args;
+    int firstHeight;  // 200: the start picture; 480: straight to the title
+    const char* err;
+  } cases[] = {
+      {"--drive drive", 200, ""},
+      {"--drive own", 480, ""},
+      {"--drive drive --pictures own", 480, ""},
+      {"--drive drive --pictures drive", 480,
+       "quinta: no pictures in drive nor installed: the game goes on without them\n"},
+  };
+  std::ofstream(dir / "script.txt") << "shot first\nquit\n";
+  for (const auto& c : cases) {
+    const int status =
+        RunShell("cd '" + dir.string() + "' && '" QUINTA_GAME "' --headless --script script.txt " +
+                 c.args + " >out.txt 2>err.txt");
+    EXPECT_EQ(status, 0) << c.args;
+    EXPECT_EQ(Slurp(dir / "err.txt"), c.err) << c.args;
+    const auto first = quinta::host::ReadPng(dir / "first.png");
+    ASSERT_TRUE(first) << c.args;
+    EXPECT_EQ(first->height, c.firstHeight) << c.args;
   }
 }
 

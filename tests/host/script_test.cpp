@@ -220,7 +220,11 @@ TEST(Pacing, AKeyNotTakenHoldsBackTheRestAndTheIdleLimitEndsTheRun) {
 }
 
 TEST(Pacing, AClickKeepsTheButtonsDownUntilTheProgramReadsThem) {
-  machine::Machine m;
+  // These loops count their looks, as the program's polling never does: the
+  // machine must not pass over any of them.
+  machine::Config every;
+  every.passQuietPolls = false;
+  machine::Machine m(every);
   ScriptEngine host(Parse("click 30 40\nkey x\n"), {});
   m.SetHost(&host);
   while (m.Buttons() == 0) {
@@ -300,6 +304,44 @@ TEST(MachineConfig, OnlyALiveRunHasTheWallClock) {
   ASSERT_TRUE(live.wallClockUs);
   const int64_t before = WallUs();
   EXPECT_GE(live.wallClockUs(), before);
+}
+
+// Numbers as people write them, a factor as a fraction too; the time
+// limit's default depends on the host.
+TEST(Options, NumbersFractionsAndTheTimeLimitsDefault) {
+  struct Case {
+    std::vector<std::string> args;
+    double speed;
+    long idle;
+    int scale;
+    std::optional<long> limit;
+  } cases[] = {
+      {{"--speed", "1/16"}, 0.0625, 10000, 0, std::nullopt},
+      {{"--speed=0.5", "--scale", "3"}, 0.5, 10000, 3, std::nullopt},
+      {{"--speed", "3/2", "--idle-limit", "0250"}, 1.5, 250, 0, std::nullopt},
+      {{"--speed", "64", "--time-limit", "5000"}, 64, 10000, 0, 5000},
+      {{"--headless", "--script", QUINTA_TESTPROG}, 1, 10000, 0, 3'600'000},
+      {{"--headless", "--script", QUINTA_TESTPROG, "--time-limit=9"}, 1, 10000, 0, 9},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> words{"quinta", "--drive", "."};
+    words.insert(words.end(), c.args.begin(), c.args.end());
+    std::vector<char*> argv;
+    for (auto& w : words) argv.push_back(w.data());
+    host::Options o;
+    ASSERT_EQ(host::ParseOptions(static_cast<int>(argv.size()), argv.data(), o), -1) << words[3];
+    EXPECT_DOUBLE_EQ(o.speed, c.speed) << words[3];
+    EXPECT_DOUBLE_EQ(host::MachineConfig(o, false).speed, c.speed) << words[3];
+    EXPECT_EQ(o.idleLimitMs, c.idle) << words[3];
+    EXPECT_EQ(o.scale, c.scale) << words[3];
+    EXPECT_EQ(o.timeLimitMs, c.limit) << words[3];
+    // The machine the options make runs at that speed: a call costs 1/speed
+    // times what it costs the reference machine.
+    machine::Machine scaled(host::MachineConfig(o, false)), reference;
+    scaled.Charge(machine::Cost::DosCall, 1000);
+    reference.Charge(machine::Cost::DosCall, 1000);
+    EXPECT_NEAR(double(scaled.Now()) * c.speed, double(reference.Now()), c.speed + 1) << words[3];
+  }
 }
 
 TEST(Cp437, ScreenBytesShowAsUtf8) {

@@ -9,6 +9,12 @@ fail() { echo "FAIL: $*"; exit 1; }
 
 (cd "$build" && cpack -G DEB -B "$tmp/out" > "$tmp/cpack.log") || { cat "$tmp/cpack.log"; fail "cpack"; }
 deb=$(ls "$tmp"/out/*.deb)
+# A second build of the same tree gives the same bytes, with no
+# SOURCE_DATE_EPOCH set: the changelog's date stands in for it.
+sleep 1
+(cd "$build" && env -u SOURCE_DATE_EPOCH cpack -G DEB -B "$tmp/again" > "$tmp/cpack.log") ||
+  { cat "$tmp/cpack.log"; fail "cpack, again"; }
+cmp "$deb" "$tmp/again/$(basename "$deb")" || fail "two builds of the package differ"
 dpkg-deb -c "$deb" > "$tmp/contents"
 metainfo=$(grep -o '/usr/share/metainfo/[^ ]*\.metainfo\.xml$' "$tmp/contents") ||
   fail "package lacks a metainfo file"
@@ -16,7 +22,8 @@ for f in ./usr/games/quinta ./usr/share/games/quinta/QUINTA.PFT ./usr/share/game
          ./usr/share/applications/quinta.desktop ./usr/share/icons/hicolor/48x48/apps/quinta.png \
          ./usr/share/icons/hicolor/256x256/apps/quinta.png \
          ./usr/share/icons/hicolor/scalable/apps/quinta.svg ./usr/share/man/man6/quinta.6.gz \
-         ./usr/share/doc/quinta/copyright ./usr/share/doc/quinta/changelog.Debian.gz; do
+         ./usr/share/doc/quinta/copyright ./usr/share/doc/quinta/changelog.Debian.gz \
+         ./usr/share/doc/quinta/README.md.gz ./usr/share/doc/quinta/NEWS.gz; do
   grep -q " $f\$" "$tmp/contents" || fail "package lacks $f"
 done
 dpkg-deb -f "$deb" Depends | grep -q libsdl2 || fail "package does not depend on SDL2"
@@ -30,6 +37,12 @@ release=$(grep -o '<release version="[^"]*"' "$tmp/root$metainfo" | head -1 | cu
 [ "$release" = "${version%-*}" ] || fail "metainfo's newest release is '$release', the package is $version"
 
 desktop-file-validate "$tmp/root/usr/share/applications/quinta.desktop"
+# In the game's own language too.
+for key in 'Name\[fr\]' 'Comment\[fr\]' 'Keywords\[fr\]'; do
+  grep -q "^$key=" "$tmp/root/usr/share/applications/quinta.desktop" || fail "desktop entry lacks $key"
+done
+grep -q '<summary xml:lang="fr">' "$tmp/root$metainfo" || fail "metainfo has no French summary"
+grep -q '<binary>quinta-solve</binary>' "$tmp/root$metainfo" || fail "metainfo does not provide quinta-solve"
 warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l "$tmp/root/usr/share/man/man6/quinta.6.gz" 2>&1 >/dev/null)
 [ -z "$warnings" ] || fail "manual page warnings: $warnings"
 
@@ -47,12 +60,14 @@ fi
 sed 's/^/lintian: /' "$tmp/lintian.txt"
 
 # The metainfo passes the validator with nothing to say, also read together
-# with the desktop entry and icons it points at.
+# with the desktop entry and icons it points at; but that it requires a
+# pointer, which the game does (without a mouse it says so and ends).
 for check in "validate $tmp/root$metainfo" "validate-tree $tmp/root"; do
   status=0
   # shellcheck disable=SC2086
-  appstreamcli $check --pedantic --strict --no-net > "$tmp/appstream.txt" 2>&1 || status=$?
-  if [ "$status" -ne 0 ] || grep -Eq '^[EWIP]: ' "$tmp/appstream.txt"; then
+  appstreamcli $check --pedantic --no-net > "$tmp/appstream.txt" 2>&1 || status=$?
+  if [ "$status" -ne 0 ] ||
+    grep -v ': relation-control-in-requires$' "$tmp/appstream.txt" | grep -Eq '^[EWIP]: '; then
     cat "$tmp/appstream.txt"
     fail "appstreamcli ${check%% *}"
   fi

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/test_host.h"
+
 namespace quinta::machine {
 namespace {
 
@@ -148,19 +150,9 @@ struct BreakProbe {
   static void Thrower() { throw 42; }
 };
 
-class CountingHost : public Host {
- public:
-  int looks = 0;
-  bool breakOnLook = false;
-  void OnLook(Machine& m, Look) override {
-    ++looks;
-    if (breakOnLook) m.PressBreak();
-  }
-};
-
 TEST(CtrlBreak, DeliveredAtTheNextLookThroughVector1B) {
   Machine m;
-  CountingHost host;
+  quinta::testing::TestHost host;
   m.SetHost(&host);
   BreakProbe::calls = 0;
   m.LookAt(Look::Keyboard);
@@ -174,10 +166,11 @@ TEST(CtrlBreak, DeliveredAtTheNextLookThroughVector1B) {
   EXPECT_EQ(m.PopKey(), 0);
 
   m.SetVector(0x1B, &BreakProbe::Handler);
-  host.breakOnLook = true;  // pressed while the host runs: delivered at the same look
+  // Pressed while the host runs: delivered at the same look.
+  host.onLook = [](Machine& mm, Look) { mm.PressBreak(); };
   m.LookAt(Look::Mouse);
   EXPECT_EQ(BreakProbe::calls, 1);
-  EXPECT_EQ(host.looks, 3);
+  EXPECT_EQ(host.AllLooks(), 3);
 }
 
 TEST(CtrlBreak, AThrowingHandlerUnwindsThroughLookAt) {

@@ -23,7 +23,7 @@ TEST(TimeOfDay, FollowsMachineTimeInClockTicks) {
                {43201 * kSecond + 500'000}};
   for (const auto& c : cases) {
     Machine m;
-    platform::Bind(&m);
+    const platform::ScopedBinding bound(m);
     m.Advance(c.us);
     const uint64_t start = m.Now();
     uint8_t h, mi, s, hs;
@@ -34,7 +34,6 @@ TEST(TimeOfDay, FollowsMachineTimeInClockTicks) {
     const uint32_t behind = (exact + kDay - got) % kDay;
     EXPECT_LE(behind, 6u) << c.us << " us gives " << int(h) << ":" << int(mi) << ":" << int(s)
                           << "." << int(hs);
-    platform::Bind(nullptr);
   }
 }
 
@@ -42,10 +41,9 @@ TEST(TimeOfDay, StartsAtNoonAndRepeatsHeadless) {
   Machine a, b;
   uint8_t t[2][4];
   for (int i = 0; i < 2; ++i) {
-    platform::Bind(i == 0 ? &a : &b);
+    const platform::ScopedBinding bound(i == 0 ? a : b);
     dos::GetTime(t[i][0], t[i][1], t[i][2], t[i][3]);
   }
-  platform::Bind(nullptr);
   EXPECT_EQ(t[0][0], 12);
   EXPECT_EQ(t[0][1], 0);
   EXPECT_EQ(t[0][2], 0);

@@ -10,6 +10,7 @@
 #include "platform/graphics/graph.h"
 #include "platform/mousedrv/mousedrv.h"
 #include "platform/platform.h"
+#include "support/machine_fixture.h"
 
 namespace quinta {
 namespace {
@@ -21,13 +22,12 @@ const char* const kHand[16] = {
     "X--------------X", "X--------------X", "XX------------XX", " XX----------XX ",
     "  XX--------XX  ", "   XXXXXXXXXX   ", "   X--------X   ", "   XXXXXXXXXX   "};
 
-class CursorTest : public ::testing::Test {
+class CursorTest : public testing::BootedMachine {
  protected:
   void SetUp() override {
-    machine::Config config;
-    config.adapter = machine::Adapter::Ega;
-    m = std::make_unique<machine::Machine>(config);
-    platform::Bind(m.get());
+    withDrive = false;
+    withHost = false;
+    Boot(machine::Adapter::Ega);
     ASSERT_GE(graph::registerbgidriver(graph::EgaVgaDriver), 0);
     int16_t driver = graph::EGA, mode = graph::EGAHI;
     graph::initgraph(driver, mode, "");
@@ -35,8 +35,7 @@ class CursorTest : public ::testing::Test {
     mouse::InitMouse();
     ASSERT_TRUE(mouse::MousePresent);
   }
-  void TearDown() override { platform::Bind(nullptr); }
-  uint8_t Pixel(int x, int y) const { return m->Planes()[y * m->ScreenWidth() + x]; }
+  uint8_t Pixel(int x, int y) const { return m_->Planes()[y * m_->ScreenWidth() + x]; }
   // Every pixel of the 16 x 16 block whose hot spot is (x, y) matches the
   // pattern in the given colours, blanks showing `under` (-1: not looked at).
   void ExpectHandAt(int x, int y, uint8_t outline, uint8_t fill, int under) const {
@@ -53,7 +52,6 @@ class CursorTest : public ::testing::Test {
     graph::setfillstyle(graph::SOLID_FILL, colour);
     graph::bar(0, 0, graph::getmaxx(), graph::getmaxy());
   }
-  std::unique_ptr<machine::Machine> m;
 };
 
 TEST_F(CursorTest, PatternIsTheHand) {
@@ -70,15 +68,15 @@ TEST_F(CursorTest, EraseBeforeAnyDrawLeavesTheScreen) {
 }
 
 TEST_F(CursorTest, PrepareCentresAndLimitsWithoutMovingTheDriver) {
-  m->MoveMouse(40, 50);
+  m_->MoveMouse(40, 50);
   const int shows = mousedrv::ShowCount();
   mouse::PrepareMouseCursor(15, 0);
   EXPECT_EQ(mouse::CursorX, 319);
   EXPECT_EQ(mouse::CursorY, 174);
-  EXPECT_EQ(m->MouseLimits().minX, 8);
-  EXPECT_EQ(m->MouseLimits().maxX, 623);
-  EXPECT_EQ(m->MouseLimits().minY, 4);
-  EXPECT_EQ(m->MouseLimits().maxY, 333);
+  EXPECT_EQ(m_->MouseLimits().minX, 8);
+  EXPECT_EQ(m_->MouseLimits().maxX, 623);
+  EXPECT_EQ(m_->MouseLimits().minY, 4);
+  EXPECT_EQ(m_->MouseLimits().maxY, 333);
   EXPECT_EQ(mousedrv::ShowCount(), shows);
   uint16_t b, x, y;
   mouse::GetMouseState(b, x, y);
@@ -145,11 +143,10 @@ TEST(MouseInit, NoDriverMeansNoMouse) {
   machine::Config config;
   config.mouse = false;
   machine::Machine m(config);
-  platform::Bind(&m);
+  const platform::ScopedBinding bound(m);
   mouse::MousePresent = true;
   mouse::InitMouse();
   EXPECT_FALSE(mouse::MousePresent);
-  platform::Bind(nullptr);
 }
 
 }  // namespace

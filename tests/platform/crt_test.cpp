@@ -81,7 +81,7 @@ TEST_F(CrtTest, ColoursAndTextModeRestoreTheStart) {
   // The start attribute is the one under the cursor at start, blink off.
   M().Poke(0xB800, (3 * 80 + 4) * 2 + 1, 0x9E);
   M().SetCursor(4, 3);
-  platform::Bind(&M());
+  platform::Bind(&M());  // binding again starts the console over on this screen
   EXPECT_EQ(StartAttr(), 0x1E);
   EXPECT_EQ(TextAttr, 0x1E);
   Window(2, 2, 5, 5);

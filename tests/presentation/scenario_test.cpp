@@ -444,7 +444,8 @@ TEST_F(Run, MissingPictureRecordsLeaveThePicturesOut) {
   fs::remove(drive / "QUINTA.PFT");
   const Result r = Quinta(
       "key enter\nshot title\nkey enter\nwait 1000\nshot about\nkey enter\nkey "
-      "enter\nkey enter\nbreak\nwait 1200\nkey enter\n");
+      "enter\nkey enter\nbreak\nwait 1200\nkey enter\n",
+      "--pictures .");  // no pictures there either
   ASSERT_EQ(r.status, 0) << r.err;
   const Picture title = Shot("title");
   const Picture about = Shot("about");
@@ -469,7 +470,8 @@ TEST_F(Run, MissingPictureSkipsBothShowings) {
   fs::remove(drive / "QUINTA.PCZ");
   const Result r = Quinta(
       "shot first\nkey enter\nkey enter\nkey enter\nkey enter\n"
-      "key esc\nkey f\ntype Bo\nkey enter\nkey n\n");
+      "key esc\nkey f\ntype Bo\nkey enter\nkey n\n",
+      "--pictures .");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(Shot("first").height, 480);  // straight to the title
   EXPECT_EQ(Shot("final").width, 720);   // and from the question to text

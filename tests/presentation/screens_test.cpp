@@ -23,7 +23,7 @@ namespace {
 
 TEST(RandomOtherThan, NeverRepeatsAndStaysInRange) {
   machine::Machine machine;
-  platform::Bind(&machine);
+  const platform::ScopedBinding bound(machine);
   crt::RandSeed = 7;
   for (uint16_t n : {1, 2, 6, 14}) {
     uint16_t memory = 0;
@@ -39,7 +39,6 @@ TEST(RandomOtherThan, NeverRepeatsAndStaysInRange) {
       previous = r;
     }
   }
-  platform::Bind(nullptr);
 }
 
 class KeyWait : public PresentationTest {

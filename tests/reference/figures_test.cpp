@@ -16,7 +16,7 @@
 #include "display/glyphs.h"
 #include "machine/machine.h"
 #include "platform/graphics/graph.h"
-#include "platform/platform.h"
+#include "support/machine_rig.h"
 #include "whole_run.h"
 
 namespace quinta::testing {
@@ -34,13 +34,12 @@ Rgb Colour(int c) {
 
 // An EGA screen of the graphics library with the script font, for drawing
 // what a screen must show.
-class Canvas {
+class Canvas : public MachineRig {
  public:
   Canvas() {
-    machine::Config config;
-    config.adapter = machine::Adapter::Ega;
-    m_ = std::make_unique<machine::Machine>(config);
-    platform::Bind(m_.get());
+    withDrive = false;
+    withHost = false;
+    Boot(machine::Adapter::Ega);
     graph::registerbgidriver(graph::EgaVgaDriver);
     font = graph::registerbgifont(graph::ScriptFont);
     int16_t driver = graph::EGA, mode = graph::EGAHI;
@@ -48,12 +47,8 @@ class Canvas {
     EXPECT_EQ(graph::graphresult(), graph::grOk);
     graph::settextstyle(font, graph::HORIZ_DIR, 1);
   }
-  ~Canvas() { platform::Bind(nullptr); }
   machine::Picture Frame() const { return m_->Frame(); }
   int16_t font = 0;
-
- private:
-  std::unique_ptr<machine::Machine> m_;
 };
 
 // Pixels of the block (left, top)-(right, bottom) that differ.

@@ -9,10 +9,11 @@
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
-#include "game_play/scripted_host.h"
+#include "host/png.h"
 #include "machine/machine.h"
 #include "platform/graphics/graph.h"
 #include "platform/platform.h"
@@ -20,6 +21,7 @@
 #include "presentation/program.h"
 #include "presentation/settings.h"
 #include "support/files.h"
+#include "support/machine_fixture.h"
 #include "support/reference.h"
 
 namespace fs = std::filesystem;
@@ -27,38 +29,26 @@ namespace fs = std::filesystem;
 namespace quinta::testing {
 namespace {
 
-// The scripted input, and a watcher that sees every look first.
-class WatchedHost : public machine::Host {
- public:
-  ScriptedHost input;
-  std::function<void(machine::Machine&, machine::Look)> watch;
-
-  void OnLook(machine::Machine& m, machine::Look look) override {
-    if (watch) watch(m, look);
-    input.OnLook(m, look);
-  }
-};
-
-class Moments : public ::testing::Test {
+// The test host's steps are the scripted input; its onLook watches every
+// look before them.
+class Moments : public BootedMachine {
  protected:
   void SetUp() override {
-    dir = FreshTestFolder("quinta_moments_");
+    drive = FreshTestFolder("quinta_moments_");
     for (const char* f : {"QUINTA.PCZ", "QUINTA.PFT"})
-      fs::copy_file(fs::path(QUINTA_SOURCE_DIR) / "data" / f, dir / f);
-    host.input.idleLimitUs = 5'000'000;
+      fs::copy_file(fs::path(QUINTA_SOURCE_DIR) / "data" / f, drive / f);
+    host.idleLimitUs = 5'000'000;
   }
   void TearDown() override {
-    platform::Bind(nullptr);
-    if (!HasFailure()) fs::remove_all(dir);
+    BootedMachine::TearDown();
+    if (!HasFailure()) fs::remove_all(drive);
   }
 
-  int Run(machine::Adapter adapter = machine::Adapter::Vga) {
-    machine::Config config;
-    config.adapter = adapter;
-    config.drive = dir;
-    m = std::make_unique<machine::Machine>(config);
-    m->SetHost(&host);
-    platform::Bind(m.get());
+  int Run(machine::Adapter adapter = machine::Adapter::Vga, const std::string& commandLine = {}) {
+    BootWith([&](machine::Config& c) {
+      c.adapter = adapter;
+      c.commandLine = commandLine;
+    });
     rt::ResetRuntime();
     presentation::ResetSettings();
     try {
@@ -69,12 +59,8 @@ class Moments : public ::testing::Test {
   }
   // Start picture, title, about, rules page 1 and page 2.
   void ToGame() {
-    for (int i = 0; i < 5; ++i) host.input.Enter();
+    for (int i = 0; i < 5; ++i) host.Enter();
   }
-
-  fs::path dir;
-  WatchedHost host;
-  std::unique_ptr<machine::Machine> m;
 };
 
 // Machine time in ms, as the tests state their figures.
@@ -87,7 +73,7 @@ double Ms(uint64_t us) {
 struct KeyTaken {
   uint64_t before = 0, at = 0;
   bool armed = false;
-  void Arm(ScriptedHost& h) {
+  void Arm(TestHost& h) {
     h.Do([this](machine::Machine& mm) {
       before = mm.LastKeyTaken();
       armed = true;
@@ -107,18 +93,18 @@ TEST_F(Moments, PauseFrameClosesInBy68StepsOf200Ms) {
   uint64_t bandAt = 0;
   bool shot = false;
   std::vector<uint64_t> clockLooks;
-  esc.Arm(host.input);
-  host.input.Esc();
-  host.input.Do([&](machine::Machine& mm) { bandAt = mm.Now(); });
-  host.input.Type("f").Enter().Type("n").Enter();
-  host.watch = [&](machine::Machine& mm, machine::Look look) {
+  esc.Arm(host);
+  host.Esc();
+  host.Do([&](machine::Machine& mm) { bandAt = mm.Now(); });
+  host.Type("f").Enter().Type("n").Enter();
+  host.onLook = [&](machine::Machine& mm, machine::Look look) {
     esc.Watch(mm);
     if (esc.at == 0 || bandAt != 0) return;
     if (look == machine::Look::Clock) clockLooks.push_back(mm.Now());
     // Half way through the 25th step's wait.
     if (!shot && mm.Now() >= esc.at + 5'100'000) {
       shot = true;
-      const fs::path p = dir / "pause-frame.png";
+      const fs::path p = drive / "pause-frame.png";
       ASSERT_TRUE(host::WritePng(p, mm.Frame()));
       ExpectPictureMatchesReference(p, "game-pause-frame");
     }
@@ -139,14 +125,14 @@ TEST_F(Moments, PauseFrameClosesInBy68StepsOf200Ms) {
 // the closing picture.
 TEST_F(Moments, CtrlBreakBeepsHalfASecondThenWaitsHalfASecond) {
   ToGame();
-  host.input.Do([](machine::Machine& mm) { mm.PressBreak(); });
-  host.input.Wait(1200).Enter();
+  host.Do([](machine::Machine& mm) { mm.PressBreak(); });
+  host.Wait(1200).Enter();
   uint64_t closingAt = 0;
-  host.watch = [&](machine::Machine& mm, machine::Look) {
+  host.onLook = [&](machine::Machine& mm, machine::Look) {
     if (closingAt == 0 && mm.VideoMode() == 0x13) closingAt = mm.Now();
   };
   EXPECT_EQ(Run(), 0);
-  const auto& log = m->SpeakerLog();
+  const auto& log = m_->SpeakerLog();
   ASSERT_EQ(log.size(), 2u);
   EXPECT_TRUE(log[0].on);
   EXPECT_EQ(log[0].hz, 500u);
@@ -171,11 +157,11 @@ TEST_F(Moments, StartPictureCyclesItsColoursWithoutPause) {
   };
   std::vector<Change> changes;
   int looks = 0;
-  host.input.Wait(400);
-  host.input.Enter();
-  host.input.Do([](machine::Machine& mm) { mm.PressBreak(); });
-  host.input.Wait(1200).Enter();
-  host.watch = [&](machine::Machine& mm, machine::Look look) {
+  host.Wait(400);
+  host.Enter();
+  host.Do([](machine::Machine& mm) { mm.PressBreak(); });
+  host.Wait(1200).Enter();
+  host.onLook = [&](machine::Machine& mm, machine::Look look) {
     if (mm.VideoMode() != 4 || changes.size() > 200) return;
     if (changes.empty() || changes.back().palette != mm.CgaPalette() ||
         changes.back().background != mm.CgaBackground())
@@ -213,14 +199,14 @@ TEST_F(Moments, StartPictureCyclesItsColoursWithoutPause) {
 // Its length is pinned by the about screen's reference at a fixed moment.
 TEST_F(Moments, AboutScreenLooksAtTheInputOncePerLap) {
   std::vector<uint64_t> lapEnds;
-  host.input.Enter().Enter();
+  host.Enter().Enter();
   bool keyIn = false;
-  host.input.Wait(1500);
-  host.input.Do([&](machine::Machine&) { keyIn = true; });
-  host.input.Enter();  // ends the about screen at the end of its lap
-  host.input.Do([](machine::Machine& mm) { mm.PressBreak(); });
-  host.input.Wait(1200).Enter();
-  host.watch = [&](machine::Machine& mm, machine::Look look) {
+  host.Wait(1500);
+  host.Do([&](machine::Machine&) { keyIn = true; });
+  host.Enter();  // ends the about screen at the end of its lap
+  host.Do([](machine::Machine& mm) { mm.PressBreak(); });
+  host.Wait(1200).Enter();
+  host.onLook = [&](machine::Machine& mm, machine::Look look) {
     // The about screen is the only 640 x 350 screen after the title on a VGA.
     const bool about = mm.VideoMode() == 0x10;
     if (about && !keyIn && look == machine::Look::Keyboard) lapEnds.push_back(mm.Now());
@@ -233,6 +219,62 @@ TEST_F(Moments, AboutScreenLooksAtTheInputOncePerLap) {
   for (size_t i = 2; i + 1 < lapEnds.size(); ++i)
     EXPECT_NEAR(Ms(lapEnds[i + 1] - lapEnds[i]), Ms(lap), Ms(lap) / 50) << "lap " << i;
 }
+
+// The text screens a run ends on, pictured after the end at machine times
+// chosen inside each phase of the cursor's blink, blinking text lit: the
+// run's own end lands in whichever phase its timing gives.
+struct EndScreen {
+  const char* name;  // of the references, with -cursor-on and -cursor-off
+  machine::Adapter adapter;
+  const char* commandLine;
+  bool viaRules;  // through the rules and the closing picture, else /? at once
+};
+void PrintTo(const EndScreen& e, std::ostream* os) {
+  *os << e.name;
+}
+
+// The middle of the first 20 ms from `from` on in the wanted phase.
+uint64_t InBlinkPhase(uint64_t from, bool cursorOn) {
+  auto fits = [cursorOn](uint64_t t) {
+    return ((t / machine::kCursorBlinkUs) % 2 == 0) == cursorOn &&
+           (t / machine::kTextBlinkUs) % 2 == 0;
+  };
+  uint64_t t = from;
+  while (!fits(t) || !fits(t + 20'000)) t += 1000;
+  return t + 10'000;
+}
+
+class EndScreens : public Moments, public ::testing::WithParamInterface<EndScreen> {};
+
+TEST_P(EndScreens, ShowTheCursorOnAndOff) {
+  const EndScreen& e = GetParam();
+  if (e.viaRules) {
+    host.Enter().Enter().Enter().Enter();  // start picture, title, about, rules page 1
+    host.Key(0x2D, 0x18);                  // Ctrl-X on page 2
+  }
+  host.Enter();  // the closing picture
+  ASSERT_EQ(Run(e.adapter, e.commandLine), 0);
+  ASSERT_TRUE(host.Done());
+  for (const bool on : {true, false}) {
+    m_->Advance(InBlinkPhase(m_->Now(), on) - m_->Now());
+    const std::string name = std::string(e.name) + (on ? "-cursor-on" : "-cursor-off");
+    const fs::path p = drive / (name + ".png");
+    ASSERT_TRUE(host::WritePng(p, m_->Frame()));
+    ExpectPictureMatchesReference(p, name);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Text, EndScreens,
+    ::testing::Values(EndScreen{"farewell-vga", machine::Adapter::Vga, "", true},
+                      EndScreen{"farewell-ega", machine::Adapter::Ega, "", true},
+                      EndScreen{"quit-at-once", machine::Adapter::Vga, "/?", false}),
+    [](const auto& test) {
+      std::string n = test.param.name;
+      for (char& c : n)
+        if (c == '-') c = '_';
+      return n;
+    });
 
 }  // namespace
 }  // namespace quinta::testing

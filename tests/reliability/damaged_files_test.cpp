@@ -50,7 +50,10 @@ struct Case {
   const char* file;                           // which data file is damaged
   std::function<void(const fs::path&)> make;  // puts the damaged file into the drive
   Outcome outcome;
+  bool unsaved = false;  // the score could not be saved: said, status 74
 };
+
+constexpr const char* kNotSaved = "quinta: the high scores were not saved: drive/QUINTA.HSC\n";
 
 void File(const fs::path& drive, const char* name, const std::string& bytes) {
   Spit(drive / name, bytes);
@@ -92,10 +95,11 @@ class DamagedFiles : public ::testing::TestWithParam<Case> {
 
   int Run() {
     Spit(dir / "script.txt", kWholeGame);
-    const std::string cmd = "cd '" + dir.string() +
-                            "' && '" QUINTA_BINARY_DIR
-                            "/quinta' --headless --drive drive --shots shots --script script.txt"
-                            " --idle-limit 3000 --screen-dump dump.txt >out.txt 2>err.txt";
+    const std::string cmd =
+        "cd '" + dir.string() +
+        "' && '" QUINTA_BINARY_DIR
+        "/quinta' --headless --drive drive --pictures . --shots shots --script script.txt"
+        " --idle-limit 3000 --screen-dump dump.txt >out.txt 2>err.txt";
     return RunShell(cmd);
   }
 
@@ -115,9 +119,11 @@ TEST_P(DamagedFiles, EndAsDescribed) {
   // Every way ends through the exit handlers; a stop is named on standard
   // error and gives status 70.
   const bool stopped = c.outcome == Outcome::Stopped;
-  EXPECT_EQ(status, stopped ? 70 : 0);
+  EXPECT_EQ(status, stopped ? 70 : c.unsaved ? 74 : 0);
   EXPECT_EQ(out.find("Runtime error"), std::string::npos);
-  EXPECT_EQ(err, stopped ? "quinta: run-time error 100 (read error) reading QUINTA.PFT\n" : "");
+  EXPECT_EQ(err, stopped     ? "quinta: run-time error 100 (read error) reading QUINTA.PFT\n"
+                 : c.unsaved ? kNotSaved
+                             : "");
   const auto first = quinta::host::ReadPng(dir / "shots" / "first.png");
   ASSERT_TRUE(first.has_value());
   const bool farewell = out.find("Thanks for playing QUINTA") != std::string::npos;
@@ -200,8 +206,9 @@ const Case kCases[] = {
      Outcome::Shown},
     {"HscNameTooLong", "QUINTA.HSC",
      Put("QUINTA.HSC", std::string(1, '\xFF') + HighScores("ANN", 9).substr(1)), Outcome::Shown},
-    {"HscFolder", "QUINTA.HSC", Folder("QUINTA.HSC"), Outcome::Skipped},
-    {"HscReadOnly", "QUINTA.HSC", ReadOnly("QUINTA.HSC", HighScores("ANN", 9)), Outcome::Shown},
+    {"HscFolder", "QUINTA.HSC", Folder("QUINTA.HSC"), Outcome::Skipped, true},
+    {"HscReadOnly", "QUINTA.HSC", ReadOnly("QUINTA.HSC", HighScores("ANN", 9)), Outcome::Shown,
+     true},
     {"HscOddCase", "QUINTA.HSC", Put("quinta.hsc", HighScores("ANN", 9)), Outcome::Shown},
 };
 
@@ -235,7 +242,8 @@ TEST(DamagedHighScores, WhatIsLeftOnDisk) {
                             "' && '" QUINTA_BINARY_DIR
                             "/quinta' --headless --drive drive --script script.txt"
                             " --idle-limit 3000 >out.txt 2>err.txt";
-    EXPECT_EQ(RunShell(cmd), 0);
+    EXPECT_EQ(RunShell(cmd), c.saved ? 0 : 74);
+    EXPECT_EQ(Slurp(dir / "err.txt"), c.saved ? "" : kNotSaved);
     const std::string after = Slurp(dir / "drive" / c.fileAfter);
     ASSERT_EQ(after.size(), c.saved ? 360u : before.size());
     EXPECT_EQ(after.find("ZOE") != std::string::npos, c.saved);
@@ -315,15 +323,20 @@ TEST_P(FileTypes, EndNormallyAndWriteNothingElse) {
   }
   const std::string otherBefore = Slurp(other);
   Spit(dir / "script.txt", kWholeGame);
-  const std::string cmd = "cd '" + dir.string() +
-                          "' && timeout 60 '" QUINTA_BINARY_DIR
-                          "/quinta' --headless --drive drive --shots shots --script script.txt"
-                          " --idle-limit 3000 >out.txt 2>err.txt";
+  const std::string cmd =
+      "cd '" + dir.string() +
+      "' && timeout 60 '" QUINTA_BINARY_DIR
+      "/quinta' --headless --drive drive --pictures . --shots shots --script script.txt"
+      " --idle-limit 3000 >out.txt 2>err.txt";
   const int status = RunShell(cmd);
   const std::string out = Slurp(dir / "out.txt"), err = Slurp(dir / "err.txt");
   SCOPED_TRACE("stdout:\n" + out + "\nstderr:\n" + err);
-  EXPECT_EQ(status, 0);
-  EXPECT_EQ(err, "");
+  // A table that cannot be saved is said, and the status says it.
+  const bool unsaved =
+      file == "QUINTA.HSC" && (kind == "folder" || kind == "dangling" || kind == "loop" ||
+                               kind == "device" || kind == "unreadable");
+  EXPECT_EQ(status, unsaved ? 74 : 0);
+  EXPECT_EQ(err, unsaved ? kNotSaved : "");
   EXPECT_NE(out.find("Thanks for playing QUINTA"), std::string::npos);
   const bool leadsToAFile = kind == "regular" || kind == "link-inside" || kind == "link-outside" ||
                             kind == "hard-link" || (kind == "unreadable" && ::geteuid() == 0);

@@ -96,7 +96,8 @@ while :; do
   fresh "$tmp/old.hsc" && chmod 444 "$tmp/drive/QUINTA.HSC"
   status=$(play "$here/game_new.txt" QUINTA_KILL_AT_CHANGE=$n)
   ro_check "read-only table, killed before change $n"
-  [ "$status" = 0 ] && break
+  [ "$status" = 74 ] && break  # not saved, and said
+  [ "$status" = 137 ] || fail "read-only table, change $n: exit status $status"
   readonly_kills=$((readonly_kills + 1))
   n=$((n + 1))
   [ $n -le 200 ] || fail "more than 200 changes to the disk with a read-only table"

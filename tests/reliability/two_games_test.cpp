@@ -27,7 +27,7 @@ namespace {
   quinta::machine::Config config;
   config.drive = drive;
   quinta::machine::Machine m(config);
-  quinta::platform::Bind(&m);
+  const quinta::platform::ScopedBinding bound(m);
   quinta::rt::ResetRuntime();
   quinta::game::LoadHighScores();
   char c = 0;

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# A writable QUINTA.HSC in a folder where the player may make no file (a
-# shared table, a folder made read-only): the new entry is still saved, in
-# place. Only a player without the right to write the folder shows it, so
-# under root the game runs as nobody; without a way to do so the test skips.
+# The player without the rights of the folder's or the table's owner. A
+# writable QUINTA.HSC in a folder where the player may make no file (a shared
+# table, a folder made read-only): the new entry is still saved, in place. A
+# read-only table, in a folder the player may write or not, and another
+# user's table: never replaced, no mode changed, and the player told (74).
+# Only a player without root's rights shows it, so under root the game runs
+# as nobody; without a way to do so the test says why and skips.
 set -uo pipefail
 quinta=$1
 data=$2
@@ -64,16 +67,55 @@ chmod 755 "$tmp/drive"
 fresh
 chmod 555 "$tmp/drive"
 status=$(play "$tmp/drive" "$tmp/game_new.txt" "${as_player[@]}")
-[ "$status" = 0 ] || fail "the game in the read-only folder without a table ended with $status"
+[ "$status" = 74 ] || fail "the game in the read-only folder without a table ended with $status"
+grep -q "not saved: $tmp/drive/QUINTA.HSC" "$tmp/err.txt" || fail "the player was not told: $(cat "$tmp/err.txt")"
 [ "$(ls -A "$tmp/drive" | grep -vc '^QUINTA\.P')" = 0 ] || fail "files left behind: $(ls -A "$tmp/drive")"
 chmod 755 "$tmp/drive"
 
-# A table of the player's own in that folder, but read-only: left as it is.
+# A table that must stay as it is: its bytes, mode, owner and file (never
+# replaced by a new one), and the player told.
+kept() {  # what
+  local f="$tmp/drive/QUINTA.HSC"
+  [ "$status" = 74 ] || fail "$1: the game ended with $status: $(cat "$tmp/err.txt")"
+  grep -q "not saved: $f" "$tmp/err.txt" || fail "$1: the player was not told: $(cat "$tmp/err.txt")"
+  cmp -s "$f" "$tmp/old.hsc" || fail "$1: the table was written"
+  [ "$(stat -c '%a %u %i' "$f")" = "$before" ] ||
+    fail "$1: the table was replaced or changed its mode ($before, now $(stat -c '%a %u %i' "$f"))"
+  [ "$(ls -A "$tmp/drive" | grep -vc '^QUINTA\.P')" = 1 ] || fail "$1: files left behind: $(ls -A "$tmp/drive")"
+}
+player=$(id -u)
+[ ${#as_player[@]} -gt 0 ] && player=65534
+
+# The player's own table, read-only, in a folder the player may write.
 fresh "$tmp/old.hsc"
 chmod 444 "$tmp/drive/QUINTA.HSC"
-[ "$(id -u)" = 0 ] && chown 65534:65534 "$tmp/drive/QUINTA.HSC"
+chown "$player:" "$tmp/drive" "$tmp/drive/QUINTA.HSC" 2> /dev/null || chown "$player" "$tmp/drive" "$tmp/drive/QUINTA.HSC"
+before=$(stat -c '%a %u %i' "$tmp/drive/QUINTA.HSC")
 status=$(play "$tmp/drive" "$tmp/game_new.txt" "${as_player[@]}")
-[ "$status" = 0 ] || fail "the game with a read-only table ended with $status"
-cmp -s "$tmp/drive/QUINTA.HSC" "$tmp/old.hsc" || fail "the read-only table was written"
-[ "$(stat -c %a "$tmp/drive/QUINTA.HSC")" = 444 ] || fail "the read-only table became writable"
-echo "unprivileged: the entry saved in place in a read-only folder, none made there without a table, a read-only table kept"
+kept "a read-only table"
+chown "$(id -u)" "$tmp/drive"
+
+# The same table in a folder the player may not write.
+fresh "$tmp/old.hsc"
+chmod 444 "$tmp/drive/QUINTA.HSC"
+chown "$player" "$tmp/drive/QUINTA.HSC"
+chmod 555 "$tmp/drive"
+before=$(stat -c '%a %u %i' "$tmp/drive/QUINTA.HSC")
+status=$(play "$tmp/drive" "$tmp/game_new.txt" "${as_player[@]}")
+kept "a read-only table in a read-only folder"
+chmod 755 "$tmp/drive"
+
+# Another user's table, writable by its owner only, in a folder the player
+# may write: the player may replace neither it nor its name.
+if [ ${#as_player[@]} -gt 0 ]; then
+  fresh "$tmp/old.hsc"
+  chmod 644 "$tmp/drive/QUINTA.HSC"
+  chown "$player" "$tmp/drive"
+  before=$(stat -c '%a %u %i' "$tmp/drive/QUINTA.HSC")
+  status=$(play "$tmp/drive" "$tmp/game_new.txt" "${as_player[@]}")
+  kept "another user's table"
+  chown "$(id -u)" "$tmp/drive"
+  echo "unprivileged (as nobody): the entry saved in place in a read-only folder, none made there without a table; a read-only table, one in a read-only folder and another user's table kept"
+else
+  echo "unprivileged (as $(id -un)): the entry saved in place in a read-only folder, none made there without a table; a read-only table and one in a read-only folder kept; another user's table not tried (no other user to be)"
+fi

@@ -1,6 +1,7 @@
 // The tests' one host: inputs fed in order from a queue, each once the
 // program has taken the one before and a gap of machine time has passed, a
-// function run at every look, and the looks counted by kind.
+// function run at every look, and the looks counted by kind. Every test that
+// drives the program feeds it through this host.
 #pragma once
 
 #include <array>
@@ -81,6 +82,15 @@ class TestHost : public machine::Host {
   // (for programs that look without time passing); 0: no limit.
   uint64_t idleLimitUs = 0;
   int idleLookLimit = 0;
+  // On: after a click, nothing more is fed until the program has read the
+  // button up, for routines that read the mouse without time passing.
+  bool awaitRelease = false;
+  // Off: fed at the program's looks at the mouse only, as a routine that
+  // reads the mouse and the keys in turn sees a click only where it reads it.
+  bool feedAtKeyboard = true;
+  // With nothing left to feed, called at each look that could feed; it may
+  // queue more (the end of a line that a turn has only just shown).
+  std::function<void()> more;
 
   void OnLook(machine::Machine& m, machine::Look look) override {
     ++looks_[static_cast<size_t>(look)];
@@ -90,16 +100,25 @@ class TestHost : public machine::Host {
         m.ReleaseButtons(m.Buttons(), 0);
         m.MoveMouse(releaseX_, releaseY_);
         held_ = false;
+        releasing_ = awaitRelease;
+        readsAtRelease_ = m.ButtonReads();
         takenAt_ = m.Now();
       }
       return;
+    }
+    if (releasing_) {
+      if (m.ButtonReads() <= readsAtRelease_) return;
+      releasing_ = false;
     }
     if (keyFed_) {
       if (m.KeyWaiting()) return;
       keyFed_ = false;
       takenAt_ = m.LastKeyTaken();
     }
-    if (look != machine::Look::Keyboard && look != machine::Look::Mouse) return;
+    if (look != machine::Look::Mouse && (look != machine::Look::Keyboard || !feedAtKeyboard)) {
+      return;
+    }
+    if (steps_.empty() && more) more();
     if (steps_.empty()) {
       ++idleLooks_;
       if (idleLimitUs != 0 && m.Now() > takenAt_ + idleLimitUs) throw machine::HostStop{124};
@@ -174,7 +193,8 @@ class TestHost : public machine::Host {
   std::array<int, 4> looks_{};
   bool held_ = false;
   bool keyFed_ = false;
-  uint64_t readsAtPress_ = 0;
+  bool releasing_ = false;
+  uint64_t readsAtPress_ = 0, readsAtRelease_ = 0;
   int releaseX_ = 0, releaseY_ = 0;
   uint64_t takenAt_ = 0;
   uint64_t waitUntil_ = 0;

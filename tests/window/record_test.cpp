@@ -64,6 +64,8 @@ struct Act {
   std::string what;  // a script line, or "down X Y", "up X Y", "to X Y"
 };
 
+// A host of its own, not the test host: it wraps the real script engine and
+// recorder under test, fed as the window feeds them.
 class LiveHost : public machine::Host {
  public:
   LiveHost(std::vector<Act> acts, std::vector<script::Command> script)

@@ -7,9 +7,11 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "host/png.h"
 #include "host/script/script.h"
 #include "host/window/keyboard.h"
 #include "host/window/present.h"
@@ -76,31 +78,40 @@ TEST(ToDriver, MapsThroughScalingAndBarsOntoTheDriversScreen) {
   EXPECT_EQ(corner.y, 50);
 }
 
-TEST(StartSize, ScaleHeldToTheDesktopOrTheRememberedSizeOrTheLargestThatFits) {
+TEST(StartSize, TheLargestFourToThreeStepThatFitsTheDesktopWithTheFrame) {
+  const Frame none{}, decorated{1, 1, 30, 1};
   struct Case {
     int scale;
-    Size remembered;
-    int desktopW, desktopH;
+    Size remembered, usable;
+    Frame frame;
     Size want;
     bool held;
   } cases[] = {
-      {0, {}, 1280, 1024, {1280, 960}, false},  // a whole scale, right to the edge
-      {0, {}, 1280, 959, {640, 480}, false},
-      {0, {}, 3840, 2160, {2560, 1920}, false},
-      {0, {}, 800, 600, {640, 480}, false},  // never below 1
-      {5, {}, 1280, 1024, {1280, 960}, true},
-      {2, {}, 1280, 1024, {1280, 960}, false},
-      {3, {}, 0, 0, {1920, 1440}, false},  // a desktop of unknown size holds nothing
-      {0, {1000, 700}, 1280, 1024, {1000, 700}, false},
-      {0, {2000, 1000}, 1280, 1024, {1280, 640}, false},  // shrunk whole
-      {2, {1000, 700}, 1920, 1080, {1280, 960}, false},   // the option wins
+      {0, {}, {1280, 1024}, none, {1280, 960}, false},      // right to the edge
+      {0, {}, {1280, 1024}, decorated, {960, 720}, false},  // 1282 wide with its frame
+      {0, {}, {1366, 768}, none, {960, 720}, false},        // a step between two scales
+      {0, {}, {1366, 740}, decorated, {640, 480}, false},
+      {0, {}, {1920, 1050}, decorated, {1280, 960}, false},
+      {0, {}, {2560, 1440}, decorated, {1600, 1200}, false},
+      {0, {}, {3840, 2160}, none, {2880, 2160}, false},
+      {0, {}, {800, 600}, decorated, {640, 480}, false},  // never below 640 x 480
+      {0, {}, {0, 0}, none, {640, 480}, false},           // a desktop of unknown size
+      {5, {}, {1280, 1024}, none, {1280, 960}, true},
+      {2, {}, {1280, 1024}, decorated, {640, 480}, true},
+      {2, {}, {1280, 1024}, none, {1280, 960}, false},
+      {3, {}, {0, 0}, none, {1920, 1440}, false},  // unknown: nothing held
+      {0, {1000, 700}, {1280, 1024}, decorated, {1000, 700}, false},
+      {0, {2000, 1000}, {1280, 1024}, none, {1280, 640}, false},      // shrunk whole
+      {2, {1000, 700}, {1920, 1080}, decorated, {1280, 960}, false},  // the option wins
   };
   for (const Case& c : cases) {
     bool held = !c.held;
-    const Size s = StartSize(c.scale, c.remembered, c.desktopW, c.desktopH, &held);
-    EXPECT_EQ(s.w, c.want.w) << c.scale << " on " << c.desktopW << "x" << c.desktopH;
-    EXPECT_EQ(s.h, c.want.h) << c.scale << " on " << c.desktopW << "x" << c.desktopH;
-    EXPECT_EQ(held, c.held) << c.scale << " on " << c.desktopW << "x" << c.desktopH;
+    const Size s = StartSize(c.scale, c.remembered, c.usable, c.frame, &held);
+    const std::string what = std::to_string(c.scale) + " on " + std::to_string(c.usable.w) + "x" +
+                             std::to_string(c.usable.h) + " frame " + std::to_string(c.frame.top);
+    EXPECT_EQ(s.w, c.want.w) << what;
+    EXPECT_EQ(s.h, c.want.h) << what;
+    EXPECT_EQ(held, c.held) << what;
   }
 }
 
@@ -109,12 +120,13 @@ TEST(IntegerPicture, WholeBlocksNearestToFourToThree) {
     int areaW, areaH, w, h;
     Rect want;
   } cases[] = {
-      {1280, 960, 640, 480, {0, 0, 1280, 960}},
-      {1279, 960, 640, 480, {319, 240, 640, 480}},
+      {1280, 960, 640, 480, {0, 0, 1280, 960}},      {1279, 960, 640, 480, {319, 240, 640, 480}},
       {1920, 1080, 640, 350, {320, 15, 1280, 1050}},  // 2 x 3 blocks: near 4:3
-      {1280, 960, 640, 350, {320, 305, 640, 350}},    // 2 x 3 would not fit
+      {1280, 960, 640, 350, {0, 130, 1280, 700}},     // 2 x 3 would not fit: 2 x 2
+      {960, 720, 640, 350, {160, 185, 640, 350}},     // 1 x 2 is further from 4:3
       {1280, 960, 320, 200, {160, 80, 960, 800}},     // 3 x 4
-      {1280, 960, 720, 400, {280, 280, 720, 400}},
+      {1920, 1080, 320, 200, {320, 40, 1280, 1000}},  // 4 x 5
+      {1280, 960, 720, 400, {280, 280, 720, 400}},   {2560, 1440, 640, 480, {320, 0, 1920, 1440}},
       {300, 200, 640, 480, {-170, -140, 640, 480}},  // too small a window: 1 x 1
   };
   for (const Case& c : cases) {
@@ -123,6 +135,57 @@ TEST(IntegerPicture, WholeBlocksNearestToFourToThree) {
     EXPECT_EQ(r.y, c.want.y) << c.w << "x" << c.h << " in " << c.areaW << "x" << c.areaH;
     EXPECT_EQ(r.w, c.want.w) << c.w << "x" << c.h << " in " << c.areaW << "x" << c.areaH;
     EXPECT_EQ(r.h, c.want.h) << c.w << "x" << c.h << " in " << c.areaW << "x" << c.areaH;
+  }
+}
+
+// A screenshot is the picture as the window shows it: 4:3, each machine
+// pixel whole.
+TEST(AsSeen, StretchesEveryModeToFourToThree) {
+  struct Case {
+    int w, h, wantW, wantH;
+  } cases[] = {
+      {640, 350, 640, 480}, {320, 200, 640, 480}, {640, 480, 640, 480}, {720, 400, 720, 540}};
+  for (const Case& c : cases) {
+    machine::Picture p{c.w, c.h, {}};
+    for (int y = 0; y < c.h; ++y)
+      for (int x = 0; x < c.w; ++x)
+        p.rgb.insert(p.rgb.end(), {static_cast<uint8_t>(x), static_cast<uint8_t>(y),
+                                   static_cast<uint8_t>(y >> 8)});
+    const machine::Picture seen = AsSeen(p);
+    ASSERT_EQ(seen.width, c.wantW) << c.w << "x" << c.h;
+    ASSERT_EQ(seen.height, c.wantH) << c.w << "x" << c.h;
+    ASSERT_EQ(seen.rgb.size(), size_t{3} * c.wantW * c.wantH);
+    // The corners are the corners' pixels; every row is one of the source's.
+    EXPECT_EQ(seen.rgb[0], 0);
+    EXPECT_EQ(seen.rgb[seen.rgb.size() - 3], static_cast<uint8_t>(c.w - 1));
+    EXPECT_EQ(seen.rgb[seen.rgb.size() - 2], static_cast<uint8_t>(c.h - 1));
+    int rowsOfFirst = 0;
+    for (int y = 0; y < seen.height; ++y)
+      rowsOfFirst += seen.rgb[static_cast<size_t>(y) * seen.width * 3 + 1] == 0 &&
+                     seen.rgb[static_cast<size_t>(y) * seen.width * 3 + 2] == 0;
+    EXPECT_EQ(rowsOfFirst, (c.wantH + c.h - 1) / c.h) << c.w << "x" << c.h;
+  }
+}
+
+// The pictures software centres show are reference screens as the window
+// shows them; QUINTA_UPDATE_DOCS=1 makes them again.
+TEST(AsSeen, TheAppStreamScreenshotsAreReferenceScreensAtFourToThree) {
+  const std::filesystem::path source(QUINTA_SOURCE_DIR);
+  for (const auto& [shown, reference] : {std::pair{"game.png", "game-rings-on.png"},
+                                         std::pair{"blue-ends.png", "game-blue-ends.png"},
+                                         std::pair{"title.png", "title-vga.png"}}) {
+    const auto ref = ReadPng(source / "tests" / "reference" / "screens" / reference);
+    ASSERT_TRUE(ref) << reference;
+    const machine::Picture want = AsSeen(*ref);
+    const auto file = source / "docs" / "appstream" / shown;
+    if (std::getenv("QUINTA_UPDATE_DOCS") != nullptr) {
+      ASSERT_TRUE(WritePng(file, want));
+    }
+    const auto got = ReadPng(file);
+    ASSERT_TRUE(got) << file;
+    EXPECT_EQ(got->width, 640) << shown;
+    EXPECT_EQ(got->height, 480) << shown;
+    EXPECT_TRUE(got->rgb == want.rgb) << shown << " is not " << reference << " at 4:3";
   }
 }
 
@@ -491,7 +554,7 @@ TEST(ScreenWatch, SeesWhatTheMachineMarksAndTheBlink) {
   bios::Regs r;
   r.ax = 0x0100;
   r.cx = 0x2000;
-  platform::Bind(&m);
+  std::optional<platform::ScopedBinding> bound(std::in_place, m);
   bios::Int10(r);
   EXPECT_TRUE(watch.Changed(m));
   EXPECT_EQ(ScreenWatch::NextBlink(m), UINT64_MAX);
@@ -521,7 +584,7 @@ TEST(ScreenWatch, SeesWhatTheMachineMarksAndTheBlink) {
     EXPECT_FALSE(watch.Changed(m));
     graph::closegraph();
   }
-  platform::Bind(nullptr);
+  bound.reset();  // the machine alone from here
   m.SetVideoMode(machine::kModeVga256);
   watch.Changed(m);
   m.Poke(0xA000, 63999, 9);

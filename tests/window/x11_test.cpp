@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,6 +22,7 @@
 #include <vector>
 
 #include "host/png.h"
+#include "host/window/view.h"
 #include "machine/machine.h"
 #include "tests/window/pattern.h"
 
@@ -150,6 +153,13 @@ Samples Compare(const Picture& screen, const Picture& frame, Block b) {
 
 // The 640 x 480 window of scale 1 in the middle of the 1280 x 960 screen.
 constexpr Block kWindowAtScale1{320, 240, 640, 480};
+
+int Threads(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("Threads:", 0) == 0) return std::stoi(line.substr(8));
+  return 0;
+}
 
 bool Alive(pid_t pid) {
   return waitpid(pid, nullptr, WNOHANG) == 0;
@@ -351,29 +361,52 @@ TEST_F(Display, TheGameShowsItsTitleAndEndsWhenTheWindowCloses) {
 }
 
 // The speaker through SDL audio, written to a file by SDL's disk driver:
-// the program's 200 ms beep at 440 Hz, with soft edges.
+// the program's 200 ms beep at 440 Hz, with soft edges; also after the
+// silence that closes the device, which the beep opens again from its start.
 TEST_F(Display, TheSpeakerPlaysItsToneForItsTime) {
-  Write("script.txt", "wait 300\nkey b\nwait 800\nquit\n");
+  for (const char* before : {"300", "2500"}) {
+    SCOPED_TRACE(std::string("beep after ") + before + " ms");
+    Write("script.txt", std::string("wait ") + before + "\nkey b\nwait 800\nquit\n");
+    std::vector<std::string> env = Env();
+    env.push_back("SDL_AUDIODRIVER=disk");
+    env.push_back("SDL_DISKAUDIOFILE=" + (dir_ / "sound.raw").string());
+    fs::remove(dir_ / "sound.raw");
+    ASSERT_EQ(RunChild({QUINTA_WINPROG, "--scale", "1", "--script", "script.txt"}, dir_, env), 0)
+        << Slurp(dir_ / "err.txt");
+    const std::string raw = Slurp(dir_ / "sound.raw");
+    std::vector<float> samples(raw.size() / sizeof(float));
+    std::memcpy(samples.data(), raw.data(), samples.size() * sizeof(float));
+    const auto first = std::find_if(samples.begin(), samples.end(), [](float v) { return v != 0; });
+    ASSERT_NE(first, samples.end()) << "no sound at all";
+    const auto last =
+        std::find_if(samples.rbegin(), samples.rend(), [](float v) { return v != 0; });
+    const double seconds = static_cast<double>(last.base() - first) / 48000;
+    // Played against the wall clock: a loaded machine may stretch it a little.
+    EXPECT_NEAR(seconds, 0.2005, 0.025);
+    int crossings = 0;
+    for (auto it = first + 1; it != last.base(); ++it)
+      if ((*it > 0) != (*(it - 1) > 0)) ++crossings;
+    EXPECT_NEAR(crossings / 2.0 / seconds, 440, 5);
+    EXPECT_LT(std::fabs(*first), 0.02f);  // ramped in, not a click
+    EXPECT_LT(std::fabs(*last), 0.02f);
+  }
+}
+
+// A second after the last tone the sound device closes, its thread with it:
+// a silent game keeps nothing awake.
+TEST_F(Display, TheSoundDeviceClosesWhenTheSpeakerIsSilent) {
+  Write("script.txt", "wait 5000\nquit\n");
   std::vector<std::string> env = Env();
   env.push_back("SDL_AUDIODRIVER=disk");
   env.push_back("SDL_DISKAUDIOFILE=" + (dir_ / "sound.raw").string());
-  ASSERT_EQ(RunChild({QUINTA_WINPROG, "--scale", "1", "--script", "script.txt"}, dir_, env), 0)
-      << Slurp(dir_ / "err.txt");
-  const std::string raw = Slurp(dir_ / "sound.raw");
-  std::vector<float> samples(raw.size() / sizeof(float));
-  std::memcpy(samples.data(), raw.data(), samples.size() * sizeof(float));
-  const auto first = std::find_if(samples.begin(), samples.end(), [](float v) { return v != 0; });
-  ASSERT_NE(first, samples.end()) << "no sound at all";
-  const auto last = std::find_if(samples.rbegin(), samples.rend(), [](float v) { return v != 0; });
-  const double seconds = static_cast<double>(last.base() - first) / 48000;
-  // Played against the wall clock: a loaded machine may stretch it a little.
-  EXPECT_NEAR(seconds, 0.2005, 0.025);
-  int crossings = 0;
-  for (auto it = first + 1; it != last.base(); ++it)
-    if ((*it > 0) != (*(it - 1) > 0)) ++crossings;
-  EXPECT_NEAR(crossings / 2.0 / seconds, 440, 5);
-  EXPECT_LT(std::fabs(*first), 0.02f);  // ramped in, not a click
-  EXPECT_LT(std::fabs(*last), 0.02f);
+  Child c = Start({QUINTA_WINPROG, "--scale", "1", "--script", "script.txt"}, dir_, env);
+  for (int i = 0; i < 100 && !fs::exists(dir_ / "sound.raw"); ++i)
+    std::this_thread::sleep_for(10ms);
+  ASSERT_TRUE(fs::exists(dir_ / "sound.raw")) << Slurp(dir_ / "err.txt");
+  EXPECT_EQ(Threads(c.pid), 2) << "the device plays on a thread of its own";
+  std::this_thread::sleep_for(3000ms);
+  EXPECT_EQ(Threads(c.pid), 1) << "the device is still open";
+  EXPECT_EQ(c.Wait(), 0) << Slurp(dir_ / "err.txt");
 }
 
 TEST_F(Display, WithNoDisplayItSaysToRunHeadless) {
@@ -428,8 +461,8 @@ TEST_F(Display, KeypadKeysComeAsTheKeysTheyStandFor) {
   ASSERT_TRUE(AwaitWindow()) << Slurp(dir_ / "err.txt");
   ASSERT_EQ(Xdo("search --onlyvisible --name '^QUINTA$' windowfocus --sync"), 0);
   // The start picture drops every key but Enter, Esc and Space.
-  for (const char* key :
-       {"KP_Up", "KP_Down", "KP_Left", "KP_Right", "KP_Home", "KP_End", "KP_8", "KP_Enter"})
+  for (const char* key : {"KP_Up", "KP_Down", "KP_Left", "KP_Right", "KP_Home", "KP_End", "KP_8",
+                          "KP_0", "KP_5", "KP_Enter"})
     ASSERT_EQ(Xdo(std::string("key ") + key), 0);
   // The title on the screen: the window has taken the last key, and so all.
   ExpectScreenShows(title[0], "title", kWindowAtScale1);
@@ -439,7 +472,7 @@ TEST_F(Display, KeypadKeysComeAsTheKeysTheyStandFor) {
   std::istringstream rec(Slurp(dir_ / "rec.txt"));
   for (std::string line; std::getline(rec, line);)
     if (line.rfind("key ", 0) == 0) keys += line.substr(4) + " ";
-  EXPECT_EQ(keys, "up down left right home end 8 enter ") << Slurp(dir_ / "rec.txt");
+  EXPECT_EQ(keys, "up down left right home end 8 0 5 enter ") << Slurp(dir_ / "rec.txt");
 }
 
 // Keys and clicks of a "player" (sent to the X server) through the title
@@ -567,6 +600,127 @@ TEST_F(Display, TheWindowRemembersItsSizeAndADamagedSettingsFileIsOneWarning) {
   }
 }
 
+// What the window remembers starts the next run that way: the size, the
+// scaling and the renderer chosen on the command line, full screen and mute
+// toggled by their keys; --mute and --fullscreen hold for their run only.
+TEST_F(Display, EachRememberedSettingStartsTheNextRunAndTheOthersDoNot) {
+  if (!OnPath("xdotool")) GTEST_SKIP() << "no xdotool to press the keys";
+  const fs::path conf = dir_ / "config" / "quinta" / "quinta.conf";
+  auto remembered = [&](const char* line) { return Slurp(conf).find(line) != std::string::npos; };
+  std::vector<std::string> env = Env();
+  env.push_back("SDL_AUDIODRIVER=disk");
+  env.push_back("SDL_DISKAUDIOFILE=" + (dir_ / "sound.raw").string());
+  const std::vector<std::string> ega = {QUINTA_WINPROG, "/MODE=10", "/FRAMES"};
+  auto with = [&](std::vector<std::string> options) {
+    std::vector<std::string> args = {ega[0]};
+    args.insert(args.end(), options.begin(), options.end());
+    args.insert(args.end(), ega.begin() + 1, ega.end());
+    return args;
+  };
+  Write("quit.txt", "wait 2500\nquit\n");
+
+  // 1. Chosen on the command line.
+  ASSERT_EQ(RunChild(with({"--scale", "1", "--scaling", "integer", "--renderer", "accelerated",
+                           "--mute", "--fullscreen", "--script", "quit.txt"}),
+                     dir_, env),
+            0)
+      << Slurp(dir_ / "err.txt");
+  for (const char* line : {"size = 640x480\n", "scaling = integer\n", "renderer = accelerated\n",
+                           "fullscreen = no\n", "mute = no\n"})
+    EXPECT_TRUE(remembered(line)) << line << " not in\n" << Slurp(conf);
+
+  // 2. The next run starts that way, with sound and in a window; the keys
+  // toggle full screen and mute, which is remembered.
+  fs::remove(dir_ / "sound.raw");
+  fs::remove(dir_ / "frame-0.png");
+  Write("keys.txt", "wait 6000\nquit\n");
+  Child c = Start(with({"--script", "keys.txt"}), dir_, env);
+  const auto frame = AwaitPng(dir_ / "frame-0.png");
+  ASSERT_TRUE(frame) << Slurp(dir_ / "err.txt");
+  EXPECT_EQ(WindowGeometry(display_), "640x480");
+  // Whole pixels: 640 x 350 in the middle of the 640 x 480 window.
+  ExpectScreenShows(*frame, "integer", {320, 240 + 65, 640, 350});
+  EXPECT_GT(Threads(c.pid), 2) << "the accelerated renderer's driver has threads of its own";
+  EXPECT_TRUE(fs::exists(dir_ / "sound.raw")) << "not muted: the sound device opened";
+  ASSERT_EQ(Xdo("search --onlyvisible --name '^QUINTA$' windowfocus --sync key alt+Return "
+                "key ctrl+alt+m"),
+            0);
+  EXPECT_EQ(c.Wait(), 0) << Slurp(dir_ / "err.txt");
+  for (const char* line : {"fullscreen = yes\n", "mute = yes\n", "scaling = integer\n"})
+    EXPECT_TRUE(remembered(line)) << line << " not in\n" << Slurp(conf);
+
+  // 3. Muted from the start: no device opens; the options win over what is
+  // remembered, and are remembered in turn.
+  fs::remove(dir_ / "sound.raw");
+  fs::remove(dir_ / "frame-0.png");
+  c = Start(with({"--scaling", "fit", "--renderer", "software", "--script", "keys.txt"}), dir_,
+            env);
+  const auto again = AwaitPng(dir_ / "frame-0.png");
+  ASSERT_TRUE(again) << Slurp(dir_ / "err.txt");
+  EXPECT_EQ(Threads(c.pid), 1) << "the software renderer needs no thread";
+  EXPECT_FALSE(fs::exists(dir_ / "sound.raw")) << "muted: no sound device";
+  EXPECT_EQ(c.Wait(), 0) << Slurp(dir_ / "err.txt");
+  for (const char* line : {"scaling = fit\n", "renderer = software\n", "mute = yes\n"})
+    EXPECT_TRUE(remembered(line)) << line << " not in\n" << Slurp(conf);
+}
+
+// Machine time against the wall clock, from the frames the window logs
+// while the start picture cycles its colours: 8 times as fast while Alt+F12
+// is held, as fast before and after.
+TEST_F(Display, FastForwardRunsMachineTimeEightTimesTheWallClock) {
+  if (!OnPath("xdotool")) GTEST_SKIP() << "no xdotool to hold the key";
+  for (const char* f : {"QUINTA.PCZ", "QUINTA.PFT"})
+    fs::copy_file(fs::path(QUINTA_SOURCE_DIR) / "data" / f, dir_ / f);
+  std::vector<std::string> env = Env();
+  env.push_back("QUINTA_FRAME_LOG=" + (dir_ / "frames.txt").string());
+  ASSERT_EQ(Xdo("mousemove 0 0"), 0);
+  Child c = Start({QUINTA_GAME, "--scale", "1", "--mute", "--drive", "."}, dir_, env);
+  ASSERT_TRUE(AwaitWindow()) << Slurp(dir_ / "err.txt");
+  ASSERT_EQ(Xdo("search --onlyvisible --name '^QUINTA$' windowfocus --sync"), 0);
+  auto wallUs = [] {
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+  };
+  std::this_thread::sleep_for(1500ms);
+  const int64_t down = wallUs();
+  ASSERT_EQ(Xdo("keydown alt+F12"), 0);
+  std::this_thread::sleep_for(2500ms);
+  ASSERT_EQ(Xdo("keyup alt+F12"), 0);
+  const int64_t up = wallUs();
+  std::this_thread::sleep_for(1500ms);
+  kill(c.pid, SIGTERM);
+  ASSERT_EQ(c.Wait(), 0) << Slurp(dir_ / "err.txt");
+
+  // The rate over the frames of a stretch of wall time, its edges left out
+  // (the key's way to the window and back takes some milliseconds).
+  struct Frame {
+    int64_t wall, machine;
+  };
+  std::vector<Frame> frames;
+  std::istringstream log(Slurp(dir_ / "frames.txt"));
+  for (std::string line; std::getline(log, line);) {
+    std::istringstream words(line);
+    Frame f;
+    std::string mode, digest;
+    if (words >> f.wall >> mode >> digest >> f.machine) frames.push_back(f);
+  }
+  auto rate = [&](int64_t from, int64_t to) {
+    const Frame* a = nullptr;
+    const Frame* b = nullptr;
+    for (const Frame& f : frames) {
+      if (f.wall < from || f.wall > to) continue;
+      if (a == nullptr) a = &f;
+      b = &f;
+    }
+    if (a == nullptr || b == a || b->wall - a->wall < 300000) return 0.0;
+    return double(b->machine - a->machine) / double(b->wall - a->wall);
+  };
+  EXPECT_NEAR(rate(down - 1000000, down), 1, 0.15);
+  EXPECT_NEAR(rate(down + 400000, up - 400000), 8, 0.8);
+  EXPECT_NEAR(rate(up + 300000, up + 1300000), 1, 0.15);
+}
+
 // Alt+F12 held from the start runs the game's opening screens and the
 // 13.6 s pause animation in a few seconds; Ctrl+Alt+S then takes the band
 // into the drive's screenshots folder; the recording replays headless to the
@@ -605,7 +759,11 @@ TEST_F(Display, FastForwardAndAScreenshotOfThePauseBandThatReplaysExactly) {
   ASSERT_EQ(live->height, 350);
   // The band's light magenta border, at its top left corner.
   EXPECT_EQ(At(*live, 147, 147), (std::array<uint8_t, 3>{0xFF, 0x55, 0xFF}));
-  EXPECT_TRUE(shot->rgb == live->rgb) << "the screenshot is not of the band";
+  // The screenshot is the band as the window shows it, at 4:3.
+  EXPECT_EQ(shot->width, 640);
+  EXPECT_EQ(shot->height, 480);
+  EXPECT_TRUE(shot->rgb == quinta::host::window::AsSeen(*live).rgb)
+      << "the screenshot is not of the band";
   const std::string err = Slurp(dir_ / "err.txt");
   EXPECT_NE(err.find("screenshots/quinta-001.png"), std::string::npos) << err;
   // Nothing in the folder the game was started in but what the test asked for.
@@ -619,6 +777,92 @@ TEST_F(Display, FastForwardAndAScreenshotOfThePauseBandThatReplaysExactly) {
   const auto replay = quinta::host::ReadPng(dir_ / "replay.png");
   ASSERT_TRUE(replay);
   EXPECT_TRUE(replay->rgb == live->rgb) << "the replay ends on another screen";
+}
+
+// While the game waits for another game's hold on the table, the window
+// says so in its title, draws, answers its keys and can be closed: the run
+// then ends with the table untouched and the player told.
+TEST_F(Display, TheWindowAnswersWhileTheGameWaitsToSaveItsScores) {
+  if (!OnPath("xdotool")) GTEST_SKIP() << "no xdotool to press the keys";
+  fs::create_directories(dir_ / "drive");
+  for (const char* f : {"QUINTA.PCZ", "QUINTA.PFT"})
+    fs::copy_file(fs::path(QUINTA_SOURCE_DIR) / "data" / f, dir_ / "drive" / f);
+  const std::string table(360, '\0');
+  std::ofstream(dir_ / "drive" / "QUINTA.HSC", std::ios::binary) << table;
+  // Another game's hold, for as long as the test runs.
+  const int held = open((dir_ / "drive" / "QUINTA.HSC").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  Child c = Start({QUINTA_GAME, "--scale", "1", "--mute", "--drive", "drive", "--script",
+                   QUINTA_SOURCE_DIR "/tests/reliability/game_new.txt"},
+                  dir_, Env());
+  // A failed step ends the game too, which would else wait for ever.
+  struct Ender {
+    pid_t pid;
+    ~Ender() {
+      if (Alive(pid)) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+      }
+    }
+  } ender{c.pid};
+  // Bounded: a window that never says it waits fails here, not at the suite's limit.
+  ASSERT_EQ(std::system(("DISPLAY=" + display_ +
+                         " timeout 60 xdotool search --sync --onlyvisible --name 'waiting for "
+                         "another game to save its scores' >/dev/null")
+                            .c_str()),
+            0)
+      << Slurp(dir_ / "err.txt");
+  const auto asked = std::chrono::steady_clock::now();
+  ASSERT_EQ(Xdo("search --onlyvisible --name '^QUINTA' windowfocus --sync key ctrl+alt+s"), 0);
+  ASSERT_TRUE(AwaitPng(dir_ / "drive" / "screenshots" / "quinta-001.png", 5s))
+      << Slurp(dir_ / "err.txt");
+  EXPECT_LT(std::chrono::steady_clock::now() - asked, 2s) << "the key was answered late";
+  EXPECT_TRUE(Alive(c.pid));
+  kill(c.pid, SIGTERM);
+  EXPECT_EQ(c.Wait(), 74) << Slurp(dir_ / "err.txt");
+  const std::string err = Slurp(dir_ / "err.txt");
+  EXPECT_NE(err.find("the high scores were not saved: drive/QUINTA.HSC"), std::string::npos) << err;
+  EXPECT_EQ(Slurp(dir_ / "drive" / "QUINTA.HSC"), table);
+  close(held);
+}
+
+// Ctrl+Alt+S never replaces what is there (numbering skips every entry),
+// and writes into no screenshots folder that is a link.
+TEST_F(Display, ScreenshotsSkipEveryEntryAndNoLinkedFolder) {
+  if (!OnPath("xdotool")) GTEST_SKIP() << "no xdotool to press the keys";
+  const fs::path shots = dir_ / "drive" / "screenshots", outside = dir_ / "outside";
+  fs::create_directories(shots);
+  fs::create_directories(outside);
+  std::ofstream(outside / "kept.png") << "keep";
+  fs::create_symlink(outside / "kept.png", shots / "quinta-001.png");
+  fs::create_symlink(outside / "made.png", shots / "quinta-002.png");
+  ASSERT_EQ(mkfifo((shots / "quinta-003.png").c_str(), 0644), 0);
+  fs::create_directory(shots / "quinta-004.png");
+  std::ofstream(shots / "quinta-005.png") << "an earlier one";
+  Write("script.txt", "wait 300\n");
+  Child c = Start({QUINTA_WINPROG, "--scale", "1", "--mute", "--drive", "drive"}, dir_, Env());
+  ASSERT_TRUE(AwaitWindow()) << Slurp(dir_ / "err.txt");
+  ASSERT_EQ(Xdo("search --onlyvisible --name '^QUINTA$' windowfocus --sync key ctrl+alt+s"), 0);
+  ASSERT_TRUE(AwaitPng(shots / "quinta-006.png", 10s)) << Slurp(dir_ / "err.txt");
+  EXPECT_EQ(Slurp(outside / "kept.png"), "keep");
+  EXPECT_FALSE(fs::exists(outside / "made.png"));
+  EXPECT_EQ(Slurp(shots / "quinta-005.png"), "an earlier one");
+  EXPECT_TRUE(fs::is_directory(shots / "quinta-004.png"));
+  // The folder made a link to another: refused, in one line naming it.
+  fs::rename(shots, dir_ / "drive" / "old-shots");
+  fs::create_symlink(outside, shots);
+  ASSERT_EQ(Xdo("search --onlyvisible --name '^QUINTA' windowfocus --sync key ctrl+alt+s"), 0);
+  std::string err;
+  for (int i = 0; i < 100 && err.find("is a link") == std::string::npos; ++i) {
+    std::this_thread::sleep_for(50ms);
+    err = Slurp(dir_ / "err.txt");
+  }
+  EXPECT_NE(err.find("screenshot not written: drive/screenshots: is a link"), std::string::npos)
+      << err;
+  kill(c.pid, SIGTERM);
+  EXPECT_EQ(c.Wait(), 0) << Slurp(dir_ / "err.txt");
+  for (const auto& e : fs::directory_iterator(outside)) EXPECT_EQ(e.path().filename(), "kept.png");
 }
 
 }  // namespace

@@ -35,6 +35,11 @@ def settings():
     put("fuzz_setting", "eof-mark", b"\r\n\x1aVGA\r\n")
 
 
+def window_settings():
+    put("fuzz_window_settings", "all", b'size = 1280x960\nfullscreen = yes\nmute = no\nscaling = integer\nrenderer = accelerated\n')
+    put("fuzz_window_settings", "odd", b'# c\n\n size=800 x 600 \r\nmute = maybe\nvolume = 3\n')
+
+
 def scripts():
     put("fuzz_script", "whole", b"# a game\nkey enter\nwait 500\nclick 30 22\nclick 54 22 right\n"
         b"type Albert\nkey esc alt+q ctrl+x shift+tab f1 f12 ctrl+end\nmove 10 10\n"
@@ -111,6 +116,7 @@ def main():
     command_lines()
     high_scores()
     settings()
+    window_settings()
     scripts()
     records()
 

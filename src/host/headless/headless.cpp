@@ -1,6 +1,9 @@
 // The headless host: the script engine alone at the machine's looks, and
 // the run's outputs at its end.
 
+#include <cstdlib>
+#include <string_view>
+
 #include "host/host.h"
 #include "host/script/engine.h"
 #include "machine/machine.h"
@@ -10,12 +13,19 @@ namespace quinta::host {
 int RunHeadless(const Options& options, const Program& program) {
   std::vector<script::Command> commands;
   if (const int status = LoadScript(options, commands); status != 0) return status;
+  if (const int status = CheckOutputs(options, commands); status != 0) return status;
 
-  machine::Machine m(MachineConfig(options, false));
+  machine::Config config = MachineConfig(options, false);
+  // QUINTA_EVERY_POLL=1 runs every poll of the program at the machine's
+  // pace, to compare with the run that passes over them (the same run).
+  const char* every = std::getenv("QUINTA_EVERY_POLL");
+  config.passQuietPolls = every == nullptr || std::string_view(every) != "1";
+  machine::Machine m(std::move(config));
   script::Pacing pacing;
   pacing.inputGapUs = static_cast<uint64_t>(options.inputGapMs) * 1000;
   pacing.idleLimitUs = static_cast<uint64_t>(options.idleLimitMs) * 1000;
   pacing.shots = options.shots;
+  if (options.timeLimitMs) pacing.timeLimitUs = static_cast<uint64_t>(*options.timeLimitMs) * 1000;
   script::ScriptEngine engine(std::move(commands), pacing);
   const int status = RunOn(m, engine, program);
   std::string recording;

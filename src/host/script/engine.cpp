@@ -34,6 +34,9 @@ void ScriptEngine::OnLook(Machine& m, Look look) {
     takenAt_ = std::max(takenAt_, m.Now());
   }
   const bool inputLook = look == Look::Keyboard || look == Look::Mouse;
+  if (m.Now() >= pacing_.timeLimitUs)
+    Stop(124, "the run reached its --time-limit of " + std::to_string(pacing_.timeLimitUs / 1000) +
+                  " ms of machine time");
 
   while (next_ < script_.size()) {
     const Command& c = script_[next_];
@@ -70,6 +73,20 @@ void ScriptEngine::OnLook(Machine& m, Look look) {
   }
 }
 
+// OnLook's tests, in its order, asked when they would first pass.
+uint64_t ScriptEngine::QuietUntil(const Machine& m, Look look) const {
+  if (held_ && !m.PressUnread()) return 0;
+  const bool inputLook = look == Look::Keyboard || look == Look::Mouse;
+  if (next_ < script_.size()) {
+    if (m.Now() < waitUntil_) return waitUntil_;
+    if (script_[next_].op == Op::Wait) return 0;
+    if (!inputLook) return kNever;
+    if (!AllTaken(m)) return LastProgress(m) + pacing_.idleLimitUs;
+    return std::max(takenAt_, m.LastKeyTaken()) + pacing_.inputGapUs;
+  }
+  return inputLook ? LastProgress(m) + pacing_.idleLimitUs : kNever;
+}
+
 void ScriptEngine::Feed(Machine& m, const Command& c) {
   switch (c.op) {
     case Op::Key:
@@ -97,7 +114,7 @@ void ScriptEngine::Feed(Machine& m, const Command& c) {
       std::filesystem::create_directories(pacing_.shots, ec);
       const auto path = pacing_.shots / c.file;
       std::string error;
-      const bool ok = c.op == Op::Shot ? WritePng(path, m.Frame(), &error)
+      const bool ok = c.op == Op::Shot ? WritePicture(path, m.Frame(), &error)
                                        : WriteTextFile(path, TextDump(m), &error);
       if (!ok) Stop(73, error);
       break;

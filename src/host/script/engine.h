@@ -3,6 +3,7 @@
 // pictures and dumps.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -16,12 +17,14 @@ struct Pacing {
   uint64_t inputGapUs = 100'000;
   uint64_t idleLimitUs = 10'000'000;
   std::filesystem::path shots = ".";
+  uint64_t timeLimitUs = UINT64_MAX;  // of machine time, whatever the script waits
 };
 
 class ScriptEngine : public machine::Host {
  public:
   ScriptEngine(std::vector<Command> script, Pacing pacing);
   void OnLook(machine::Machine& m, machine::Look look) override;
+  uint64_t QuietUntil(const machine::Machine& m, machine::Look look) const override;
 
   // More commands after the script's (a window's live input while it records).
   void Append(std::vector<Command> more) {

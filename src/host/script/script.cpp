@@ -255,7 +255,10 @@ Problem ParseKeys(const std::vector<std::string_view>& words, const Command& c,
   if (words.size() < 2) return "key needs at least one key";
   for (size_t i = 1; i < words.size(); ++i) {
     const auto k = KeyFromName(words[i]);
-    if (!k) return "no such key: " + std::string(words[i]);
+    if (!k)
+      return "no such key: " + std::string(words[i].substr(0, 40)) +
+             " (keys: a character, or enter esc space backspace tab up down left right home "
+             "end pgup pgdn ins del f1..f12, each with ctrl+ alt+ shift+ if wanted)";
     Command step = c;
     step.op = Op::Key;
     step.scan = k->scan;

@@ -1,13 +1,10 @@
 #include "host/window/settings.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
 #include <sstream>
+
+#include "util/safe_file.h"
 
 namespace quinta::host::window {
 
@@ -112,39 +109,22 @@ std::string FormatSettings(const WindowSettings& s) {
 
 WindowSettings ReadSettings(const std::filesystem::path& file, std::string* warning) {
   if (warning != nullptr) warning->clear();
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return {};
-  std::ostringstream text;
-  text << in.rdbuf();
-  return ParseSettings(text.str(), warning);
+  // A link is followed (settings kept elsewhere), but only to a regular file.
+  const util::ReadResult r = util::ReadFileSafely(file, kMaxSettingsBytes, util::Links::Follow);
+  if (r.status == util::ReadStatus::Missing) return {};
+  if (!r.ok()) {
+    // The reason alone: the caller names the file.
+    if (warning != nullptr)
+      *warning = r.error.substr(r.error.rfind(": ") + 2) + "; the defaults hold";
+    return {};
+  }
+  return ParseSettings(r.bytes, warning);
 }
 
 bool WriteSettings(const std::filesystem::path& file, const WindowSettings& s, std::string* error) {
   std::error_code ec;
   std::filesystem::create_directories(file.parent_path(), ec);
-  const std::filesystem::path temp = file.string() + ".new";
-  const std::string text = FormatSettings(s);
-  std::FILE* f = std::fopen(temp.c_str(), "wb");
-  bool ok = f != nullptr;
-  int number = ok ? 0 : errno;
-  if (ok) {
-    ok = std::fwrite(text.data(), 1, text.size(), f) == text.size() && std::fflush(f) == 0 &&
-         fsync(fileno(f)) == 0;
-    if (!ok) number = errno;
-    if (std::fclose(f) != 0 && ok) {
-      ok = false;
-      number = errno;
-    }
-  }
-  if (ok && std::rename(temp.c_str(), file.c_str()) != 0) {
-    ok = false;
-    number = errno;
-  }
-  if (!ok) {
-    std::filesystem::remove(temp, ec);
-    if (error != nullptr) *error = file.string() + ": " + std::strerror(number);
-  }
-  return ok;
+  return util::WriteFileSafely(file, FormatSettings(s), error);
 }
 
 }  // namespace quinta::host::window

@@ -2,6 +2,7 @@
 // file of "name = value" lines under the player's configuration folder.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 
@@ -25,10 +26,16 @@ std::filesystem::path SettingsPath();
 WindowSettings ParseSettings(const std::string& text, std::string* warning);
 std::string FormatSettings(const WindowSettings& s);
 
-// Reads the file: a missing file gives the defaults and no warning.
+// A settings file is a few lines; anything larger is not one.
+inline constexpr size_t kMaxSettingsBytes = 64 * 1024;
+
+// Reads the file: a missing file gives the defaults and no warning; one that
+// is no regular file (a FIFO, a device) or too large gives the defaults and
+// a warning naming it.
 WindowSettings ReadSettings(const std::filesystem::path& file, std::string* warning);
-// Writes through a temporary file beside it, so that a crash or a full disk
-// never leaves half a file; makes the folder. False with `error` set.
+// Writes by the safe write, so that a crash or a full disk never leaves half
+// a file and nothing planted at the name is written through; makes the
+// folder. False with `error` set.
 bool WriteSettings(const std::filesystem::path& file, const WindowSettings& s, std::string* error);
 
 }  // namespace quinta::host::window

@@ -46,6 +46,11 @@ void SquareSynth::Render(float* out, int n, double us) {
   }
 }
 
+bool SquareSynth::Silent() {
+  std::lock_guard<std::mutex> hold(lock_);
+  return !on_ && gain_ == 0;
+}
+
 Sound::~Sound() {
   if (device_ != 0) SDL_CloseAudioDevice(device_);
   delete synth_;
@@ -88,19 +93,39 @@ bool Sound::Open(std::string* why) {
     return false;
   };
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return fail();
-  SDL_AudioSpec want{};
-  want.freq = 48000;
-  want.format = AUDIO_F32SYS;
-  want.channels = 1;
-  want.samples = 512;
-  want.callback = &Sound::Callback;
-  want.userdata = this;
+  want_.freq = 48000;
+  want_.format = AUDIO_F32SYS;
+  want_.channels = 1;
+  want_.samples = 512;
+  want_.callback = &Sound::Callback;
+  want_.userdata = this;
+  if (!OpenDevice()) return fail();
+  lastTone_ = WallUs();
+  return true;
+}
+
+bool Sound::OpenDevice() {
   SDL_AudioSpec got{};
-  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &got, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
-  if (device_ == 0) return fail();
-  synth_ = new SquareSynth(got.freq);
+  device_ = SDL_OpenAudioDevice(nullptr, 0, &want_, &got, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+  if (device_ == 0) return false;
+  if (synth_ == nullptr) {
+    synth_ = new SquareSynth(got.freq);
+  } else if (synth_->rate() != got.freq) {
+    // Another rate after a reopening: a fresh synthesiser, with what is
+    // still to play.
+    SDL_CloseAudioDevice(device_);
+    want_.freq = synth_->rate();
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &want_, &got, 0);
+    if (device_ == 0) return false;
+  }
+  next_ = -1;
   SDL_PauseAudioDevice(device_, 0);
   return true;
+}
+
+void Sound::CloseDevice() {
+  SDL_CloseAudioDevice(device_);
+  device_ = 0;
 }
 
 void Sound::Feed(const std::vector<machine::SpeakerEvent>& log, int64_t offsetUs) {
@@ -109,7 +134,20 @@ void Sound::Feed(const std::vector<machine::SpeakerEvent>& log, int64_t offsetUs
     fed_ = log.size();
     return;
   }
+  const bool fresh = fed_ < log.size();
   for (; fed_ < log.size(); ++fed_) synth_->Add(log[fed_]);
+  const int64_t now = WallUs();
+  const bool sounding = !log.empty() && log.back().on;
+  if (fresh || sounding) lastTone_ = now;
+  if (device_ == 0 && sounding && !quiet_.load(std::memory_order_relaxed)) {
+    // The tone plays from its start, a little later than it would have on
+    // an open device; the lag goes in the next silence.
+    startAt_ = static_cast<double>(log.back().us);
+    QuietStderr quiet;
+    if (!OpenDevice()) lastTone_ = now;  // tried again in a second
+  } else if (device_ != 0 && !sounding && now - lastTone_ > kCloseAfterUs && synth_->Silent()) {
+    CloseDevice();
+  }
 }
 
 void Sound::Callback(void* self, Uint8* stream, int len) {
@@ -124,7 +162,13 @@ void Sound::Fill(float* out, int n) {
       static_cast<double>(WallUs() - offset_.load(std::memory_order_relaxed)) - kLatencyUs;
   // Keep the samples continuous; follow the clock only when it moved away
   // (the host dropped a lag, the device stalled).
-  if (next_ < 0 || std::fabs(next_ - target) > 20000) next_ = target;
+  if (next_ < 0) {
+    next_ = startAt_ >= 0 && startAt_ < target && target - startAt_ < 250000 ? startAt_ : target;
+    startAt_ = -1;
+  } else if (std::fabs(next_ - target) > 20000 &&
+             (next_ > target || target - next_ > 250000 || synth_->Silent())) {
+    next_ = target;
+  }
   synth_->Render(out, n, next_);
   next_ += n * 1e6 / synth_->rate();
   if (quiet_.load(std::memory_order_relaxed)) std::fill(out, out + n, 0.0f);

@@ -23,6 +23,8 @@ class SquareSynth {
   // at the sample rate. Events up to each sample's time take effect there.
   void Render(float* out, int n, double us);
   int rate() const { return rate_; }
+  // No tone, and none ramping down.
+  bool Silent();
 
   static constexpr float kLevel = 0.2f;
   static constexpr double kRampUs = 500;  // start and stop edges, against clicks
@@ -39,13 +41,18 @@ class SquareSynth {
 
 // Speaker output through the default audio device; silent when there is
 // none. Machine time maps to the wall clock as the host paces it
-// (wall = machine + offset), plus a little latency.
+// (wall = machine + offset), plus a little latency. A second after the last
+// tone the device is closed, so that a silent game keeps no audio thread
+// (and no sound server) awake; the next tone opens it again and plays from
+// its start.
 class Sound {
  public:
   ~Sound();
   // False: no device (not an error); `why` then says what the system said.
   bool Open(std::string* why = nullptr);
-  bool open() const { return device_ != 0; }
+  // A device is there, open now or when the next tone comes.
+  bool available() const { return synth_ != nullptr; }
+  bool playing() const { return device_ != 0; }
   // Plays silence while set; the speaker's events still pass.
   void SetQuiet(bool quiet) { quiet_.store(quiet, std::memory_order_relaxed); }
   // New speaker events since the last call, and the pacing offset in us.
@@ -55,9 +62,15 @@ class Sound {
  private:
   static void Callback(void* self, Uint8* stream, int len);
   void Fill(float* out, int n);
+  bool OpenDevice();
+  void CloseDevice();
 
   static constexpr double kLatencyUs = 50000;
+  static constexpr int64_t kCloseAfterUs = 1000000;  // of wall time without a tone
   SDL_AudioDeviceID device_ = 0;
+  SDL_AudioSpec want_{};
+  int64_t lastTone_ = 0;  // wall time the speaker was last heard
+  double startAt_ = -1;   // machine time the first samples after an opening play
   SquareSynth* synth_ = nullptr;
   size_t fed_ = 0;
   std::atomic<int64_t> offset_{0};

@@ -1,6 +1,7 @@
 #include "host/window/view.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace quinta::host::window {
 
@@ -17,6 +18,28 @@ Rect FitPicture(int areaW, int areaH) {
   r.x = (areaW - r.w) / 2;
   r.y = (areaH - r.h) / 2;
   return r;
+}
+
+machine::Picture AsSeen(const machine::Picture& p) {
+  if (p.width <= 0 || p.height <= 0 ||
+      p.rgb.size() < static_cast<size_t>(p.width) * static_cast<size_t>(p.height) * 3)
+    return p;
+  machine::Picture out;
+  out.width = p.width < 640 ? 640 : p.width;
+  out.height = out.width * 3 / 4;
+  out.rgb.resize(static_cast<size_t>(out.width) * static_cast<size_t>(out.height) * 3);
+  for (int y = 0; y < out.height; ++y) {
+    const int sy = static_cast<int>(int64_t{y} * p.height / out.height);
+    uint8_t* to = out.rgb.data() + static_cast<size_t>(y) * out.width * 3;
+    const uint8_t* from = p.rgb.data() + static_cast<size_t>(sy) * p.width * 3;
+    for (int x = 0; x < out.width; ++x) {
+      const size_t sx = static_cast<size_t>(int64_t{x} * p.width / out.width) * 3;
+      to[x * 3] = from[sx];
+      to[x * 3 + 1] = from[sx + 1];
+      to[x * 3 + 2] = from[sx + 2];
+    }
+  }
+  return out;
 }
 
 int DriverScreenHeight(uint8_t mode) {
@@ -48,12 +71,22 @@ DriverPoint ToDriver(const Rect& picture, int px, int py, uint8_t mode,
           std::clamp(y, range.minY, std::max(range.minY, range.maxY))};
 }
 
-Size StartSize(int scale, Size remembered, int desktopW, int desktopH, bool* held) {
+Size DefaultSize(Size usable, Frame frame) {
+  const int w = usable.w - frame.left - frame.right, h = usable.h - frame.top - frame.bottom;
+  // 640 x 480, then 4:3 steps of 320 x 240: 960 x 720 fits many a laptop
+  // where 1280 x 960 does not.
+  int steps = 2;
+  while (320 * (steps + 1) <= w && 240 * (steps + 1) <= h) ++steps;
+  return {320 * steps, 240 * steps};
+}
+
+Size StartSize(int scale, Size remembered, Size usable, Frame frame, bool* held) {
   if (held != nullptr) *held = false;
-  const bool known = desktopW > 0 && desktopH > 0;
-  int fits = 1;
-  while (known && 640 * (fits + 1) <= desktopW && 480 * (fits + 1) <= desktopH) ++fits;
+  const bool known = usable.w > 0 && usable.h > 0;
+  const Size room{usable.w - frame.left - frame.right, usable.h - frame.top - frame.bottom};
   if (scale > 0) {
+    int fits = 1;
+    while (known && 640 * (fits + 1) <= room.w && 480 * (fits + 1) <= room.h) ++fits;
     if (known && scale > fits) {
       if (held != nullptr) *held = true;
       scale = fits;
@@ -62,15 +95,15 @@ Size StartSize(int scale, Size remembered, int desktopW, int desktopH, bool* hel
   }
   if (remembered.w > 0 && remembered.h > 0) {
     Size s = remembered;
-    if (known && (s.w > desktopW || s.h > desktopH)) {
+    if (known && (s.w > room.w || s.h > room.h)) {
       // Shrunk as a whole, so that its shape stays.
-      const double k = std::min(double(desktopW) / s.w, double(desktopH) / s.h);
+      const double k = std::min(double(room.w) / s.w, double(room.h) / s.h);
       s.w = std::max(320, static_cast<int>(s.w * k));
       s.h = std::max(240, static_cast<int>(s.h * k));
     }
     return s;
   }
-  return {640 * fits, 480 * fits};
+  return known ? DefaultSize(usable, frame) : Size{640, 480};
 }
 
 Rect IntegerPicture(int areaW, int areaH, int w, int h) {
@@ -78,14 +111,22 @@ Rect IntegerPicture(int areaW, int areaH, int w, int h) {
   if (areaW <= 0 || areaH <= 0 || w <= 0 || h <= 0) return r;
   // A pixel of the 4:3 picture is this many times as tall as it is wide.
   const double aspect = 3.0 * w / (4.0 * h);
-  int kx = std::max(1, areaW / w), ky = 1;
-  for (; kx >= 1; --kx) {
-    ky = std::max(1, static_cast<int>(kx * aspect + 0.5));
-    if (ky * h <= areaH) break;
+  // For each block width the height nearest to 4:3 that fits; of those the
+  // shape nearest to 4:3, and of shapes about as near, the largest.
+  const int maxKy = std::max(1, areaH / h);
+  int bestKx = 1, bestKy = 1;
+  double bestMiss = 1e9;
+  for (int kx = 1; kx <= std::max(1, areaW / w); ++kx) {
+    const int ky = std::clamp(static_cast<int>(std::lround(kx * aspect)), 1, maxKy);
+    const double miss = std::fabs(std::log(ky / (kx * aspect)));
+    if (miss < bestMiss - 0.02 || (miss < bestMiss + 0.02 && kx * ky > bestKx * bestKy)) {
+      bestMiss = std::min(miss, bestMiss);
+      bestKx = kx;
+      bestKy = ky;
+    }
   }
-  if (kx < 1) kx = ky = 1;
-  r.w = kx * w;
-  r.h = ky * h;
+  r.w = bestKx * w;
+  r.h = bestKy * h;
   r.x = (areaW - r.w) / 2;
   r.y = (areaH - r.h) / 2;
   return r;

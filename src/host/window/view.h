@@ -22,6 +22,11 @@ Rect FitPicture(int areaW, int areaH);
 // numbers allow, the largest that fits (at least 1 x 1), centred.
 Rect IntegerPicture(int areaW, int areaH, int w, int h);
 
+// The machine's picture as the player sees it, 4:3 with square pixels:
+// 640 x 350 and 320 x 200 become 640 x 480, text mode's 720 x 400 becomes
+// 720 x 540; each pixel repeated whole (nearest), as the window draws it.
+machine::Picture AsSeen(const machine::Picture& p);
+
 struct DriverPoint {
   int x = 0, y = 0;
 };
@@ -35,13 +40,21 @@ DriverPoint ToDriver(const Rect& picture, int px, int py, uint8_t mode,
                      const machine::Machine::MouseRange& range);
 
 // The window's start size: N times 640 x 480 for --scale N, held to the
-// largest that fits the usable desktop (`held` says so), or with no scale the
-// remembered size (w x h, held inside the desktop) or else the largest whole
-// scale that fits. A desktop of 0 x 0 is not known.
+// largest that fits the usable desktop with the window's frame (`held` says
+// so), or with no scale the remembered size (held inside the desktop) or
+// else the default size. A desktop of 0 x 0 is not known.
 struct Size {
   int w = 0, h = 0;
+  bool operator==(const Size&) const = default;
 };
-Size StartSize(int scale, Size remembered, int desktopW, int desktopH, bool* held = nullptr);
+// What the window manager draws around the window.
+struct Frame {
+  int left = 0, right = 0, top = 0, bottom = 0;
+};
+// The largest of 640 x 480 and the 4:3 steps of 320 x 240 above it whose
+// window and frame fit the usable desktop (640 x 480 at the least).
+Size DefaultSize(Size usable, Frame frame);
+Size StartSize(int scale, Size remembered, Size usable, Frame frame, bool* held = nullptr);
 
 // Tells whether the screen may have changed since the last call from the
 // marks the machine keeps (its video serial), and in text mode from the

@@ -1,6 +1,8 @@
 // The windowed host: the machine's screen in an SDL window, its speaker
 // through SDL audio, the player's keys and mouse into its BIOS and driver.
 
+#include "host/window/window.h"
+
 #include <SDL2/SDL.h>
 
 #include <cstdio>
@@ -29,9 +31,10 @@ bool Set(const char* name) {
 
 }  // namespace
 
-int RunWindowed(const Options& options, const Program& program) {
+int window::Run(const Options& options, const Program& program) {
   std::vector<script::Command> commands;
   if (const int status = LoadScript(options, commands); status != 0) return status;
+  if (const int status = CheckOutputs(options, commands); status != 0) return status;
   if (!Set("DISPLAY") && !Set("WAYLAND_DISPLAY"))
     return NoDisplay("no display: DISPLAY and WAYLAND_DISPLAY are not set");
 

@@ -1,16 +1,23 @@
 #include "host/window/window_host.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
 #include "host/clock.h"
-#include "host/png.h"
+#include "host/outputs.h"
 #include "host/window/icon.h"
+#include "util/printable.h"
+#include "util/safe_file.h"
 
 namespace quinta::host::window {
 
@@ -77,7 +84,8 @@ bool WindowHost::Open() {
     std::string warning;
     settings_ = ReadSettings(settingsFile_, &warning);
     if (!warning.empty())
-      std::fprintf(stderr, "quinta: %s: %s\n", settingsFile_.c_str(), warning.c_str());
+      std::fprintf(stderr, "quinta: %s: %s\n", util::Printable(settingsFile_.string(), 200).c_str(),
+                   warning.c_str());
   }
   // The command line wins. A renderer, a scaling or a scale chosen there is
   // remembered; --mute and --fullscreen hold for this run only, as nothing
@@ -91,8 +99,10 @@ bool WindowHost::Open() {
   SDL_Rect desktop{0, 0, 0, 0};
   if (SDL_GetDisplayUsableBounds(0, &desktop) != 0) desktop = {0, 0, 0, 0};
   bool held = false;
+  usable_ = {desktop.w, desktop.h};
+  rememberedAtStart_ = {settings_.width, settings_.height};
   const Size size =
-      StartSize(options_.scale, {settings_.width, settings_.height}, desktop.w, desktop.h, &held);
+      StartSize(options_.scale, {settings_.width, settings_.height}, usable_, {}, &held);
   if (held)
     std::fprintf(stderr, "quinta: --scale %d does not fit the desktop (%d x %d): %d x %d\n",
                  options_.scale, desktop.w, desktop.h, size.w, size.h);
@@ -133,7 +143,18 @@ bool WindowHost::Open() {
 
 void WindowHost::OnLook(machine::Machine& m, machine::Look look) {
   machine_ = &m;
+  if (m.WaitingFor() != waitingFor_) {
+    waitingFor_ = m.WaitingFor();
+    SDL_SetWindowTitle(window_, waitingFor_ != nullptr
+                                    ? (std::string("QUINTA - ") + waitingFor_).c_str()
+                                    : "QUINTA");
+  }
   if (look == machine::Look::Clock) sawClock_ = true;
+  if (options_.timeLimitMs && m.Now() >= static_cast<uint64_t>(*options_.timeLimitMs) * 1000) {
+    std::fprintf(stderr, "quinta: the run reached its --time-limit of %ld ms of machine time\n",
+                 *options_.timeLimitMs);
+    throw machine::HostStop{124};
+  }
   if (recorder_) {
     recorder_->OnLook(m, look, static_cast<uint64_t>(WallUs()));
   } else if (engine_) {
@@ -249,7 +270,7 @@ void WindowHost::SleepUntil(machine::Machine& m, int64_t until) {
 // Writes the settings, and puts the plain title back, when their time comes.
 void WindowHost::Chores(int64_t real) {
   if (titleUntil_ != 0 && real >= titleUntil_) {
-    SDL_SetWindowTitle(window_, "QUINTA");
+    if (waitingFor_ == nullptr) SDL_SetWindowTitle(window_, "QUINTA");
     titleUntil_ = 0;
   }
   if (rememberAt_ != 0 && real >= rememberAt_) Remember();
@@ -289,6 +310,7 @@ void WindowHost::Handle(machine::Machine& m, const SDL_Event& e) {
       }
       return;
     case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_SHOWN) FitFrame();
       if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
           e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
         exposed_ = true;
@@ -341,16 +363,17 @@ void WindowHost::Present(machine::Machine& m) {
 }
 
 // A line per picture sent to the window: the wall clock (microseconds since
-// 1970, as `date +%s%N` gives it in the benchmark), the video mode and a
-// digest of the pixels' indices, which colour changes leave alone.
+// 1970, as `date +%s%N` gives it in the benchmark), the video mode, a digest
+// of the pixels' indices, which colour changes leave alone, and the machine
+// time in microseconds.
 void WindowHost::LogFrame(const machine::Machine& m) {
   uint32_t digest = 2166136261u;
   for (const uint8_t i : frame_.index) digest = (digest ^ i) * 16777619u;
   const auto now = std::chrono::system_clock::now().time_since_epoch();
   std::fprintf(
-      frameLog_, "%lld %02x %08x\n",
+      frameLog_, "%lld %02x %08x %llu\n",
       static_cast<long long>(std::chrono::duration_cast<std::chrono::microseconds>(now).count()),
-      m.VideoMode(), digest);
+      m.VideoMode(), digest, static_cast<unsigned long long>(m.Now()));
   std::fflush(frameLog_);
 }
 
@@ -401,6 +424,27 @@ void WindowHost::MouseButton(machine::Machine& m, uint8_t button, bool down) {
   }
 }
 
+// The frame is known once the window is shown: a window that with its
+// frame would pass the desktop's edge takes the next size that fits.
+void WindowHost::FitFrame() {
+  if (framed_ || (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return;
+  framed_ = true;
+  Frame f;
+  if (SDL_GetWindowBordersSize(window_, &f.top, &f.left, &f.bottom, &f.right) != 0) {
+    // Not told: a title bar's worth of margin, and the sides'.
+    f = {kGuessedFrame.left, kGuessedFrame.right, kGuessedFrame.top, kGuessedFrame.bottom};
+  }
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  if (usable_.w <= 0 || (w + f.left + f.right <= usable_.w && h + f.top + f.bottom <= usable_.h))
+    return;
+  const Size s = StartSize(options_.scale, rememberedAtStart_, usable_, f);
+  if (s.w >= w && s.h >= h) return;
+  SDL_SetWindowSize(window_, s.w, s.h);
+  SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+  exposed_ = true;
+}
+
 void WindowHost::ToggleFullscreen() {
   const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
   SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
@@ -435,31 +479,41 @@ void WindowHost::FastForward(bool on) {
   sound_.SetQuiet(mute_ || fastForward_);
 }
 
+// Never replaces an entry of any kind, and writes only into folders that no
+// other user could have planted an entry in.
 void WindowHost::Screenshot(machine::Machine& m) {
   namespace fs = std::filesystem;
   const fs::path folder = options_.drive / "screenshots";
-  std::error_code ec;
-  fs::create_directories(folder, ec);
+  std::string error;
+  auto refuse = [&] {
+    std::fprintf(stderr, "quinta: screenshot not written: %s\n", error.c_str());
+  };
+  if (!util::CheckFolder(options_.drive, &error)) return refuse();
+  if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) {
+    error = util::Printable(folder.string(), 200) + ": " + std::strerror(errno);
+    return refuse();
+  }
+  if (!util::CheckFolder(folder, &error)) return refuse();
+  std::string png;
+  if (!PngBytes(AsSeen(m.Frame()), png, &error)) return refuse();
   for (int n = 1; n < 100000; ++n) {
     char name[32];
     std::snprintf(name, sizeof name, "quinta-%03d.png", n);
     const fs::path file = folder / name;
-    if (fs::exists(file, ec) || ec) {
-      if (ec) break;
-      continue;
+    struct stat st {};
+    if (::lstat(file.c_str(), &st) == 0) continue;  // whatever it is, it stays
+    if (!util::WriteFileSafely(file, png, &error, util::Replace::No)) {
+      // Taken meanwhile by another game: the next number.
+      if (::lstat(file.c_str(), &st) == 0) continue;
+      return refuse();
     }
-    std::string error;
-    if (!WritePng(file, m.Frame(), &error)) {
-      std::fprintf(stderr, "quinta: screenshot not written: %s\n", error.c_str());
-      return;
-    }
-    std::fprintf(stderr, "quinta: screenshot %s\n", file.c_str());
+    std::fprintf(stderr, "quinta: screenshot %s\n", util::Printable(file.string(), 200).c_str());
     SDL_SetWindowTitle(window_, (std::string("QUINTA - ") + name).c_str());
     titleUntil_ = WallUs() + 2000000;
     return;
   }
-  std::fprintf(stderr, "quinta: screenshot not written: %s: %s\n", folder.c_str(),
-               ec ? ec.message().c_str() : "no free number");
+  error = util::Printable(folder.string(), 200) + ": no free number";
+  refuse();
 }
 
 std::string WindowHost::Recording() {

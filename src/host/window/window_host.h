@@ -26,6 +26,8 @@ namespace quinta::host::window {
 // Machine time runs this many times faster than the wall clock while the
 // fast-forward key is held.
 inline constexpr int kFastForward = 8;
+// The frame assumed when the window manager does not tell it.
+inline constexpr Frame kGuessedFrame{4, 4, 32, 4};
 
 class WindowHost : public machine::Host {
  public:
@@ -57,6 +59,7 @@ class WindowHost : public machine::Host {
   Rect PictureIn(int w, int h, const machine::Machine& m) const;
   void MouseMoved(machine::Machine& m, int wx, int wy);
   void MouseButton(machine::Machine& m, uint8_t button, bool down);
+  void FitFrame();
   void ToggleFullscreen();
   void OpenSound();
   void ToggleMute();
@@ -83,11 +86,15 @@ class WindowHost : public machine::Host {
   machine::Machine* machine_ = nullptr;  // for the host keys' callbacks
   bool exposed_ = true;                  // the window needs drawing again whatever the screen
   bool integer_ = false;
+  Size usable_;             // the desktop's usable area at the start
+  Size rememberedAtStart_;  // the size the settings gave
+  bool framed_ = false;     // the start size was checked against the frame
 
   std::filesystem::path settingsFile_;
-  WindowSettings settings_;  // what is remembered
-  int64_t rememberAt_ = 0;   // wall time to write the settings; 0: nothing new
-  int64_t titleUntil_ = 0;   // wall time to put the plain title back
+  WindowSettings settings_;           // what is remembered
+  int64_t rememberAt_ = 0;            // wall time to write the settings; 0: nothing new
+  int64_t titleUntil_ = 0;            // wall time to put the plain title back
+  const char* waitingFor_ = nullptr;  // what the title says the program waits for
 
   bool started_ = false;
   // Machine time is paced against a clock that runs as the wall clock, or

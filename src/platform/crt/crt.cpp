@@ -259,9 +259,16 @@ void NoSound() {
 void Delay(uint16_t ms) {
   Flush();
   auto& m = M();
-  for (uint16_t i = 0; i < ms; ++i) {
+  for (uint16_t i = 0; i < ms;) {
+    // The milliseconds at whose looks the host does nothing pass at once.
+    if (const uint64_t quiet = m.QuietSteps(machine::Look::Clock, 1000, ms - i); quiet > 0) {
+      m.Advance(quiet * 1000);
+      i = static_cast<uint16_t>(i + quiet);
+      continue;
+    }
     m.Advance(1000);
     m.LookAt(machine::Look::Clock);
+    ++i;
   }
 }
 

@@ -345,17 +345,17 @@ uint64_t TicksElapsed() {
 constexpr uint64_t kHundredthsPerDay = 24ULL * 60 * 60 * 100;
 }  // namespace
 
-uint32_t TicksNow() {
-  const uint64_t start = (uint64_t{M().StartTimeOfDay()} * 1193180 + 3276800) / 6553600;
-  return static_cast<uint32_t>((start + TicksElapsed()) % kTicksPerDay);
-}
-
 void GetTime(uint8_t& hour, uint8_t& minute, uint8_t& second, uint8_t& hundredths) {
   Charge();
   M().LookAt(machine::Look::Clock);
   // The clock moves only at whole ticks, about 5.5 hundredths apart.
-  const uint64_t h100 =
-      (M().StartTimeOfDay() + TicksElapsed() * 6553600 / 1193180) % kHundredthsPerDay;
+  const uint64_t ticks = TicksElapsed();
+  const uint64_t h100 = (M().StartTimeOfDay() + ticks * 6553600 / 1193180) % kHundredthsPerDay;
+  // What was read stays until the next tick: the first microsecond us with
+  // us * 1193180 >= (ticks + 1) * 65536 * 10^6, where 65536 * 10^6 is
+  // 54925 * 1193180 + 588500.
+  const uint64_t next = ticks + 1;
+  M().TimeReadUntil(next * 54925 + (next * 588500 + 1193179) / 1193180);
   hour = static_cast<uint8_t>(h100 / 360000);
   minute = static_cast<uint8_t>(h100 / 6000 % 60);
   second = static_cast<uint8_t>(h100 / 100 % 60);

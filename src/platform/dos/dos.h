@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quinta::dos {
 
@@ -67,13 +68,18 @@ void WriteStdOut(std::string_view text);  // 40h on handle 1
 using Vector = void (*)();
 Vector GetVector(uint8_t n);
 void SetVector(uint8_t n, Vector v);
-// Clock ticks since midnight: the time of day at machine start plus machine time.
-uint32_t TicksNow();
 
 // The program's command line as DOS gives it (the PSP tail), and split.
 std::string CommandTail();
 int ParamCount();
 std::string ParamStr(int i);  // 1-based; 0 is the program's path
+
+// This port's word to the player where the program keeps silent: a file the
+// program could not save (a read-only table or folder, a link that may not
+// be written through, a wait for another game given up by closing). The
+// composition root names them when the run ends. Host paths, each once.
+void NoteNotSaved(std::string_view path);
+const std::vector<std::string>& FilesNotSaved();
 
 // Closes every file handle (the end of a program).
 void CloseAll();

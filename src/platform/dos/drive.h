@@ -54,7 +54,8 @@ std::optional<uint16_t> FreeHandle();
 Handle* Get(uint16_t h);
 uint16_t OpenDevice(Device d, uint8_t access, uint16_t& handle);
 void CloseHost(Handle& h);
-// Forgets the read-only attributes lifted in this run (a new machine).
+// Forgets the read-only attributes lifted, and the files not saved, in this
+// run (a new machine).
 void ForgetLiftedAttributes();
 
 }  // namespace quinta::dos::detail

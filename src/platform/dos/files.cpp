@@ -7,24 +7,51 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <set>
 #include <system_error>
 #include <thread>
+#include <vector>
 
+#include "machine/machine.h"
 #include "platform/dos/drive.h"
+#include "platform/platform.h"
+#include "util/printable.h"
 
 namespace quinta::dos {
 
 namespace fs = std::filesystem;
 using namespace detail;
+using platform::M;
 
 namespace {
 
-// How long a conflict over a sharing mode is retried before it is reported.
-constexpr auto kShareWait = std::chrono::seconds(10);
+// A wait for another game's hold on a file is retried this often, and said
+// on standard error this often.
+constexpr auto kRetryEvery = std::chrono::milliseconds(10);
+constexpr const char* kWaitingText = "waiting for another game to save its scores";
+
+std::chrono::milliseconds NoticeEvery() {
+#ifdef QUINTA_TEST_HOOKS
+  // Test builds: the same notices sooner.
+  if (const char* ms = std::getenv("QUINTA_WAIT_NOTICE_MS"); ms != nullptr && std::atol(ms) > 0)
+    return std::chrono::milliseconds(std::atol(ms));
+#endif
+  return std::chrono::seconds(10);
+}
+
+// Host files that the program could not save in this run.
+std::vector<std::string> notSaved;
+
+void NotSaved(const fs::path& p) {
+  if (std::find(notSaved.begin(), notSaved.end(), p.string()) == notSaved.end())
+    notSaved.push_back(p.string());
+}
 
 // Host files whose read-only attribute the program lifted in this run.
 std::set<std::string> lifted;
@@ -67,6 +94,38 @@ int OpenRegular(const fs::path& p, int flags) {
   return fd;
 }
 
+// The one file written through a link is a shared high-score table: only to
+// a regular file that the player owns and that reads as a table (its size,
+// and a name length of at most 15 in every entry). Anything else at the far
+// end of a planted link stays as it is.
+constexpr size_t kTableBytes = 360, kEntryBytes = 18, kMaxNameLength = 15;
+
+bool IsLink(const fs::path& p) {
+  struct stat st {};
+  return ::lstat(p.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+bool FitToWriteThrough(const fs::path& link) {
+  const int fd = ::open(link.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  uint8_t bytes[kTableBytes + 1];
+  const bool fit = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+                   static_cast<size_t>(st.st_size) == kTableBytes &&
+                   ::pread(fd, bytes, sizeof bytes, 0) == static_cast<ssize_t>(kTableBytes);
+  ::close(fd);
+  if (!fit) return false;
+  for (size_t at = 0; at < kTableBytes; at += kEntryBytes) {
+    if (bytes[at] > kMaxNameLength) return false;
+  }
+  return true;
+}
+
+// A link that may not be written through counts as read-only.
+bool UnfitLink(const fs::path& p) {
+  return IsLink(p) && !FitToWriteThrough(p);
+}
+
 bool SameFile(int fd, const fs::path& p) {
   struct stat a {
   }, b{};
@@ -76,9 +135,19 @@ bool SameFile(int fd, const fs::path& p) {
 
 // The sharing mode as an advisory lock that every game respects. A save
 // renames a new file over the name, so the lock is taken on the file that
-// the name holds once the wait is over.
+// the name holds once the wait is over. The wait never gives up: going on
+// without the lock would lose the other game's entry. It yields to the host
+// at every retry, as polling does, so a window keeps drawing and may be
+// closed (the run then ends with the file untouched and not saved).
 uint16_t Lock(int& fd, const fs::path& p, int flags) {
-  const auto until = std::chrono::steady_clock::now() + kShareWait;
+  using Clock = std::chrono::steady_clock;
+  const auto started = Clock::now();
+  auto noticeAt = started + NoticeEvery();
+  struct Shown {
+    ~Shown() {
+      if (platform::Bound()) M().SetWaitingFor(nullptr);
+    }
+  } shown;
   for (;;) {
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
       if (SameFile(fd, p)) return 0;
@@ -88,11 +157,26 @@ uint16_t Lock(int& fd, const fs::path& p, int flags) {
       continue;
     }
     if (errno != EWOULDBLOCK && errno != EINTR) return 0;  // no locks here: go on without
-    if (std::chrono::steady_clock::now() >= until) {
-      ::close(fd);
-      return kErrorSharing;
+    M().SetWaitingFor(kWaitingText);
+    if (Clock::now() >= noticeAt) {
+      noticeAt += NoticeEvery();
+      std::fprintf(stderr, "quinta: %s (drive C: is %s), still waiting\n", kWaitingText,
+                   util::Printable(M().config().drive.string(), 200).c_str());
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const auto step = Clock::now() + kRetryEvery;
+    try {
+      // The wait takes machine time as the wall clock does: a window paces
+      // it, pumping its events; headless, the sleep below does.
+      M().Advance(static_cast<uint64_t>(
+          std::chrono::duration_cast<std::chrono::microseconds>(kRetryEvery).count()));
+      M().LookAt(machine::Look::Clock);
+    } catch (...) {  // the window closed, Ctrl-Break
+      ::close(fd);
+      fd = -1;
+      NotSaved(p);
+      throw;
+    }
+    std::this_thread::sleep_until(step);
   }
 }
 
@@ -164,7 +248,7 @@ uint16_t OpenFile(std::string_view path, uint8_t mode, bool create, uint16_t& ha
   }
   if (fd < 0) {  // an existing file, or one that another made meanwhile
     if (IsDir(r.host)) return 5;
-    const bool readOnly = fromData || ReadOnlyInView(r.host);
+    const bool readOnly = fromData || ReadOnlyInView(r.host) || UnfitLink(r.host);
     if (readOnly && access == kAccessWrite) return 5;
     const bool write = !readOnly && access != kAccessRead;
     const int wanted = write ? (access == kAccessWrite ? O_WRONLY : O_RDWR) : O_RDONLY;
@@ -188,8 +272,18 @@ uint16_t OpenFile(std::string_view path, uint8_t mode, bool create, uint16_t& ha
 namespace detail {
 void ForgetLiftedAttributes() {
   lifted.clear();
+  notSaved.clear();
 }
 }  // namespace detail
+
+void NoteNotSaved(std::string_view path) {
+  const Resolved r = Resolve(path);
+  NotSaved(r.error == 0 ? r.host : fs::path(std::string(path)));
+}
+
+const std::vector<std::string>& FilesNotSaved() {
+  return notSaved;
+}
 
 uint16_t Create(std::string_view path, uint16_t attributes, uint16_t& handle) {
   Charge();
@@ -269,10 +363,10 @@ uint16_t Rename(std::string_view from, std::string_view to) {
   fs::path target = b.host;
   struct stat link {};
   if (::lstat(b.host.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-    // The file the link leads to is replaced, and the link stays.
+    // The table the link leads to is replaced, and the link stays.
     std::error_code ec;
     target = fs::canonical(b.host, ec);
-    if (ec || !IsRegular(target)) return 5;
+    if (ec || !FitToWriteThrough(b.host)) return 5;
   }
   struct stat old {};
   if (::stat(target.c_str(), &old) == 0) {
@@ -316,7 +410,7 @@ uint16_t GetAttributes(std::string_view path, uint16_t& attributes) {
     return 0;
   }
   attributes = kAttrArchive;
-  if (fromData || ReadOnlyInView(r.host)) attributes |= kAttrReadOnly;
+  if (fromData || ReadOnlyInView(r.host) || UnfitLink(r.host)) attributes |= kAttrReadOnly;
   return 0;
 }
 

@@ -32,12 +32,14 @@ void Charge() {
 
 Surface Open() {
   Surface s;
-  Charge();
-  if (!platform::Bound() || !g.initialised || !g.inGraphics) {
+  // One look-up of the machine for the charge and the drawing.
+  machine::Machine* bound = platform::Bound() ? &platform::M() : nullptr;
+  if (bound != nullptr) bound->Charge(machine::Cost::GraphCall);
+  if (bound == nullptr || !g.initialised || !g.inGraphics) {
     g.result = grNoInitGraph;
     return s;
   }
-  machine::Machine& m = platform::M();
+  machine::Machine& m = *bound;
   if (m.VideoMode() != g.info.bios) return s;
   const int w = g.info.width, h = g.info.height;
   if (g.info.bios == machine::kModeCga4) {

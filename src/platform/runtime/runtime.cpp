@@ -68,6 +68,10 @@ std::optional<int64_t> WallClockUs() {
   return platform::M().config().wallClockUs();
 }
 
+bool PracticeWanted() {
+  return platform::Bound() && platform::M().config().practice;
+}
+
 int RunProgram(void (*body)()) {
   FirstStop = {};
   try {

@@ -47,6 +47,8 @@ void Work(uint32_t steps);
 // Microseconds of the wall clock, where the host runs in real time for a
 // player; nothing where a run must repeat exactly (headless, a script).
 std::optional<int64_t> WallClockUs();
+// The host asked for practice games, whose moves may be taken back.
+bool PracticeWanted();
 
 // Runs the program body, then every exit handler, newest first, each once.
 // Returns the process's exit status (ExitCode & 0xFF). A run-time stop that

@@ -1,15 +1,14 @@
-// PNG pictures without a compression library: the image data goes into
-// stored deflate blocks. Larger files, the same pixels.
-#include "host/png.h"
-
+// The page's encoder, without a compression library: the image data goes
+// into stored deflate blocks. Larger files, the same pixels.
+#include <algorithm>
 #include <array>
-#include <cerrno>
-#include <cstring>
-#include <fstream>
+#include <cstddef>
 #include <string>
 #include <vector>
 
-namespace quinta::host {
+#include "util/png.h"
+
+namespace quinta::util {
 
 namespace {
 
@@ -41,22 +40,18 @@ void Chunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_
 
 }  // namespace
 
-bool WritePng(const std::filesystem::path& path, const machine::Picture& picture,
-              std::string* error) {
-  auto fail = [&](const std::string& why) {
-    if (error) *error = path.string() + ": " + why;
-    return false;
-  };
-  if (picture.width <= 0 || picture.height <= 0 ||
-      picture.rgb.size() != static_cast<size_t>(picture.width) * picture.height * 3) {
-    return fail("no picture to write");
+std::string EncodePng(int width, int height, const uint8_t* rgb, size_t size) {
+  if (width <= 0 || height <= 0 || rgb == nullptr ||
+      size != static_cast<size_t>(width) * static_cast<size_t>(height) * 3) {
+    return {};
   }
-  const size_t row = static_cast<size_t>(picture.width) * 3;
+  const size_t row = static_cast<size_t>(width) * 3;
   std::vector<uint8_t> raw;  // each row after its filter byte (none)
-  raw.reserve((row + 1) * picture.height);
-  for (int y = 0; y < picture.height; ++y) {
+  raw.reserve((row + 1) * static_cast<size_t>(height));
+  for (int y = 0; y < height; ++y) {
     raw.push_back(0);
-    raw.insert(raw.end(), picture.rgb.begin() + y * row, picture.rgb.begin() + (y + 1) * row);
+    raw.insert(raw.end(), rgb + static_cast<size_t>(y) * row,
+               rgb + static_cast<size_t>(y + 1) * row);
   }
   std::vector<uint8_t> z{0x78, 0x01};
   uint32_t a = 1, b = 0;
@@ -66,25 +61,20 @@ bool WritePng(const std::filesystem::path& path, const machine::Picture& picture
     z.push_back(at + n == raw.size() ? 1 : 0);
     z.push_back(static_cast<uint8_t>(n)), z.push_back(static_cast<uint8_t>(n >> 8));
     z.push_back(static_cast<uint8_t>(~n)), z.push_back(static_cast<uint8_t>(~n >> 8));
-    z.insert(z.end(), raw.begin() + at, raw.begin() + at + n);
+    z.insert(z.end(), raw.begin() + static_cast<std::ptrdiff_t>(at),
+             raw.begin() + static_cast<std::ptrdiff_t>(at + n));
   }
   Put32(z, (b << 16) | a);
 
   std::vector<uint8_t> header;
-  Put32(header, static_cast<uint32_t>(picture.width));
-  Put32(header, static_cast<uint32_t>(picture.height));
+  Put32(header, static_cast<uint32_t>(width));
+  Put32(header, static_cast<uint32_t>(height));
   header.insert(header.end(), {8, 2, 0, 0, 0});  // 8-bit RGB
   std::vector<uint8_t> out{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   Chunk(out, "IHDR", header);
   Chunk(out, "IDAT", z);
   Chunk(out, "IEND", {});
-
-  std::ofstream f(path, std::ios::binary);
-  if (!f) return fail(std::strerror(errno));
-  f.write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
-  f.close();
-  if (!f) return fail("cannot be written");
-  return true;
+  return {out.begin(), out.end()};
 }
 
-}  // namespace quinta::host
+}  // namespace quinta::util

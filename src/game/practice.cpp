@@ -1,0 +1,91 @@
+#include "game/practice.h"
+
+#include <vector>
+
+#include "game/board.h"
+#include "game/hint.h"
+#include "game/lines.h"
+#include "game/screen.h"
+#include "game/turn.h"
+#include "platform/graphics/graph.h"
+#include "platform/runtime/runtime.h"
+
+namespace quinta::game {
+
+bool practiceGame = false;
+
+namespace {
+
+struct PlayedMove {
+  int16_t column, row;
+  int16_t chosen;  // 0: a spare token
+};
+std::vector<PlayedMove> playedMoves;
+
+// Below the score, clear of the picture above and the tray below.
+constexpr int16_t kMarkTop = 160, kMarkBottom = 182, kMarkY = 170;
+
+}  // namespace
+
+bool IsUndoKey(library::KeyCode key) {
+  return key == library::CtrlKeyCode('Z') || key == 8;
+}
+
+void StartMoveList() {
+  playedMoves.clear();
+  practiceGame = rt::PracticeWanted();
+}
+
+void RememberLine(int16_t column, int16_t row, int16_t chosen) {
+  playedMoves.push_back({column, row, chosen});
+}
+
+void RememberSpare(int16_t column, int16_t row) {
+  playedMoves.push_back({column, row, 0});
+}
+
+bool CanUndo() {
+  return !playedMoves.empty();
+}
+
+void UndoMove() {
+  if (playedMoves.empty()) return;
+  playedMoves.pop_back();
+  practiceGame = true;
+  ForgetHintPlan();
+
+  // The board's part of the screen as StartNewGame left it.
+  helpShown = false;
+  ResetBoard();
+  graph::setwritemode(graph::COPY_PUT);
+  graph::setlinestyle(graph::SOLID_LINE, 0, graph::NORM_WIDTH);
+  graph::setfillstyle(graph::SOLID_FILL, static_cast<uint16_t>(backgroundColour));
+  graph::bar(18, 13, 450, 337);
+  graph::bar(trayLeft + 1, trayTop + 1, trayLeft + trayWidth - 1, trayTop + trayHeight - 1);
+  graph::setcolor(11);
+  for (int16_t i = 0; i <= kBoardSize; ++i) graph::line(18 + 24 * i, 13, 18 + 24 * i, 337);
+  for (int16_t j = 0; j <= kBoardSize; ++j) graph::line(18, 13 + 18 * j, 450, 13 + 18 * j);
+  LayStartingPosition();
+
+  for (const PlayedMove& m : playedMoves) {
+    if (m.chosen == 0) {
+      PlaySpareToken(m.column, m.row);
+    } else {
+      FindLinesThrough(m.column, m.row);
+      ShowCandidates(m.column, m.row);
+      CompleteLine(m.column, m.row, m.chosen, nullptr);
+    }
+  }
+  ShowScore();
+}
+
+void ShowPracticeMark() {
+  graph::setfillstyle(graph::SOLID_FILL, 1);
+  graph::bar(455, kMarkTop, graph::getmaxx() - 1, kMarkBottom);
+  graph::setcolor(12);
+  graph::setusercharsize(1, 2, 1, 2);
+  graph::settextjustify(graph::CENTER_TEXT, graph::CENTER_TEXT);
+  graph::outtextxy(PanelCentre(), kMarkY, "partie d'essai");
+}
+
+}  // namespace quinta::game

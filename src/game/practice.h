@@ -1,0 +1,32 @@
+// Undo, this port's own addition: the moves of the game are kept, and the
+// first take-back makes it a practice game, whose score stays out of the
+// high-score table.
+#pragma once
+
+#include <cstdint>
+
+#include "library/keyboard.h"
+
+namespace quinta::game {
+
+extern bool practiceGame;  // marked beside the score; kept out of the table
+
+bool IsUndoKey(library::KeyCode key);  // Ctrl+Z or Backspace
+
+// At the start of every game: no move kept, a practice game when the host
+// asked for practice from the start.
+void StartMoveList();
+// A move of the turn: the new token's cell and the chosen candidate, or a
+// spare token's cell.
+void RememberLine(int16_t column, int16_t row, int16_t chosen);
+void RememberSpare(int16_t column, int16_t row);
+bool CanUndo();
+// Takes back the last move, if any, and makes the game a practice game. The
+// board, tray and score are played again from the opening without a sound,
+// so the screen is exactly that of a game that never made the move; the help
+// rings come back with the play loop's next pass.
+void UndoMove();
+// The practice mark beside the score, from ShowScore.
+void ShowPracticeMark();
+
+}  // namespace quinta::game

@@ -1,0 +1,121 @@
+// A game that holds the table while it saves, stopped there for longer than
+// any wait would once give up: the other game waits for it, says so, and
+// neither entry is lost.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "game/highscores.h"
+#include "machine/machine.h"
+#include "platform/platform.h"
+#include "platform/runtime/runtime.h"
+#include "support/files.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+// One game's end in a process of its own, with its standard error in `err`:
+// the table read, the score ranked, named and saved once `go` opens.
+[[noreturn]] void Game(const fs::path& drive, int go, int16_t score, const std::string& name,
+                       const fs::path& err, const char* delayUs) {
+  const int fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ::dup2(fd, 2);
+  ::setenv("QUINTA_CHANGE_DELAY_US", delayUs, 1);
+  quinta::machine::Config config;
+  config.drive = drive;
+  quinta::machine::Machine m(config);
+  quinta::platform::Bind(&m);
+  quinta::rt::ResetRuntime();
+  quinta::game::LoadHighScores();
+  char c = 0;
+  while (::read(go, &c, 1) < 0) {
+  }
+  const int16_t p = quinta::game::RankScore(score);
+  quinta::game::highScores[p].SetPlayerName(name);
+  ::_exit(quinta::game::SaveHighScores(p) ? 0 : 1);
+}
+
+pid_t StartGame(const fs::path& drive, int16_t score, const std::string& name, const fs::path& err,
+                const char* delayUs) {
+  int gate[2];
+  if (::pipe(gate) != 0) return -1;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(gate[1]);
+    Game(drive, gate[0], score, name, err, delayUs);
+  }
+  ::close(gate[0]);
+  ::close(gate[1]);
+  return pid;
+}
+
+// Whether some process holds the lock on the file the name holds now.
+bool Held(const fs::path& table) {
+  const int fd = ::open(table.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+  ::close(fd);
+  return held;
+}
+
+int ExitStatus(pid_t pid) {
+  int status = 0;
+  if (::waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(LockWait, AGameStoppedWhileItSavesLosesNoEntryOfEither) {
+  const fs::path dir = quinta::testing::FreshTestFolder("lock-wait-");
+  const fs::path drive = dir / "drive", table = drive / "QUINTA.HSC";
+  fs::create_directories(drive);
+  quinta::testing::Spit(table, std::string(360, '\0'));
+  // The first game saves slowly, and is stopped as soon as it holds the table.
+  pid_t first = -1;
+  for (int attempt = 0; attempt < 20 && first < 0; ++attempt) {
+    first = StartGame(drive, 50, "FIRST", dir / "first.txt", "20000");
+    ASSERT_GT(first, 0);
+    const auto until = std::chrono::steady_clock::now() + 10s;
+    while (!Held(table) && std::chrono::steady_clock::now() < until) {
+    }
+    ::kill(first, SIGSTOP);
+    if (!Held(table)) {  // stopped past its hold: once more
+      ::kill(first, SIGCONT);
+      ASSERT_EQ(ExitStatus(first), 0);
+      quinta::testing::Spit(table, std::string(360, '\0'));
+      first = -1;
+    }
+  }
+  ASSERT_GT(first, 0) << "the first game was never stopped while it held the table";
+
+  const pid_t second = StartGame(drive, 40, "SECOND", dir / "second.txt", "0");
+  ASSERT_GT(second, 0);
+  // Past the 10 s after which the wait once went on without the lock.
+  std::this_thread::sleep_for(12s);
+  EXPECT_EQ(::waitpid(second, nullptr, WNOHANG), 0) << "the second game did not wait";
+  ::kill(first, SIGCONT);
+  EXPECT_EQ(ExitStatus(first), 0);
+  EXPECT_EQ(ExitStatus(second), 0);
+
+  const std::string after = quinta::testing::Slurp(table);
+  ASSERT_EQ(after.size(), 360u);
+  EXPECT_NE(after.find("FIRST"), std::string::npos);
+  EXPECT_NE(after.find("SECOND"), std::string::npos);
+  // One line for the 10 s, naming the drive.
+  const std::string said = quinta::testing::Slurp(dir / "second.txt");
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+  EXPECT_NE(said.find("waiting for another game to save its scores"), std::string::npos) << said;
+  EXPECT_NE(said.find(drive.string()), std::string::npos) << said;
+  fs::remove_all(dir);
+}
+
+}  // namespace
