@@ -269,7 +269,8 @@ test('desktop', async () => {
 async function phone(width, height) {
   const want = phoneShots();
   const { page, problems, close } = await open({ width, height, hasTouch: true, isMobile: true });
-  await page.goto(server.url);
+  // The hint as the headless host gives it, however busy the machine.
+  await page.goto(server.url + '?steady-hint');
   await startPicture(page);
 
   // Keys a finger can hit, none of them over the picture.
