@@ -58,7 +58,8 @@ references: deps
 	cmake --build $(TESTS) -j $(JOBS) --target quinta test_reference
 	cd $(TESTS) && QUINTA_UPDATE_REFERENCES=1 ctest --output-on-failure -j $(JOBS) -R Reference
 
-# The game as a page: build/web/ holds everything it loads.
+# The game as a page: build/web/ holds everything it loads. Built for size:
+# the code is most of what a first visit downloads.
 WEB := build/web
 WEB_TREE := build/web-tree
 web: deps
@@ -66,18 +67,28 @@ web: deps
 	cmake --build --preset web -j $(JOBS)
 
 serve-web: web
-	@echo "QUINTA in a browser: http://127.0.0.1:8000/"
-	python3 -m http.server 8000 --bind 127.0.0.1 --directory $(WEB)
+	scripts/serve-web.py --port 8000 $(WEB)
 
-# The page's figures in headless Chromium; the browser packages go into the
-# web tree, never beside the sources.
+# The page's figures in headless Chromium, beside the page as it was at
+# commit $(OLD_PAGE), built once into a scratch folder; the browser packages go
+# into the web tree, never beside the sources.
+OLD_PAGE := 3740fcc
+OLD_WEB := build/bench-web/$(OLD_PAGE)
+EMENV := NODE_PATH=/usr/share/nodejs
+$(OLD_WEB)/page/quinta.wasm:
+	rm -rf $(OLD_WEB) && mkdir -p $(OLD_WEB)/src
+	git archive $(OLD_PAGE) | tar -x -C $(OLD_WEB)/src
+	$(EMENV) emcmake cmake -S $(OLD_WEB)/src -B $(OLD_WEB)/tree -DCMAKE_BUILD_TYPE=Release \
+	  -DQUINTA_PAGE_DIR=$(CURDIR)/$(OLD_WEB)/page >/dev/null
+	$(EMENV) cmake --build $(OLD_WEB)/tree -j $(JOBS) --target quinta
+
 WEB_PACKAGES := $(WEB_TREE)/packages
-bench-web: web
+bench-web: web $(OLD_WEB)/page/quinta.wasm
 	mkdir -p $(WEB_PACKAGES)
 	cp tests/web/package.json tests/web/package-lock.json $(WEB_PACKAGES)/
 	cd $(WEB_PACKAGES) && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error
 	QUINTA_NODE_PACKAGES=$(WEB_PACKAGES) node --import ./scripts/node-packages.mjs \
-	  bench/web/bench.mjs $(WEB)
+	  bench/web/bench.mjs $(WEB) $(OLD_WEB)/page
 
 bench: deps
 	cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DQUINTA_TESTS=OFF

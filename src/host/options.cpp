@@ -271,6 +271,9 @@ Playing:
                       (default 1; 0.5 and 1/16 are factors too)
   --practice          every game a practice game: Ctrl+Z or Backspace takes a
                       move back, and the score is not ranked
+  --steady-hint       F1 searches its whole count of games in a window or page
+                      too, so it hints as a scripted run does (it may then take
+                      longer than 0.3 s)
 The window:
   --scale N           open at N times 640 x 480, 1 to 16 (0: the largest that
                       fits); remembered
@@ -344,6 +347,7 @@ void DefineOptions(CLI::App& app, Options& o, Raw& raw, std::string_view gameVer
   app.add_option("--record", raw.record);
   app.add_option("--speed", raw.speed)->check(InRange("--speed"));
   app.add_flag("--practice", o.practice);
+  app.add_flag("--steady-hint", o.steadyHint);
   app.add_flag("--fullscreen", o.fullscreen);
   app.add_option("--scale", raw.scale)->check(InRange("--scale"));
   app.add_flag("--mute", o.mute);
@@ -478,7 +482,7 @@ machine::Config MachineConfig(const Options& o, bool live) {
   }
   c.practice = o.practice;
   c.realClock = live;
-  if (live) c.wallClockUs = WallUs;
+  if (live && !o.steadyHint) c.wallClockUs = WallUs;
   return c;
 }
 

@@ -18,9 +18,10 @@ namespace {
 const fs::path kDocs = fs::path(QUINTA_SOURCE_DIR) / "docs";
 
 // Not screens of the program: the pages the library tests draw (glyphs,
-// stroked fonts), the browser's view of the page and the solver's board.
+// stroked fonts), the browser's views of the page and the solver's board.
 bool NotAScreen(const fs::path& p) {
-  for (const char* other : {"glyphs.png", "fonts.png", "web-page.png", "solver-record-game.png"})
+  for (const char* other :
+       {"glyphs.png", "fonts.png", "web-page.png", "web-phone.png", "solver-record-game.png"})
     if (p.filename() == other) return true;
   return false;
 }

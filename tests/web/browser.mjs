@@ -12,10 +12,14 @@ const kTypes = {
   '.css': 'text/css; charset=utf-8',
   '.wasm': 'application/wasm',
   '.txt': 'text/plain; charset=utf-8',
+  '.webmanifest': 'application/manifest+json',
+  '.png': 'image/png',
+  '.svg': 'image/svg+xml',
 };
 
 // Serves the files of `folders` (the first that has a name wins) on
-// 127.0.0.1; `requests` lists every path asked for.
+// 127.0.0.1, a file's .gz copy gzipped; `requests` lists every path asked
+// for.
 export async function serve(folders) {
   const requests = [];
   const server = http.createServer((req, res) => {
@@ -29,11 +33,13 @@ export async function serve(folders) {
     for (const folder of folders) {
       const p = path.join(folder, file);
       if (fs.existsSync(p)) {
+        const gz = /\bgzip\b/.test(req.headers['accept-encoding'] ?? '') && fs.existsSync(p + '.gz');
         res.writeHead(200, {
           'Content-Type': kTypes[path.extname(p)] ?? 'application/octet-stream',
           'Cache-Control': 'no-store',
+          ...(gz ? { 'Content-Encoding': 'gzip' } : {}),
         });
-        res.end(fs.readFileSync(p));
+        res.end(fs.readFileSync(gz ? p + '.gz' : p));
         return;
       }
     }

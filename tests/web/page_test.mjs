@@ -1,11 +1,16 @@
-// The page in headless Chromium against the headless host, same input:
-// a scripted first visit, then a reload played with real keys and the
-// mouse, whose high-score table must still hold the first visit's name.
+// The page in headless Chromium against the headless host, same input: on a
+// desktop (a scripted first visit, then a reload played with real keys and
+// the mouse), on a phone upright and on its side (taps and the on-screen
+// keys only), offline, installable, without storage, with the browser's
+// keys, with URL options, at three page shapes, and through an
+// accessibility audit.
 //
 //   node page_test.mjs QUINTA PAGE_DIR WORK_DIR
+// QUINTA_WEB_TESTS=phone,keys runs only the cases named.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
+import { createRequire } from 'node:module';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { PNG } from 'pngjs';
@@ -14,22 +19,19 @@ import { canvasPicture, launch, serve } from './browser.mjs';
 const here = path.dirname(fileURLToPath(import.meta.url));
 const [quinta, pageDir, work] = process.argv.slice(2);
 fs.rmSync(work, { recursive: true, force: true });
-const drive = path.join(work, 'drive');
-fs.mkdirSync(drive, { recursive: true });
-// The page finds the pictures where an installed game keeps them; headless,
-// they lie on the drive.
-for (const name of ['QUINTA.PCZ', 'QUINTA.PFT']) {
-  fs.copyFileSync(path.join(pageDir, name), path.join(drive, name));
-}
 
-// The headless host's pictures of both visits, on one drive.
-function headless(script, shots) {
+// The headless host's pictures of a script, on a drive of its own unless
+// one is given; the page finds the pictures where an installed game keeps
+// them, headless they lie on the drive.
+function headless(script, shots, { drive = path.join(shots, 'drive'), args = [] } = {}) {
+  fs.mkdirSync(drive, { recursive: true });
+  for (const name of ['QUINTA.PCZ', 'QUINTA.PFT']) {
+    fs.copyFileSync(path.join(pageDir, name), path.join(drive, name));
+  }
   execFileSync(quinta, ['--headless', '--drive', drive, '--script', path.join(here, script),
-    '--shots', shots, '--final-shot', path.join(shots, 'final.png')], { stdio: 'ignore' });
+    '--shots', shots, '--final-shot', path.join(shots, 'final.png'), ...args], { stdio: 'ignore' });
+  return shots;
 }
-const first = path.join(work, 'first'), second = path.join(work, 'second');
-headless('first.txt', first);
-headless('second.txt', second);
 
 function reference(folder, name) {
   const png = PNG.sync.read(fs.readFileSync(path.join(folder, name + '.png')));
@@ -74,26 +76,56 @@ async function until(what, test, ms = 20000) {
 }
 
 // Waits until the canvas shows the reference picture.
-async function showing(page, folder, name) {
+async function showing(page, folder, name, ms = 20000) {
   const want = reference(folder, name);
   let last = null;
   try {
     await until(`the ${name} screen`, async () => {
       last = await canvasPicture(page);
       return same(last, want);
-    });
+    }, ms);
   } catch (e) {
     if (last) expectSame(last, folder, name);
     throw e;
   }
 }
 
+// The phone's game, headless, once: its board is every case's board.
+const phoneShots = () => {
+  const folder = path.join(work, 'phone');
+  return fs.existsSync(folder) ? folder : headless('phone.txt', folder);
+};
+
+const startPicture = (page) => until('the start picture', async () => (await canvasPicture(page)).width === 320);
+const rect = (page, selector) => page.$eval(selector, (e) => {
+  const r = e.getBoundingClientRect();
+  return { left: r.left, top: r.top, width: r.width, height: r.height, right: r.right, bottom: r.bottom };
+});
+
+// The point of the page that the mouse driver reads as (x, y) on a screen
+// of `range` pixels.
+async function pointOf(page, x, y, rangeY = 350) {
+  const box = await rect(page, '#screen');
+  const onPage = (want, start, size, range) => {
+    for (let p = Math.floor(start); p < start + size; ++p) {
+      if (Math.floor(Math.trunc(p - start) * range / Math.trunc(size)) === want) return p;
+    }
+    assert.fail(`no point of the page gives ${want}`);
+  };
+  return [onPage(x, box.left, box.width, 640), onPage(y, box.top, box.height, rangeY)];
+}
+
 const server = await serve([pageDir, here]);
 const chromium = await launch();
-const problems = [];
-try {
-  const page = await chromium.browser.newPage();
-  await page.setViewport({ width: 960, height: 760 });
+const pageFiles = ['/', '/index.html', '/page.js', '/page.css', '/quinta.js', '/quinta.wasm', '/QUINTA.PCZ',
+  '/QUINTA.PFT', '/sw.js', '/manifest.webmanifest', '/icon.svg', '/icon-32.png', '/icon-192.png', '/icon-512.png'];
+
+// A page in a browser context of its own (its own storage and service
+// worker); errors of the page and requests outside its folder are kept.
+async function open(viewport, { context = true, within = null } = {}) {
+  const ctx = within === null && context ? await chromium.browser.createBrowserContext() : null;
+  const page = await (within ?? ctx ?? chromium.browser).newPage();
+  const problems = [];
   page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
   page.on('console', (m) => {
     if (m.type() === 'error') problems.push(`console error: ${m.text()}`);
@@ -103,7 +135,22 @@ try {
       problems.push(`a request outside the page's folder: ${r.url()}`);
     }
   });
+  await page.setViewport(viewport);
+  return {
+    page,
+    problems,
+    close: async () => (ctx ? ctx.close() : page.close()),
+  };
+}
 
+const cases = [];
+const test = (name, fn) => cases.push({ name, fn });
+
+test('desktop', async () => {
+  const drive = path.join(work, 'desktop-drive');
+  const first = headless('first.txt', path.join(work, 'first'), { drive });
+  const second = headless('second.txt', path.join(work, 'second'), { drive });
+  const { page, problems, close } = await open({ width: 960, height: 760 }, { context: false });
   // First visit: the script, with the fast-forward key held for speed.
   await page.goto(server.url + '?script=first.txt');
   await until('the program', () => page.evaluate(() => window.quinta?.started === true));
@@ -113,7 +160,7 @@ try {
   await page.keyboard.up('F12');
   await page.keyboard.up('Alt');
   assert.equal(await page.evaluate(() => window.quinta.exitStatus), 0);
-  const shots = fs.readdirSync(first).filter((f) => f !== 'final.png').map((f) => f.slice(0, -4));
+  const shots = fs.readdirSync(first).filter((f) => f.endsWith('.png') && f !== 'final.png').map((f) => f.slice(0, -4));
   for (const name of shots) {
     const shot = await page.evaluate((n) => {
       const s = window.quinta.shots[n];
@@ -132,9 +179,13 @@ try {
 
   // Second visit: the page again, real keys and a real click on the same cell.
   await page.goto(server.url);
-  await until('the start picture', async () => (await canvasPicture(page)).width === 320);
+  await startPicture(page);
+  const cursor = () => page.$eval('#screen', (c) => getComputedStyle(c).cursor);
   await page.keyboard.press('Enter');
   await showing(page, second, 'title');
+  // No hand of the program's here: the system's pointer shows.
+  await page.mouse.move(...await pointOf(page, 300, 100, 400));
+  assert.equal(await cursor(), 'default', 'the pointer on the title screen');
   await page.keyboard.press('Enter');
   await until('the about screen', async () => (await canvasPicture(page)).height === 350);
   await page.keyboard.press('Enter');
@@ -143,19 +194,39 @@ try {
   await showing(page, second, 'rules2');
   await page.keyboard.press('Enter');
   await showing(page, second, 'board');
-  // The point of the page that the mouse driver reads as (174, 94).
-  const box = await page.evaluate(() => {
-    const r = document.getElementById('screen').getBoundingClientRect();
-    return { left: r.left, top: r.top, width: r.width, height: r.height };
-  });
-  const onPage = (want, start, size, range) => {
-    for (let p = Math.floor(start); p < start + size; ++p) {
-      if (Math.floor(Math.trunc(p - start) * range / Math.trunc(size)) === want) return p;
-    }
-    assert.fail(`no point of the page gives ${want}`);
-  };
-  await page.mouse.click(onPage(174, box.left, box.width, 640), onPage(94, box.top, box.height, 350));
+  // A silent speaker costs nothing: the sound sleeps, and wakes for a tone
+  // (Ctrl+B twice: the sounds off, then on with a beep).
+  const audio = () => page.evaluate(() => window.quinta.audioState());
+  await until('the sound asleep', async () => (await audio()) === 'suspended', 5000);
+  await page.keyboard.down('Control');
+  await page.keyboard.press('b');
+  await sleep(200);
+  await page.keyboard.press('b');
+  await page.keyboard.up('Control');
+  await until('the sound awake for the beep', async () => (await audio()) === 'running', 2000);
+  await until('the sound asleep again', async () => (await audio()) === 'suspended', 5000);
+  await page.mouse.click(...await pointOf(page, 174, 94));
   await showing(page, second, 'line');
+  // The program draws its hand on the board: the system's is hidden.
+  await until('the pointer hidden over the hand', async () => (await cursor()) === 'none');
+  // The screenshot is the picture as seen: 4:3, each row a whole copy of one of the machine's.
+  const seen = await page.evaluate(() => {
+    const c = window.quinta.pictureAsSeen();
+    const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+    const rows = [];
+    for (const y of [0, 1, 2, 100, 101, 240, 241, 479]) {
+      const row = [];
+      for (let x = 0; x < c.width; ++x) row.push(d[(y * c.width + x) * 4], d[(y * c.width + x) * 4 + 1], d[(y * c.width + x) * 4 + 2]);
+      rows.push({ y, row });
+    }
+    return { width: c.width, height: c.height, rows };
+  });
+  assert.deepEqual([seen.width, seen.height], [640, 480]);
+  const line = reference(second, 'line');
+  for (const { y, row } of seen.rows) {
+    const from = Math.floor((y + 0.5) * 350 / 480) * 640 * 3;
+    assert.ok(Buffer.from(row).equals(line.rgb.subarray(from, from + 640 * 3)), `row ${y} of the screenshot`);
+  }
   if (process.env.QUINTA_UPDATE_DOCS) {
     await page.screenshot({ path: path.join(here, '..', '..', 'docs', 'web-page.png') });
   }
@@ -172,19 +243,306 @@ try {
   await page.keyboard.type('ANA', { delay: 50 });
   await page.keyboard.press('Enter');
   await showing(page, second, 'scores');
+  // The Mute button says what pressing it does.
+  assert.equal(await page.$eval('#mute', (b) => b.textContent), 'Mute');
+  await page.click('#mute');
+  assert.equal(await page.$eval('#mute', (b) => b.textContent), 'Unmute');
+  await page.focus('#screen');
   await page.keyboard.press('n');
   await sleep(300);
   await page.keyboard.press('Enter');
   // (The text cursor of the farewell blinks by the page's clock here.)
   await until('the end of the second visit', () => page.evaluate(() => window.quinta.exitStatus !== null));
   assert.equal(await page.evaluate(() => window.quinta.exitStatus), 0);
+  // Both names, read from the drive into the page's table.
+  await until('both names in the high scores', () => page.$eval('#scores-table',
+    (t) => !t.hidden && /ZOE/.test(t.textContent) && /ANA/.test(t.textContent)));
 
-  const allowed = new Set(['/', '/index.html', '/page.js', '/page.css', '/quinta.js', '/quinta.wasm',
-    '/QUINTA.PCZ', '/QUINTA.PFT', '/first.txt']);
+  const allowed = new Set([...pageFiles, '/first.txt']);
   for (const r of server.requests) assert.ok(allowed.has(r), `the page asked for ${r}`);
   assert.deepEqual(problems, []);
-  console.log('1 passed, 0 failed');
+  await close();
+});
+
+// A whole game by taps and the on-screen keys only, each screen the
+// headless host's; then a reload shows the name in the table.
+async function phone(width, height) {
+  const want = phoneShots();
+  const { page, problems, close } = await open({ width, height, hasTouch: true, isMobile: true });
+  // The hint as the headless host gives it, however busy the machine.
+  await page.goto(server.url + '?steady-hint');
+  await startPicture(page);
+
+  // Keys a finger can hit, none of them over the picture.
+  const screen = await rect(page, '#screen');
+  const keys = await page.$$eval('#keys button', (bs) => bs.map((b) => {
+    const r = b.getBoundingClientRect();
+    return { label: b.textContent, left: r.left, top: r.top, right: r.right, bottom: r.bottom };
+  }));
+  assert.equal(keys.length, 6);
+  for (const k of keys) {
+    assert.ok(k.right - k.left >= 44 && k.bottom - k.top >= 44, `the ${k.label} key is ${k.right - k.left} x ${k.bottom - k.top}`);
+    assert.ok(k.right <= width && k.bottom <= height, `the ${k.label} key is off the screen`);
+    const over = k.left < screen.right && k.right > screen.left && k.top < screen.bottom && k.bottom > screen.top;
+    assert.ok(!over, `the ${k.label} key covers the picture`);
+  }
+  if (height > width) {
+    assert.ok(Math.abs(screen.width - width) <= 1, `upright, the picture is ${screen.width} wide`);
+    assert.ok(keys.every((k) => k.top >= screen.bottom), 'upright, the keys sit below the picture');
+  } else {
+    assert.ok(Math.abs(screen.height - height) <= 1, `on its side, the picture is ${screen.height} high`);
+    assert.ok(keys.every((k) => k.left >= screen.right), 'on its side, the keys sit beside the picture');
+  }
+
+  const key = (code) => page.tap(`#keys button[data-code="${code}"]`);
+  const typed = async (text) => {
+    await page.tap('#type');
+    for (const ch of text) {
+      await page.keyboard.sendCharacter(ch);
+      await sleep(150);
+    }
+  };
+  const tapAt = async (x, y) => page.touchscreen.tap(...await pointOf(page, x, y));
+  await key('Enter');
+  await showing(page, want, 'title');
+  await key('Enter');
+  await until('the about screen', async () => (await canvasPicture(page)).height === 350);
+  await key('Enter');
+  await showing(page, want, 'rules1');
+  await key('Enter');
+  await showing(page, want, 'rules2');
+  await key('Enter');
+  await showing(page, want, 'board');
+  await tapAt(173, 94);
+  await showing(page, want, 'line1');
+  await tapAt(173, 256);
+  await showing(page, want, 'line2');
+  await tapAt(198, 76);
+  await showing(page, want, 'line3');
+  await key('F1');
+  await showing(page, want, 'hint');
+  if (process.env.QUINTA_UPDATE_DOCS && height > width) {
+    await page.screenshot({ path: path.join(here, '..', '..', 'docs', 'web-phone.png') });
+  }
+  await key('Escape');
+  // The prompt's frame closes in, 200 ms a step.
+  await showing(page, want, 'pause', 40000);
+  await typed('f');
+  await sleep(300);
+  await typed('ZOE');
+  await showing(page, want, 'name');
+  await key('Enter');
+  await showing(page, want, 'scores');
+  await until('the table in the browser\'s storage',
+    () => page.evaluate(() => window.quinta.saves > 0 && !window.quinta.writing));
+  await typed('n');
+  await sleep(300);
+  await key('Enter');
+  await until('the end of the game', () => page.evaluate(() => window.quinta.exitStatus !== null));
+  await page.reload();
+  await until('the name in the High scores panel', () => page.$eval('#scores-table',
+    (t) => !t.hidden && t.rows[1]?.textContent === '1ZOE3'));
+  assert.deepEqual(problems, []);
+  await close();
+}
+test('phone upright', () => phone(390, 844));
+test('phone on its side', () => phone(844, 390));
+
+test('offline', async () => {
+  const want = headless('options.txt', path.join(work, 'offline'));
+  const { page, problems, close } = await open({ width: 960, height: 760 });
+  await page.goto(server.url);
+  await until('the page\'s files kept', () => page.evaluate(async () => {
+    const reg = await navigator.serviceWorker.getRegistration();
+    if (!reg?.active) return false;
+    const names = (await caches.keys()).filter((n) => n.startsWith('quinta-'));
+    if (names.length !== 1) return false;
+    return (await (await caches.open(names[0])).keys()).length >= 13;
+  }));
+  await page.setOfflineMode(true);
+  await page.reload();
+  await startPicture(page);
+  await page.keyboard.press('Enter');
+  await showing(page, want, 'title');
+  for (let i = 0; i < 4; ++i) await page.keyboard.press('Enter'), await sleep(400);
+  await until('the board', async () => (await canvasPicture(page)).height === 350 &&
+    (await page.evaluate(() => window.quinta.started)));
+  await showing(page, phoneShots(), 'board');
+  await page.setOfflineMode(false);
+  assert.deepEqual(problems, []);
+  await close();
+});
+
+test('installable', async () => {
+  const { page, problems, close } = await open({ width: 960, height: 760 }, { context: false });
+  await page.goto(server.url);
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  const cdp = await page.createCDPSession();
+  const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+  assert.deepEqual(installabilityErrors, []);
+  // The manifest's icons load, at the sizes it states.
+  const icons = await page.evaluate(async () => {
+    const m = await (await fetch(document.querySelector('link[rel=manifest]').href)).json();
+    return Promise.all(m.icons.map(async (icon) => {
+      const image = new Image();
+      image.src = icon.src;
+      await image.decode();
+      return { sizes: icon.sizes, got: `${image.naturalWidth}x${image.naturalHeight}`, type: icon.type };
+    }));
+  });
+  for (const i of icons) if (i.sizes !== 'any') assert.equal(i.got, i.sizes, `the icon of ${i.sizes}`);
+  assert.ok(icons.some((i) => i.sizes === '512x512') && icons.some((i) => i.sizes === '192x192'));
+  assert.deepEqual(problems, []);
+  await close();
+});
+
+test('storage refused', async () => {
+  const { page, problems, close } = await open({ width: 960, height: 760 });
+  // As a browser that refuses the page its storage: the open fails later.
+  await page.evaluateOnNewDocument(() => {
+    IDBFactory.prototype.open = function () {
+      const request = {};
+      setTimeout(() => request.onerror?.({ target: request, preventDefault() {} }), 0);
+      return request;
+    };
+  });
+  await page.goto(server.url);
+  await startPicture(page);
+  for (let i = 0; i < 5; ++i) await page.keyboard.press('Enter'), await sleep(400);
+  await showing(page, phoneShots(), 'board');
+  assert.match(await page.$eval('#status', (s) => s.textContent), /scores will not be kept/);
+  assert.deepEqual(problems, []);
+  await close();
+});
+
+test('keys', async () => {
+  const { page, problems, close } = await open({ width: 960, height: 760 });
+  await page.goto(server.url);
+  await until('the program', () => page.evaluate(() => window.quinta?.started === true));
+  const cancelled = await page.evaluate(() => {
+    const keys = {
+      'Ctrl+=': { key: '=', code: 'Equal', ctrlKey: true }, 'Ctrl+-': { key: '-', code: 'Minus', ctrlKey: true },
+      'Ctrl+0': { key: '0', code: 'Digit0', ctrlKey: true }, 'Ctrl+R': { key: 'r', code: 'KeyR', ctrlKey: true },
+      F5: { key: 'F5', code: 'F5' }, F11: { key: 'F11', code: 'F11' }, F12: { key: 'F12', code: 'F12' },
+      Tab: { key: 'Tab', code: 'Tab' }, 'Ctrl+L': { key: 'l', code: 'KeyL', ctrlKey: true },
+      'Ctrl+F': { key: 'f', code: 'KeyF', ctrlKey: true }, 'Alt+Left': { key: 'ArrowLeft', code: 'ArrowLeft', altKey: true },
+      'Ctrl+P': { key: 'p', code: 'KeyP', ctrlKey: true }, 'Ctrl+S': { key: 's', code: 'KeyS', ctrlKey: true },
+      Enter: { key: 'Enter', code: 'Enter' }, Esc: { key: 'Escape', code: 'Escape' }, a: { key: 'a', code: 'KeyA' },
+      F1: { key: 'F1', code: 'F1' }, Backspace: { key: 'Backspace', code: 'Backspace' },
+      'Ctrl+X': { key: 'x', code: 'KeyX', ctrlKey: true }, 'Ctrl+Z': { key: 'z', code: 'KeyZ', ctrlKey: true },
+      'Ctrl+B': { key: 'b', code: 'KeyB', ctrlKey: true },
+    };
+    const out = {};
+    for (const [name, init] of Object.entries(keys)) {
+      const e = new KeyboardEvent('keydown', { ...init, bubbles: true, cancelable: true });
+      window.dispatchEvent(e);
+      window.dispatchEvent(new KeyboardEvent('keyup', { ...init, bubbles: true, cancelable: true }));
+      out[name] = e.defaultPrevented;
+    }
+    return out;
+  });
+  const browser = ['Ctrl+=', 'Ctrl+-', 'Ctrl+0', 'Ctrl+R', 'F5', 'F11', 'F12', 'Tab', 'Ctrl+L', 'Ctrl+F', 'Alt+Left', 'Ctrl+P', 'Ctrl+S'];
+  for (const [name, was] of Object.entries(cancelled)) {
+    assert.equal(was, !browser.includes(name), `${name} ${was ? 'was' : 'was not'} cancelled`);
+  }
+  // Tab leaves the picture for the page's buttons.
+  await page.focus('#screen');
+  await page.keyboard.press('Tab');
+  assert.notEqual(await page.evaluate(() => document.activeElement.id), 'screen');
+  assert.deepEqual(problems, []);
+  await close();
+});
+
+test('options and shapes', async () => {
+  // One context for them all: none of them keeps anything.
+  const within = await chromium.browser.createBrowserContext();
+  const ega = headless('options.txt', path.join(work, 'ega'), { args: ['--adapter', 'ega'] });
+  const greek = headless('options.txt', path.join(work, 'greek'), { args: ['--', '/GR'] });
+  for (const [query, want] of [['?adapter=ega', ega], ['?args=/GR', greek]]) {
+    const { page, problems, close } = await open({ width: 960, height: 760 }, { within });
+    await page.goto(server.url + query);
+    await until('the program', () => page.evaluate(() => window.quinta?.started === true));
+    await sleep(500);
+    await page.keyboard.press('Enter');
+    await showing(page, want, 'title');
+    await page.keyboard.press('Enter');
+    await sleep(400);
+    await page.keyboard.press('Enter');
+    await showing(page, want, 'rules');
+    assert.deepEqual(problems, []);
+    await close();
+  }
+  {
+    // ?help: the options on the page.
+    const { page, close } = await open({ width: 960, height: 760 }, { within });
+    await page.goto(server.url + '?help');
+    await until('the options on the page', () => page.$eval('#output', (o) => !o.hidden && /--adapter/.test(o.textContent)));
+    await close();
+  }
+  // The picture: 4:3, as large as its stage allows, centred, crisp.
+  for (const [shape, width, height] of [['wide', 1280, 720], ['tall', 600, 1000], ['square', 800, 800]]) {
+    const { page, close } = await open({ width, height }, { within });
+    await page.goto(server.url);
+    await startPicture(page);
+    const stage = await rect(page, '#stage'), screen = await rect(page, '#screen');
+    const where = `${shape} (${width} x ${height}): the picture ${screen.width} x ${screen.height} at ` +
+      `${screen.left}, ${screen.top} in ${stage.width} x ${stage.height} at ${stage.left}, ${stage.top}`;
+    assert.ok(Math.abs(screen.width * 3 - screen.height * 4) <= 4, `${where}: not 4:3`);
+    assert.ok(Math.abs(screen.width - stage.width) <= 1 || Math.abs(screen.height - stage.height) <= 1, `${where}: not fitted`);
+    assert.ok(screen.left >= stage.left - 1 && screen.right <= stage.right + 1 && screen.top >= stage.top - 1 &&
+      screen.bottom <= stage.bottom + 1, `${where}: not inside its stage`);
+    assert.ok(Math.abs((screen.left - stage.left) - (stage.right - screen.right)) <= 1 &&
+      Math.abs((screen.top - stage.top) - (stage.bottom - screen.bottom)) <= 1, `${where}: not centred`);
+    if (shape === 'wide') {
+      assert.ok(screen.height >= height * 0.75, `${where}: too small`);
+      const panels = await rect(page, '#panels');
+      assert.ok(panels.left >= stage.right, `${where}: the panels are not beside it`);
+    } else {
+      const inner = await page.evaluate(() => document.documentElement.clientWidth);
+      assert.ok(Math.abs(screen.width - inner) <= 1, `${where}: not the full width (${inner})`);
+    }
+    assert.equal(await page.$eval('#screen', (c) => getComputedStyle(c).imageRendering), 'pixelated', where);
+    await close();
+  }
+  await within.close();
+});
+
+test('accessibility', async () => {
+  const axe = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
+  for (const viewport of [{ width: 1280, height: 800 }, { width: 390, height: 844, hasTouch: true, isMobile: true }]) {
+    const { page, close } = await open(viewport);
+    await page.goto(server.url);
+    await startPicture(page);
+    await page.addScriptTag({ path: axe });
+    const violations = await page.evaluate(async () => {
+      const r = await window.axe.run(document, {
+        runOnly: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'wcag22aa', 'best-practice'],
+      });
+      return r.violations.map((v) => `${v.id}: ${v.help} (${v.nodes.map((n) => n.target.join(' ')).join(', ')})`);
+    });
+    assert.deepEqual(violations, [], `at ${viewport.width} x ${viewport.height}`);
+    await close();
+  }
+});
+
+const only = process.env.QUINTA_WEB_TESTS?.split(',');
+let passed = 0, failed = 0;
+try {
+  for (const c of cases) {
+    if (only && !only.some((o) => c.name.startsWith(o))) continue;
+    const start = Date.now();
+    try {
+      await c.fn();
+      ++passed;
+      console.log(`ok ${c.name} (${((Date.now() - start) / 1000).toFixed(1)} s)`);
+    } catch (e) {
+      ++failed;
+      console.log(`FAILED ${c.name}: ${e.stack}`);
+    }
+  }
 } finally {
   await chromium.close();
   await server.close();
 }
+console.log(`${passed} passed, ${failed} failed`);
+process.exitCode = failed === 0 ? 0 : 1;

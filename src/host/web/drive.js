@@ -4,30 +4,56 @@
 addOnPreRun(function () {
   var page = Module.page;
   var drive = page.drive;
+  // One database per page path, so two copies on one origin keep their own.
+  // The page opened it while the program downloaded.
+  var getDB = IDBFS.getDB;
+  IDBFS.getDB = function (name, callback) {
+    page.database.then(function (opened) {
+      if (opened) IDBFS.dbs[page.driveName] = opened;
+      getDB.call(IDBFS, page.driveName, function (error, db) {
+        // A refused open can report no error and no database.
+        callback(error || (db ? null : new Error('no storage')), db);
+      });
+    });
+  };
   FS.mkdirTree(drive);
   FS.mount(IDBFS, {}, drive);
-  // The pictures stand where an installed game keeps them.
-  FS.mkdirTree(page.pictureFolder);
-  page.pictures.forEach(function (p) {
-    FS.writeFile(page.pictureFolder + '/' + p.name, p.bytes);
-  });
-  if (page.script !== null) FS.writeFile(page.scriptPath, page.script);
 
-  // Reading the drive in writes its files: no write-back for those.
+  // The pictures and the script, fetched while the program loaded.
+  addRunDependency('files');
+  page.files.then(function () {
+    // The pictures stand where an installed game keeps them.
+    FS.mkdirTree(page.pictureFolder);
+    page.pictures.forEach(function (p) {
+      FS.writeFile(page.pictureFolder + '/' + p.name, p.bytes);
+    });
+    if (page.script !== null) FS.writeFile(page.scriptPath, page.script);
+    removeRunDependency('files');
+  }, function () {});
+
+  // Reading the drive in writes its files: no write-back for those. A
+  // browser that refuses storage still plays, on a drive of this visit.
   var reading = true;
   addRunDependency('drive');
-  FS.syncfs(true, function (error) {
+  try {
+    FS.syncfs(true, function (error) {
+      reading = false;
+      if (error) page.storage = false;
+      removeRunDependency('drive');
+    });
+  } catch (e) {
     reading = false;
-    if (error) {
-      page.fail('This browser refuses the page its storage, so the game cannot keep its high scores.');
-      return;
-    }
+    page.storage = false;
     removeRunDependency('drive');
-  });
+  }
 
   // One write-back at a time; a change during one asks for another after it.
   var busy = false, again = false;
   function writeBack() {
+    if (!page.storage) {
+      page.showScores();
+      return;
+    }
     if (busy) { again = true; return; }
     busy = page.writing = true;
     FS.syncfs(false, function (error) {

@@ -105,6 +105,32 @@ KeyResult FromDom(const DomKey& k) {
   return {KeyAction::Key, *stroke};
 }
 
+bool BrowserKey(const DomKey& k) {
+  const std::string_view c = k.code;
+  if (k.meta) return true;
+  if (c == "Tab" && !k.alt) return true;
+  if (!k.ctrl && !k.alt && (c == "F3" || c == "F5" || c == "F6" || c == "F7" || c == "F11"))
+    return true;
+  // F12 alone is the developer tools; Alt+F12 is the page's fast-forward.
+  if (c == "F12" && !k.alt) return true;
+  if (k.alt && !k.ctrl && (c == "ArrowLeft" || c == "ArrowRight" || c == "Home" || c == "KeyD"))
+    return true;
+  if (k.ctrl && !k.alt) {
+    // Zoom by place and by character, so that any layout keeps it.
+    if (c == "Equal" || c == "Minus" || c == "Digit0" || c == "NumpadAdd" ||
+        c == "NumpadSubtract" || c == "Numpad0" || k.key == "+" || k.key == "=" || k.key == "-")
+      return true;
+    if (c == "PageUp" || c == "PageDown" || c == "F5") return true;
+    if (k.shift && (c == "KeyI" || c == "KeyJ" || c == "KeyC" || c == "Delete")) return true;
+    // Reload, address bar, find, print, save, open, history, downloads,
+    // bookmark, view source, new tab and window.
+    const std::string base = BaseName(k);
+    for (const char* b : {"r", "l", "f", "g", "p", "s", "o", "h", "j", "d", "u", "t", "w", "n"})
+      if (base == b) return true;
+  }
+  return false;
+}
+
 uint8_t ShiftState(uint8_t old, bool shift, bool ctrl, bool alt) {
   uint8_t s = old & 0xF0;  // the toggles
   if (shift) s |= 0x02;

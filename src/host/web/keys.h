@@ -12,7 +12,7 @@ namespace quinta::host::web {
 struct DomKey {
   std::string_view key;   // KeyboardEvent.key: "a", "é", "Enter", "Dead"...
   std::string_view code;  // KeyboardEvent.code: "KeyA", "Digit1", "F12"...
-  bool shift = false, ctrl = false, alt = false;
+  bool shift = false, ctrl = false, alt = false, meta = false;
 };
 
 enum class KeyAction : uint8_t { None, Key, Break };
@@ -25,6 +25,11 @@ struct KeyResult {
 // What a key going down gives: a BIOS key, Ctrl-Break, or nothing (a
 // modifier, a dead key, a character code page 437 lacks).
 KeyResult FromDom(const DomKey& k);
+
+// The browser's own keys, which the page leaves to it and the game never
+// sees: reload, zoom, full screen, the developer tools, the address bar,
+// find, history, print, save, and Tab out of the picture.
+bool BrowserKey(const DomKey& k);
 
 // The shift state byte at 0040:0017 for these modifiers, keeping the
 // Insert toggle of `old`.

@@ -1,4 +1,5 @@
-# The page's folder: index.html, the program's .js and .wasm, the pictures.
+# The page's folder: index.html, the program's .js and .wasm, the pictures,
+# the manifest, the icons and the service worker, each text with a .gz copy.
 set(QUINTA_PAGE_DIR ${CMAKE_BINARY_DIR}/page CACHE PATH "where the page is put together")
 set(page_source ${CMAKE_CURRENT_SOURCE_DIR}/src/host/web)
 set_target_properties(quinta PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${QUINTA_PAGE_DIR})
@@ -9,10 +10,21 @@ target_link_options(quinta PRIVATE
   -sFORCE_FILESYSTEM -lidbfs.js
   -sEXPORTED_RUNTIME_METHODS=FS,addRunDependency,removeRunDependency
   --post-js ${page_source}/drive.js)
-set_property(TARGET quinta APPEND PROPERTY LINK_DEPENDS ${page_source}/drive.js)
-foreach(name index.html page.js page.css)
+# Any file of the page gives a new service worker version: relink for it.
+foreach(name drive.js index.html page.js page.css manifest.webmanifest sw.js.in finish.cmake)
+  set_property(TARGET quinta APPEND PROPERTY LINK_DEPENDS ${page_source}/${name})
+endforeach()
+foreach(name index.html page.js page.css manifest.webmanifest)
   configure_file(${page_source}/${name} ${QUINTA_PAGE_DIR}/${name} COPYONLY)
 endforeach()
+configure_file(${page_source}/icons/quinta-192.png ${QUINTA_PAGE_DIR}/icon-192.png COPYONLY)
+configure_file(${page_source}/icons/quinta-512.png ${QUINTA_PAGE_DIR}/icon-512.png COPYONLY)
+configure_file(${CMAKE_CURRENT_SOURCE_DIR}/packaging/icons/quinta-32.png ${QUINTA_PAGE_DIR}/icon-32.png COPYONLY)
+configure_file(${CMAKE_CURRENT_SOURCE_DIR}/packaging/icons/quinta.svg ${QUINTA_PAGE_DIR}/icon.svg COPYONLY)
 foreach(name QUINTA.PCZ QUINTA.PFT)
   configure_file(${CMAKE_CURRENT_SOURCE_DIR}/data/${name} ${QUINTA_PAGE_DIR}/${name} COPYONLY)
 endforeach()
+add_custom_command(TARGET quinta POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -DPAGE_DIR=${QUINTA_PAGE_DIR} -DSOURCE=${page_source}
+          -P ${page_source}/finish.cmake
+  COMMENT "The page's service worker and gzip copies")

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "host/clock.h"
 
@@ -16,22 +17,33 @@ namespace {
 // dropped, how far past its lead a sleep goes, how often the clock is read.
 constexpr double kMaxLagUs = 100000;
 constexpr double kSlackUs = 8000;
-// While the screen stays as it is, the page sleeps longer: input wakes it
-// at once, and nothing moves that a shorter sleep would show.
-constexpr double kIdleSlackUs = 50000;
-constexpr double kIdleAfterUs = 500000;
 constexpr uint64_t kPaceEveryUs = 1000;  // of machine time
+// A program that waits for input alone sleeps until the input, a blink or
+// this long.
+constexpr double kIdleWaitUs = 1000000;
 // The page must stay responsive while the program computes: it gets the
 // browser back at least once a frame.
 constexpr double kFrameUs = 16667;
 constexpr double kFastForward = 8;
 constexpr uint64_t kHoldPressUs = 500000;
 
+// The program's hand: 'X' its outline, '-' its inside. The hot spot is
+// column 4 of row 0.
+constexpr const char* kHand[16] = {
+    "   XXXX         ", "   X--X         ", "   X--X         ", "   X--XXXXXXXXXX",
+    "   X--X--X--X--X", "XXXX--X--X--X--X", "X--X--X--X--X--X", "X--X--X--X--X--X",
+    "X--------------X", "X--------------X", "XX------------XX", " XX----------XX ",
+    "  XX--------XX  ", "   XXXXXXXXXX   ", "   X--------X   ", "   XXXXXXXXXX   ",
+};
+
 PageHost* g_host = nullptr;
 
 // clang-format off
-EM_JS(void, page_present, (const uint8_t* rgb, int w, int h), {
-  Module.page.present(HEAPU8.subarray(rgb, rgb + w * h * 3), w, h);
+EM_JS(void, page_present, (const uint8_t* rgba, int w, int h, int from, int to), {
+  Module.page.present(new Uint8ClampedArray(HEAPU8.buffer, rgba, w * h * 4), w, h, from, to);
+});
+EM_JS(void, page_pointer, (int hidden), {
+  Module.page.pointer(hidden !== 0);
 });
 EM_JS(void, page_speaker, (double atMs, int on, int hz), {
   Module.page.speaker(atMs, on, hz);
@@ -39,8 +51,9 @@ EM_JS(void, page_speaker, (double atMs, int on, int hz), {
 EM_JS(void, page_shot, (const char* name), {
   Module.page.shot(UTF8ToString(name));
 });
-EM_ASYNC_JS(void, page_sleep, (int ms), {
-  await new Promise((wake) => Module.page.sleep(ms, wake));
+// 1 when input ended the sleep, 0 when its time ran out.
+EM_ASYNC_JS(int, page_sleep, (int ms), {
+  return await new Promise((wake) => Module.page.sleep(ms, wake));
 });
 EM_JS(int, page_fast_forward, (), {
   return Module.page.fastForward() ? 1 : 0;
@@ -53,22 +66,25 @@ EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void*) {
   shift.kind = PageEvent::Shift;
   shift.shift = e->shiftKey, shift.ctrl = e->ctrlKey, shift.alt = e->altKey;
   g_host->Queue(shift);
-  if (type != EMSCRIPTEN_EVENT_KEYDOWN) return EM_TRUE;
-  const std::string_view code = e->code;
+  const DomKey k{e->key,          e->code,        e->shiftKey != 0,
+                 e->ctrlKey != 0, e->altKey != 0, e->metaKey != 0};
+  // The browser keeps its own keys; the game never sees them.
+  if (BrowserKey(k)) return EM_FALSE;
+  const KeyResult r = FromDom(k);
+  if (type != EMSCRIPTEN_EVENT_KEYDOWN) return r.action != KeyAction::None ? EM_TRUE : EM_FALSE;
   // The BIOS stores nothing for Insert's own repeats: it toggles once.
-  if (e->repeat && code == "Insert") return EM_TRUE;
-  // The browser keeps its reload key; every other key is the game's.
-  if (code == "F5" && !e->shiftKey && !e->ctrlKey && !e->altKey) return EM_FALSE;
-  const KeyResult r = FromDom({e->key, code, e->shiftKey != 0, e->ctrlKey != 0, e->altKey != 0});
+  if (e->repeat && k.code == "Insert") return EM_TRUE;
   if (r.action == KeyAction::Break) {
     PageEvent b;
     b.kind = PageEvent::Break;
     g_host->Queue(b);
   } else if (r.action == KeyAction::Key) {
-    PageEvent k;
-    k.kind = PageEvent::Key;
-    k.stroke = r.stroke;
-    g_host->Queue(k);
+    PageEvent key;
+    key.kind = PageEvent::Key;
+    key.stroke = r.stroke;
+    g_host->Queue(key);
+  } else {
+    return EM_FALSE;
   }
   return EM_TRUE;
 }
@@ -125,6 +141,7 @@ PageHost::~PageHost() {
 }
 
 void PageHost::OnLook(machine::Machine& m, machine::Look look) {
+  if (look == machine::Look::Clock) sawClock_ = true;
   if (engine_) {
     const size_t before = engine_->Recorded().size();
     engine_->OnLook(m, look);
@@ -143,7 +160,10 @@ void PageHost::Pace(machine::Machine& m) {
   if (!started_) {
     started_ = true;
     clock_ = lastWall_ = wall;
-    offset_ = clock_ - now;
+    // As if the machine had been switched on a moment before: the
+    // program's own start runs while the page comes up, and its first
+    // picture follows at once.
+    offset_ = clock_ - now - kMaxLagUs;
     lastPresent_ = lastYield_ = wall - kFrameUs;
   }
   const double factor = page_fast_forward() ? kFastForward : 1;
@@ -154,23 +174,49 @@ void PageHost::Pace(machine::Machine& m) {
   FeedSpeaker(m, wall / 1000 - (clock_ - offset_) / factor / 1000);
 
   const double ahead = now + offset_ - clock_;
-  if (ahead > 0) {
-    const double slack = wall - lastChange_ > kIdleAfterUs ? kIdleSlackUs : kSlackUs;
-    Yield(m, static_cast<int>(std::ceil((ahead + slack) / factor / 1000)));
+  if (ahead > 0 && Idle(m)) {
+    // Until the next input, or the next blink of text mode (the machine
+    // must get there), at least once a second.
+    double waitUs = kIdleWaitUs;
+    const uint64_t blink = window::ScreenWatch::NextBlink(m);
+    bool blinkFirst = false;
+    if (blink != UINT64_MAX) {
+      const double toBlink = (static_cast<double>(blink) + offset_ - clock_) / factor;
+      if (toBlink < waitUs) waitUs = std::max(0.0, toBlink), blinkFirst = true;
+    }
+    const bool input = Yield(m, static_cast<int>(std::ceil(waitUs / 1000)));
+    // The wait cost the program nothing it could see: machine time goes on
+    // from the page's now, and the reply to the input comes at once.
+    if (input || !blinkFirst) {
+      const double after = static_cast<double>(host::WallUs());
+      clock_ += (after - lastWall_) * factor;
+      lastWall_ = after;
+      offset_ = clock_ - static_cast<double>(m.Now());
+    }
+  } else if (ahead > 0) {
+    Yield(m, static_cast<int>(std::ceil((ahead + kSlackUs) / factor / 1000)));
   } else if (wall - lastYield_ >= kFrameUs) {
     Yield(m, 0);
   }
 }
 
-void PageHost::Yield(machine::Machine& m, int ms) {
+// The program waits for nothing but input: no clock read, nothing new on
+// the screen, no tone, no button held for it, no script line to come.
+bool PageHost::Idle(const machine::Machine& m) const {
+  if (sawClock_ || m.ReleasePending() || m.speakerOn() || watch_.Differs(m)) return false;
+  return !engine_ || engine_->ScriptOver();
+}
+
+bool PageHost::Yield(machine::Machine& m, int ms) {
   if (static_cast<double>(host::WallUs()) - lastPresent_ >= kFrameUs) PresentIfChanged(m);
-  page_sleep(ms);
+  sawClock_ = false;
+  const bool input = page_sleep(ms) != 0;
   lastYield_ = static_cast<double>(host::WallUs());
   Drain(m);
+  return input;
 }
 
 void PageHost::Drain(machine::Machine& m) {
-  if (!events_.empty()) lastChange_ = static_cast<double>(host::WallUs());
   for (const PageEvent& e : events_) {
     switch (e.kind) {
       case PageEvent::Key:
@@ -201,19 +247,43 @@ void PageHost::Drain(machine::Machine& m) {
 
 void PageHost::PresentIfChanged(machine::Machine& m) {
   lastPresent_ = static_cast<double>(host::WallUs());
-  if (!watch_.Changed(m) && shown_.width != 0) return;
-  machine::Picture p = m.Frame();
-  if (p.width == shown_.width && p.height == shown_.height && p.rgb == shown_.rgb) return;
-  shown_ = std::move(p);
-  lastChange_ = lastPresent_;
-  page_present(shown_.rgb.data(), shown_.width, shown_.height);
+  if (!watch_.Changed(m) && canvas_.Width() != 0) return;
+  m.IndexedFrame(frame_);
+  Show(false);
+  Point(m);
 }
 
 void PageHost::Present(machine::Machine& m) {
   watch_.Changed(m);
-  shown_ = m.Frame();
   lastPresent_ = static_cast<double>(host::WallUs());
-  page_present(shown_.rgb.data(), shown_.width, shown_.height);
+  m.IndexedFrame(frame_);
+  Show(true);
+  Point(m);
+}
+
+void PageHost::Show(bool whole) {
+  const CanvasImage::Rows rows = canvas_.Update(frame_, whole);
+  if (rows.from < rows.to)
+    page_present(canvas_.Rgba(), canvas_.Width(), canvas_.Height(), rows.from, rows.to);
+}
+
+// The system pointer shows wherever the program draws no hand of its own.
+void PageHost::Point(const machine::Machine& m) {
+  bool hand = false;
+  if (m.config().mouse && frame_.width == 640 &&
+      window::DriverScreenHeight(m.VideoMode()) == frame_.height) {
+    if (HandAt(frame_, m.MouseX(), m.MouseY())) {
+      hand = true;
+      handX_ = m.MouseX(), handY_ = m.MouseY();
+    } else {
+      // The hand follows the mouse at the program's next look.
+      hand = HandAt(frame_, handX_, handY_);
+    }
+  }
+  if (static_cast<int>(hand) != pointerHidden_) {
+    pointerHidden_ = hand ? 1 : 0;
+    page_pointer(pointerHidden_);
+  }
 }
 
 void PageHost::FeedSpeaker(const machine::Machine& m, double wallMsAtZero) {
@@ -236,6 +306,65 @@ void PageHost::ShotsTaken(machine::Machine& m, size_t before) {
     Present(m);
     page_shot(lines[i].substr(5).c_str());
   }
+}
+
+CanvasImage::Rows CanvasImage::Update(const machine::IndexedPicture& p, bool whole) {
+  const size_t n = static_cast<size_t>(p.width) * static_cast<size_t>(p.height);
+  if (p.width <= 0 || p.height <= 0 || p.index.size() < n) return {};
+  if (p.width != w_ || p.height != h_) {
+    w_ = p.width, h_ = p.height;
+    index_.assign(n, 0);
+    rgba_.assign(n * 4, 255);
+    used_.assign(static_cast<size_t>(h_), {});
+    whole = true;
+  }
+  std::array<uint64_t, 4> changed{};
+  for (int i = 0; i < 256; ++i)
+    if (p.colours[i] != colours_[i]) changed[i >> 6] |= uint64_t{1} << (i & 63);
+  colours_ = p.colours;
+  Rows rows{h_, 0};
+  const size_t w = static_cast<size_t>(w_);
+  for (int y = 0; y < h_; ++y) {
+    const size_t at = static_cast<size_t>(y) * w;
+    auto& used = used_[static_cast<size_t>(y)];
+    bool dirty = whole;
+    if (whole || std::memcmp(&index_[at], &p.index[at], w) != 0) {
+      std::memcpy(&index_[at], &p.index[at], w);
+      used = {};
+      for (size_t x = 0; x < w; ++x)
+        used[index_[at + x] >> 6] |= uint64_t{1} << (index_[at + x] & 63);
+      dirty = true;
+    }
+    dirty = dirty || (used[0] & changed[0]) != 0 || (used[1] & changed[1]) != 0 ||
+            (used[2] & changed[2]) != 0 || (used[3] & changed[3]) != 0;
+    if (!dirty) continue;
+    uint8_t* out = &rgba_[at * 4];
+    for (size_t x = 0; x < w; ++x, out += 4) {
+      const auto& c = colours_[index_[at + x]];
+      out[0] = c[0], out[1] = c[1], out[2] = c[2];
+    }
+    rows.from = std::min(rows.from, y);
+    rows.to = y + 1;
+  }
+  return rows;
+}
+
+bool HandAt(const machine::IndexedPicture& p, int x, int y) {
+  const int left = x - 4;
+  if (left < 0 || y < 0 || left + 16 > p.width || y + 16 > p.height) return false;
+  int outline = -1, inside = -1;
+  for (int r = 0; r < 16; ++r) {
+    const uint8_t* row = &p.index[static_cast<size_t>(y + r) * static_cast<size_t>(p.width)];
+    for (int c = 0; c < 16; ++c) {
+      const char want = kHand[r][c];
+      if (want == ' ') continue;
+      int& of = want == 'X' ? outline : inside;
+      const int v = row[left + c];
+      if (of == -1) of = v;
+      if (of != v) return false;
+    }
+  }
+  return outline != inside;
 }
 
 }  // namespace quinta::host::web

@@ -3,6 +3,7 @@
 // screen into the canvas and hands the speaker to Web Audio.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -15,6 +16,32 @@
 #include "machine/machine.h"
 
 namespace quinta::host::web {
+
+// The canvas's RGBA picture, kept between frames so that a new frame costs
+// only the rows whose indices, or the colours those indices show, changed:
+// the start picture's colour cycling changes colours, not pixels.
+class CanvasImage {
+ public:
+  // The rows [from, to) that now differ from what the canvas shows; all of
+  // them when `whole` or when the size changed.
+  struct Rows {
+    int from = 0, to = 0;
+  };
+  Rows Update(const machine::IndexedPicture& p, bool whole);
+  const uint8_t* Rgba() const { return rgba_.data(); }
+  int Width() const { return w_; }
+  int Height() const { return h_; }
+
+ private:
+  int w_ = 0, h_ = 0;
+  std::vector<uint8_t> index_, rgba_;
+  std::array<std::array<uint8_t, 3>, 256> colours_{};
+  std::vector<std::array<uint64_t, 4>> used_;  // the indices in each row
+};
+
+// Whether the program's hand is drawn with its hot spot at (x, y) of the
+// picture: every outline pixel of one index, every inside pixel of another.
+bool HandAt(const machine::IndexedPicture& p, int x, int y);
 
 // An input event as the browser gave it, kept until the program's next look.
 struct PageEvent {
@@ -42,16 +69,23 @@ class PageHost : public machine::Host {
 
  private:
   void Pace(machine::Machine& m);
-  void Yield(machine::Machine& m, int ms);
+  bool Yield(machine::Machine& m, int ms);
   void Drain(machine::Machine& m);
   void PresentIfChanged(machine::Machine& m);
+  void Show(bool whole);
+  void Point(const machine::Machine& m);
+  bool Idle(const machine::Machine& m) const;
   void FeedSpeaker(const machine::Machine& m, double wallMs);
   void ShotsTaken(machine::Machine& m, size_t before);
 
   std::unique_ptr<script::ScriptEngine> engine_;
   std::vector<PageEvent> events_;
   window::ScreenWatch watch_;
-  machine::Picture shown_;
+  machine::IndexedPicture frame_;
+  CanvasImage canvas_;
+  int handX_ = -1, handY_ = -1;  // where the hand was last seen
+  int pointerHidden_ = -1;
+  bool sawClock_ = false;
 
   bool started_ = false;
   double clock_ = 0;     // the page's clock run fast while fast-forward is held (us)
@@ -60,7 +94,6 @@ class PageHost : public machine::Host {
   uint64_t lastPaced_ = 0;
   double lastPresent_ = 0;
   double lastYield_ = 0;
-  double lastChange_ = 0;  // the screen's last change, or the last input
   size_t speakerFed_ = 0;
 };
 
