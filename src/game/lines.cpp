@@ -53,14 +53,20 @@ void CollectCandidates(int16_t col, int16_t row, int16_t dCol, int16_t dRow, Dir
 }
 
 bool AnyLineThrough(int16_t col, int16_t row, int16_t dCol, int16_t dRow, Direction dir) {
-  if (!NeighbourInLine(col, row, dCol, dRow)) return false;
-  for (int16_t k = -4; k <= 0; ++k) {
-    if (LineIsFree(static_cast<int16_t>(col + k * dCol), static_cast<int16_t>(row + k * dRow), dCol,
-                   dRow, dir)) {
-      return true;
-    }
-  }
-  return false;
+  // A free window through the cell is a run of five tokens around it with
+  // no used link between them: measure the run each way, at most four
+  // cells, and stop at the first gap (the grids hold 0 or 1).
+  const int s = Stride(dCol, dRow);
+  const int16_t* cell = &occupied[col][row];
+  const LinkGrid::Directions* link = &linkUsed[col][row];
+  if (cell[0] != 1) return false;
+  int after = 0;
+  while (after < 4 && cell[(after + 1) * s] == 1 && link[after * s][dir] == 0) ++after;
+  if (after == 4) return true;
+  int before = 0;
+  while (before < 4 - after && cell[-(before + 1) * s] == 1 && link[-(before + 1) * s][dir] == 0)
+    ++before;
+  return before + after >= 4;
 }
 
 bool FindLinesThrough(int16_t col, int16_t row) {

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #include "machine/machine.h"
 #include "platform/graphics/graph.h"
@@ -27,6 +28,40 @@ constexpr uint8_t kFillPatterns[12][8] = {
     {0xCC, 0x33, 0xCC, 0x33, 0xCC, 0x33, 0xCC, 0x33},  // interleave
     {0x80, 0x00, 0x08, 0x00, 0x80, 0x00, 0x08, 0x00},  // wide dots
     {0x88, 0x00, 0x22, 0x00, 0x88, 0x00, 0x22, 0x00},  // close dots
+};
+
+// A line wholly on the 16-colour screen, walked as DrawLine walks it.
+struct PlaneLine {
+  uint8_t* planes = nullptr;
+  ptrdiff_t at = 0;  // the first point, from the planes' start
+  ptrdiff_t major = 0, minor = 0, across = 0;
+  long dMajor = 0, dMinor = 0;
+  int half = 0;
+  uint16_t pattern = 0xFFFF;
+  uint8_t v = 0;  // 0-15
+
+  // Returns the pixels written.
+  template <int Op>
+  uint32_t Draw() {
+    uint32_t drawn = 0;
+    long err = dMajor / 2;
+    for (long i = 0; i <= dMajor; ++i) {
+      if (pattern & (0x8000u >> (i & 15))) {
+        for (int k = -half; k <= half; ++k) {
+          uint8_t& b = planes[at + k * across];
+          b = Surface::Combine<Op>(b, v);
+        }
+        drawn += static_cast<uint32_t>(2 * half + 1);
+      }
+      at += major;
+      err -= dMinor;
+      if (err < 0) {
+        at += minor;
+        err += dMajor;
+      }
+    }
+    return drawn;
+  }
 };
 
 }  // namespace
@@ -73,9 +108,47 @@ void DrawLine(Surface& s, long x1, long y1, long x2, long y2, uint8_t c, int op,
   const long dx = std::abs(x2 - x1), dy = std::abs(y2 - y1);
   const int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
   const int half = thickness >= THICK_WIDTH ? 1 : 0;
+  const long steps = xMajor ? dx : dy;
+  // A line wholly on the 16-colour screen needs no clipping: its pixels go
+  // straight into the planes, the same pixels in the same order.
+  const long acrossX = xMajor ? 0 : half, acrossY = xMajor ? half : 0;
+  if (s.planes && std::min(x1, x2) - acrossX >= 0 && std::min(y1, y2) - acrossY >= 0 &&
+      std::max(x1, x2) + acrossX < s.w && std::max(y1, y2) + acrossY < s.h) {
+    const ptrdiff_t stepX = sx, stepY = static_cast<ptrdiff_t>(sy) * s.w;
+    PlaneLine l;
+    l.planes = s.planes;
+    l.at = static_cast<ptrdiff_t>(y1) * s.w + x1;
+    l.major = xMajor ? stepX : stepY;
+    l.minor = xMajor ? stepY : stepX;
+    l.across = xMajor ? s.w : 1;
+    l.dMajor = xMajor ? dx : dy;
+    l.dMinor = xMajor ? dy : dx;
+    l.half = half;
+    l.pattern = pattern;
+    l.v = static_cast<uint8_t>(c & 15);
+    uint32_t drawn = 0;
+    switch (op) {
+      case XOR_PUT:
+        drawn = l.Draw<XOR_PUT>();
+        break;
+      case OR_PUT:
+        drawn = l.Draw<OR_PUT>();
+        break;
+      case AND_PUT:
+        drawn = l.Draw<AND_PUT>();
+        break;
+      case NOT_PUT:
+        drawn = l.Draw<NOT_PUT>();
+        break;
+      default:
+        drawn = l.Draw<COPY_PUT>();
+        break;
+    }
+    s.pixels += drawn;
+    return;
+  }
   long err = (xMajor ? dx : dy) / 2;
   long x = x1, y = y1;
-  const long steps = xMajor ? dx : dy;
   for (long i = 0; i <= steps; ++i) {
     if ((pattern & (0x8000u >> (i & 15))) && x >= -1 && y >= -1 && x <= s.w && y <= s.h) {
       for (int k = -half; k <= half; ++k) {
@@ -190,17 +263,33 @@ void fillellipse(int16_t x, int16_t y, int16_t rx, int16_t ry) {
   const uint8_t fill = g.set.fillPattern == EMPTY_FILL ? 0 : static_cast<uint8_t>(g.set.fillColour);
   const uint8_t outline = static_cast<uint8_t>(g.set.colour);
   const int dyFirst = std::max(-ay, -y), dyLast = std::min(ay, s.h - 1 - y);
+  // A solid or empty ellipse wholly across the 16-colour screen is written
+  // straight into the planes, row by row.
+  const bool inside = s.planes && g.set.fillPattern <= SOLID_FILL && x - ax >= 0 && x + ax < s.w;
+  // Each row's half-width is needed for three rows: work it out once.
+  int above = half(dyFirst - 1), w = half(dyFirst);
   for (int dy = dyFirst; dy <= dyLast; ++dy) {
-    const int w = half(dy);
+    const int below = half(dy + 1);
     // Inside: pixels whose four neighbours are all in the ellipse.
-    const int inner = std::min({w - 1, half(dy - 1), half(dy + 1)});
+    const int inner = std::min({w - 1, above, below});
     const int row = y + dy;
-    if (inner < 0) {
-      s.Span(row, x - w, x + w, outline, COPY_PUT);
+    above = w;
+    const int rowHalf = std::exchange(w, below);
+    if (inside) {
+      // Outline and fill in one pass over the row.
+      uint8_t* p = s.planes + static_cast<size_t>(row) * s.w + x;
+      for (int i = -rowHalf; i <= rowHalf; ++i) {
+        p[i] = static_cast<uint8_t>((i < -inner || i > inner) ? outline & 15 : fill & 15);
+      }
+      s.pixels += static_cast<uint32_t>(2 * rowHalf + 1);
       continue;
     }
-    s.Span(row, x - w, x - inner - 1, outline, COPY_PUT);
-    s.Span(row, x + inner + 1, x + w, outline, COPY_PUT);
+    if (inner < 0) {
+      s.Span(row, x - rowHalf, x + rowHalf, outline, COPY_PUT);
+      continue;
+    }
+    s.Span(row, x - rowHalf, x - inner - 1, outline, COPY_PUT);
+    s.Span(row, x + inner + 1, x + rowHalf, outline, COPY_PUT);
     if (g.set.fillPattern <= SOLID_FILL) {
       s.Span(row, x - inner, x + inner, fill, COPY_PUT);
     } else {

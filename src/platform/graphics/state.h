@@ -4,15 +4,16 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <utility>
 
+#include "machine/machine.h"
 #include "platform/graphics/graph.h"
-
-namespace quinta::machine {
-class Machine;
-}  // namespace quinta::machine
+#include "platform/platform.h"
 
 namespace quinta::graph::detail {
 
@@ -132,22 +133,87 @@ struct Surface {
     x0 = std::max(x0, 0);
     x1 = std::min(x1, w - 1);
     if (x0 > x1) return;
-    if (planes && op == COPY_PUT) {
-      std::memset(planes + static_cast<size_t>(y) * w + x0, c & 15,
-                  static_cast<size_t>(x1 - x0 + 1));
-      pixels += static_cast<uint32_t>(x1 - x0 + 1);
+    if (planes) {
+      const int n = x1 - x0 + 1;
+      CombineRun(planes + static_cast<size_t>(y) * w + x0, n, 1, c, op);
+      pixels += static_cast<uint32_t>(n);
       return;
     }
     for (int x = x0; x <= x1; ++x) Plot(x, y, c, op);
   }
 
+  // A byte of the 16-colour planes combined with colour v (0-15) as Plot
+  // combines it.
+  template <int Op>
+  static uint8_t Combine(uint8_t screen, uint8_t v) {
+    if constexpr (Op == XOR_PUT) return static_cast<uint8_t>((screen ^ v) & 15);
+    if constexpr (Op == OR_PUT) return static_cast<uint8_t>((screen | v) & 15);
+    if constexpr (Op == AND_PUT) return static_cast<uint8_t>(screen & v);
+    if constexpr (Op == NOT_PUT) return static_cast<uint8_t>(~v & 15);
+    return v;
+  }
+
+  // n bytes of the 16-colour planes, `step` apart, combined with colour c as
+  // Plot does; the caller has clipped them and counts them.
+  static void CombineRun(uint8_t* p, int n, ptrdiff_t step, uint8_t c, int op) {
+    const uint8_t v = c & 15;
+    switch (op) {
+      case XOR_PUT:
+        for (int i = 0; i < n; ++i, p += step) *p = static_cast<uint8_t>((*p ^ v) & 15);
+        return;
+      case OR_PUT:
+        for (int i = 0; i < n; ++i, p += step) *p = static_cast<uint8_t>((*p | v) & 15);
+        return;
+      case AND_PUT:
+        for (int i = 0; i < n; ++i, p += step) *p = static_cast<uint8_t>(*p & v);
+        return;
+      default: {
+        const uint8_t put = op == NOT_PUT ? static_cast<uint8_t>(~v & 15) : v;
+        if (step == 1 && n > 8) {
+          std::memset(p, put, static_cast<size_t>(n));
+        } else {
+          for (int i = 0; i < n; ++i, p += step) *p = put;
+        }
+        return;
+      }
+    }
+  }
+
   // Charges the pixels drawn and marks the screen changed.
-  ~Surface();
+  ~Surface() {
+    if (m != nullptr && pixels != 0) {
+      m->Charge(machine::Cost::Pixel, pixels);
+      m->MarkVideoChanged();
+    }
+  }
 };
 
 // Charges the call and gives the surface to draw on; an empty one (and
-// grNoInitGraph) when there is none.
-Surface Open();
+// grNoInitGraph) when there is none. Inline: a single pixel is a whole call.
+inline Surface Open() {
+  Surface s;
+  // One look-up of the machine for the charge and the drawing.
+  machine::Machine* bound = platform::Bound() ? &platform::M() : nullptr;
+  if (bound != nullptr) bound->Charge(machine::Cost::GraphCall);
+  if (bound == nullptr || !g.initialised || !g.inGraphics) {
+    g.result = grNoInitGraph;
+    return s;
+  }
+  machine::Machine& m = *bound;
+  if (m.VideoMode() != g.info.bios) return s;
+  const int w = g.info.width, h = g.info.height;
+  if (g.info.bios == machine::kModeCga4) {
+    s.cga = m.Mem(0xB800, 0);
+  } else {
+    const std::span<uint8_t> planes = m.WritablePlanes();
+    if (planes.size() < static_cast<size_t>(w) * h) return s;
+    s.planes = planes.data();
+  }
+  s.m = &m;
+  s.w = w;
+  s.h = h;
+  return s;
+}
 
 // Bresenham from (x1, y1) to (x2, y2), both ends included, each pixel once;
 // thick lines add the neighbours across the major axis.
@@ -155,6 +221,8 @@ void DrawLine(Surface& s, long x1, long y1, long x2, long y2, uint8_t c, int op,
               uint16_t pattern);
 
 // Rounds half up, as the library's pixel arithmetic does.
-int RoundPx(double v);
+inline int RoundPx(double v) {
+  return static_cast<int>(std::floor(v + 0.5));
+}
 
 }  // namespace quinta::graph::detail
