@@ -63,10 +63,17 @@ void getimage(int16_t left, int16_t top, int16_t right, int16_t bottom, std::spa
     if (y < 0 || y >= s.h) continue;
     uint8_t* row = buffer.data() + 4 + r * rowBytes;
     if (s.planes) {
+      // Two pixels a byte, the first in the high nibble.
       const uint8_t* src = s.planes + static_cast<size_t>(y) * s.w;
-      for (long i = first; i < last; ++i) {
-        row[i / 2] |= static_cast<uint8_t>((src[l + i] & 15) << (i % 2 == 0 ? 4 : 0));
+      long i = first;
+      if (i < last && i % 2 == 1) {
+        row[i / 2] |= static_cast<uint8_t>(src[l + i] & 15);
+        ++i;
       }
+      for (; i + 1 < last; i += 2) {
+        row[i / 2] = static_cast<uint8_t>((src[l + i] & 15) << 4 | (src[l + i + 1] & 15));
+      }
+      if (i < last) row[i / 2] |= static_cast<uint8_t>((src[l + i] & 15) << 4);
       if (last > first) read += static_cast<uint32_t>(last - first);
       continue;
     }
@@ -104,12 +111,20 @@ void putimage(int16_t left, int16_t top, std::span<const uint8_t> image, int16_t
     const uint8_t* row = image.data() + 4 + r * rowBytes;
     if (s.planes) {
       uint8_t* dst = s.planes + static_cast<size_t>(y) * s.w;
-      for (long i = first; i < last; ++i) {
+      long i = first;
+      if (op == COPY_PUT) {
+        if (i < last && i % 2 == 1) {
+          dst[left + i] = row[i / 2] & 15;
+          ++i;
+        }
+        for (; i + 1 < last; i += 2) {
+          dst[left + i] = row[i / 2] >> 4;
+          dst[left + i + 1] = row[i / 2] & 15;
+        }
+      }
+      for (; i < last; ++i) {
         const uint8_t v = (row[i / 2] >> (i % 2 == 0 ? 4 : 0)) & 15;
-        if (op == COPY_PUT)
-          dst[left + i] = v;
-        else
-          Surface::CombineRun(dst + left + i, 1, 1, v, op);
+        Surface::CombineRun(dst + left + i, 1, 1, v, op);
       }
       if (last > first) s.pixels += static_cast<uint32_t>(last - first);
       continue;

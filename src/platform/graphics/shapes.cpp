@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 #include "machine/machine.h"
@@ -70,6 +71,34 @@ namespace detail {
 
 void DrawLine(Surface& s, long x1, long y1, long x2, long y2, uint8_t c, int op, int thickness,
               uint16_t pattern) {
+  // The common case, text strokes among them: thin, solid, copied and wholly
+  // on the 16-colour screen.
+  if (s.planes && op == COPY_PUT && thickness < THICK_WIDTH && pattern == 0xFFFF && x1 >= 0 &&
+      x2 >= 0 && y1 >= 0 && y2 >= 0 && x1 < s.w && x2 < s.w && y1 < s.h && y2 < s.h) {
+    const long ax = std::abs(x2 - x1), ay = std::abs(y2 - y1);
+    const bool xMajor = ax >= ay;
+    if (xMajor ? x1 > x2 : y1 > y2) {
+      std::swap(x1, x2);
+      std::swap(y1, y2);
+    }
+    const ptrdiff_t stepX = x1 < x2 ? 1 : -1, stepY = y1 < y2 ? s.w : -s.w;
+    const ptrdiff_t major = xMajor ? stepX : stepY, minor = xMajor ? stepY : stepX;
+    const long dMajor = xMajor ? ax : ay, dMinor = xMajor ? ay : ax;
+    const uint8_t v = c & 15;
+    ptrdiff_t at = static_cast<ptrdiff_t>(y1) * s.w + x1;
+    long err = dMajor / 2;
+    for (long i = 0; i <= dMajor; ++i) {
+      s.planes[at] = v;
+      at += major;
+      err -= dMinor;
+      if (err < 0) {
+        at += minor;
+        err += dMajor;
+      }
+    }
+    s.pixels += static_cast<uint32_t>(dMajor + 1);
+    return;
+  }
   const long margin = 2;
   if ((x1 < -margin && x2 < -margin) || (y1 < -margin && y2 < -margin) ||
       (x1 >= s.w + margin && x2 >= s.w + margin) || (y1 >= s.h + margin && y2 >= s.h + margin))
@@ -220,8 +249,26 @@ void rectangle(int16_t left, int16_t top, int16_t right, int16_t bottom) {
   // Solid: every pixel of the outline band once, so XOR twice leaves nothing.
   const int h = g.set.thickness >= THICK_WIDTH ? 1 : 0;
   const int y0 = std::max(t - h, 0), y1 = std::min(b + h, s.h - 1);
+  const bool hollow = l + h < r - h - 1;
+  if (hollow && s.planes) {
+    // The top and bottom bands by rows; the sides, which share no pixel
+    // with them or each other, a column at a time.
+    for (int y = y0; y <= y1; ++y) {
+      if (y <= t + h || y >= b - h) s.Span(y, l - h, r + h, c, op);
+    }
+    const int m0 = std::max(t + h + 1, y0), m1 = std::min(b - h - 1, y1);
+    if (m0 > m1) return;
+    for (const int side : {l, r}) {
+      const int x0 = std::max(side - h, 0), x1 = std::min(side + h, s.w - 1);
+      for (int x = x0; x <= x1; ++x) {
+        Surface::CombineRun(s.planes + static_cast<size_t>(m0) * s.w + x, m1 - m0 + 1, s.w, c, op);
+        s.pixels += static_cast<uint32_t>(m1 - m0 + 1);
+      }
+    }
+    return;
+  }
   for (int y = y0; y <= y1; ++y) {
-    if (y <= t + h || y >= b - h || l + h >= r - h - 1) {
+    if (y <= t + h || y >= b - h || !hollow) {
       s.Span(y, l - h, r + h, c, op);
     } else {
       s.Span(y, l - h, l + h, c, op);
@@ -239,6 +286,14 @@ void bar(int16_t left, int16_t top, int16_t right, int16_t bottom) {
   const int b = std::min<int>(std::max(top, bottom), s.h - 1);
   const uint16_t pattern = g.set.fillPattern;
   const uint8_t c = static_cast<uint8_t>(g.set.fillColour);
+  if (s.planes && (pattern == SOLID_FILL || pattern == EMPTY_FILL)) {
+    if (l > r || t > b) return;
+    const uint8_t v = pattern == SOLID_FILL ? static_cast<uint8_t>(c & 15) : 0;
+    const size_t n = static_cast<size_t>(r - l + 1);
+    for (int y = t; y <= b; ++y) std::memset(s.planes + static_cast<size_t>(y) * s.w + l, v, n);
+    s.pixels += static_cast<uint32_t>(n * static_cast<size_t>(b - t + 1));
+    return;
+  }
   for (int y = t; y <= b; ++y) {
     if (pattern == SOLID_FILL || pattern == EMPTY_FILL) {
       s.Span(y, l, r, pattern == SOLID_FILL ? c : 0, COPY_PUT);
@@ -276,10 +331,13 @@ void fillellipse(int16_t x, int16_t y, int16_t rx, int16_t ry) {
     above = w;
     const int rowHalf = std::exchange(w, below);
     if (inside) {
-      // Outline and fill in one pass over the row.
+      // The fill in one run, then the outline's few pixels at each end.
       uint8_t* p = s.planes + static_cast<size_t>(row) * s.w + x;
-      for (int i = -rowHalf; i <= rowHalf; ++i) {
-        p[i] = static_cast<uint8_t>((i < -inner || i > inner) ? outline & 15 : fill & 15);
+      const int in = std::max(inner, -1);
+      if (in >= 0) std::memset(p - in, fill & 15, static_cast<size_t>(2 * in + 1));
+      for (int i = in + 1; i <= rowHalf; ++i) {
+        p[i] = static_cast<uint8_t>(outline & 15);
+        p[-i] = static_cast<uint8_t>(outline & 15);
       }
       s.pixels += static_cast<uint32_t>(2 * rowHalf + 1);
       continue;
