@@ -120,6 +120,7 @@ void EnterMode() {
       m.SetPaletteRegister(i, machine::kDefaultPaletteRegs[static_cast<size_t>(i)]);
   }
   g.inGraphics = true;
+  g.machine = &m;
   ResetSettings();
 }
 

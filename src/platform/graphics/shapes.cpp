@@ -65,6 +65,14 @@ struct PlaneLine {
   }
 };
 
+// Half-widths of the rows of the last small ellipse drawn, by |dy|.
+constexpr int kDiscRows = 64;
+struct DiscRows {
+  int ax = -1, ay = -1;
+  int half[kDiscRows] = {};
+};
+DiscRows disc;
+
 }  // namespace
 
 namespace detail {
@@ -211,7 +219,14 @@ void DrawLine(Surface& s, long x1, long y1, long x2, long y2, uint8_t c, int op,
 
 void putpixel(int16_t x, int16_t y, uint16_t colour) {
   Surface s = Open();
-  if (s) s.Plot(x, y, static_cast<uint8_t>(colour), COPY_PUT);
+  if (!s) return;
+  // Pictures drawn a pixel at a time (the mouse pointer) come here often.
+  if (s.planes && x >= 0 && y >= 0 && x < s.w && y < s.h) {
+    s.planes[static_cast<size_t>(y) * s.w + x] = static_cast<uint8_t>(colour & 15);
+    ++s.pixels;
+    return;
+  }
+  s.Plot(x, y, static_cast<uint8_t>(colour), COPY_PUT);
 }
 
 uint16_t getpixel(int16_t x, int16_t y) {
@@ -315,6 +330,18 @@ void fillellipse(int16_t x, int16_t y, int16_t rx, int16_t ry) {
     const double f = static_cast<double>(dy) / (ay + 0.5);
     return static_cast<int>(RoundPx(ax * std::sqrt(std::max(0.0, 1.0 - f * f))));
   };
+  // The same small discs come again and again (tokens, rings): keep the
+  // half-widths of the last one.
+  if (ay < kDiscRows && (ax != disc.ax || ay != disc.ay)) {
+    disc.ax = ax;
+    disc.ay = ay;
+    for (int dy = 0; dy <= ay; ++dy) disc.half[dy] = half(dy);
+  }
+  auto halfOf = [&half, ay](int dy) -> int {
+    if (ay >= kDiscRows) return half(dy);
+    if (dy < -ay || dy > ay) return -1;
+    return disc.half[dy < 0 ? -dy : dy];
+  };
   const uint8_t fill = g.set.fillPattern == EMPTY_FILL ? 0 : static_cast<uint8_t>(g.set.fillColour);
   const uint8_t outline = static_cast<uint8_t>(g.set.colour);
   const int dyFirst = std::max(-ay, -y), dyLast = std::min(ay, s.h - 1 - y);
@@ -322,9 +349,9 @@ void fillellipse(int16_t x, int16_t y, int16_t rx, int16_t ry) {
   // straight into the planes, row by row.
   const bool inside = s.planes && g.set.fillPattern <= SOLID_FILL && x - ax >= 0 && x + ax < s.w;
   // Each row's half-width is needed for three rows: work it out once.
-  int above = half(dyFirst - 1), w = half(dyFirst);
+  int above = halfOf(dyFirst - 1), w = halfOf(dyFirst);
   for (int dy = dyFirst; dy <= dyLast; ++dy) {
-    const int below = half(dy + 1);
+    const int below = halfOf(dy + 1);
     // Inside: pixels whose four neighbours are all in the ellipse.
     const int inner = std::min({w - 1, above, below});
     const int row = y + dy;

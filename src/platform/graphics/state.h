@@ -58,6 +58,9 @@ struct State {
 
   bool initialised = false;  // between initgraph and closegraph
   bool inGraphics = false;   // the graphics mode is on (not after restorecrtmode)
+  // The machine the mode was set on. Every binding starts the library over,
+  // so while the mode is on this is the bound machine.
+  machine::Machine* machine = nullptr;
   int16_t driver = 0, mode = 0;
   ModeInfo info;
   uint16_t maxColour = 15;
@@ -193,7 +196,9 @@ struct Surface {
 inline Surface Open() {
   Surface s;
   // One look-up of the machine for the charge and the drawing.
-  machine::Machine* bound = platform::Bound() ? &platform::M() : nullptr;
+  machine::Machine* bound = g.initialised && g.inGraphics ? g.machine
+                            : platform::Bound()           ? &platform::M()
+                                                          : nullptr;
   if (bound != nullptr) bound->Charge(machine::Cost::GraphCall);
   if (bound == nullptr || !g.initialised || !g.inGraphics) {
     g.result = grNoInitGraph;
@@ -220,9 +225,12 @@ inline Surface Open() {
 void DrawLine(Surface& s, long x1, long y1, long x2, long y2, uint8_t c, int op, int thickness,
               uint16_t pattern);
 
-// Rounds half up, as the library's pixel arithmetic does.
+// Rounds half up, as the library's pixel arithmetic does: floor(v + 0.5),
+// by truncation and a step down below zero, cheaper than std::floor.
 inline int RoundPx(double v) {
-  return static_cast<int>(std::floor(v + 0.5));
+  const double w = v + 0.5;
+  const long t = static_cast<long>(w);
+  return static_cast<int>(static_cast<double>(t) > w ? t - 1 : t);
 }
 
 }  // namespace quinta::graph::detail
