@@ -79,34 +79,9 @@ namespace detail {
 
 void DrawLine(Surface& s, long x1, long y1, long x2, long y2, uint8_t c, int op, int thickness,
               uint16_t pattern) {
-  // The common case, text strokes among them: thin, solid, copied and wholly
-  // on the 16-colour screen.
-  if (s.planes && op == COPY_PUT && thickness < THICK_WIDTH && pattern == 0xFFFF && x1 >= 0 &&
-      x2 >= 0 && y1 >= 0 && y2 >= 0 && x1 < s.w && x2 < s.w && y1 < s.h && y2 < s.h) {
-    const long ax = std::abs(x2 - x1), ay = std::abs(y2 - y1);
-    const bool xMajor = ax >= ay;
-    if (xMajor ? x1 > x2 : y1 > y2) {
-      std::swap(x1, x2);
-      std::swap(y1, y2);
-    }
-    const ptrdiff_t stepX = x1 < x2 ? 1 : -1, stepY = y1 < y2 ? s.w : -s.w;
-    const ptrdiff_t major = xMajor ? stepX : stepY, minor = xMajor ? stepY : stepX;
-    const long dMajor = xMajor ? ax : ay, dMinor = xMajor ? ay : ax;
-    const uint8_t v = c & 15;
-    ptrdiff_t at = static_cast<ptrdiff_t>(y1) * s.w + x1;
-    long err = dMajor / 2;
-    for (long i = 0; i <= dMajor; ++i) {
-      s.planes[at] = v;
-      at += major;
-      err -= dMinor;
-      if (err < 0) {
-        at += minor;
-        err += dMajor;
-      }
-    }
-    s.pixels += static_cast<uint32_t>(dMajor + 1);
+  if (op == COPY_PUT && thickness < THICK_WIDTH && pattern == 0xFFFF &&
+      ThinLine(s, x1, y1, x2, y2, c))
     return;
-  }
   const long margin = 2;
   if ((x1 < -margin && x2 < -margin) || (y1 < -margin && y2 < -margin) ||
       (x1 >= s.w + margin && x2 >= s.w + margin) || (y1 >= s.h + margin && y2 >= s.h + margin))

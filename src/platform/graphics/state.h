@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <span>
 #include <utility>
@@ -218,6 +219,39 @@ inline Surface Open() {
   s.w = w;
   s.h = h;
   return s;
+}
+
+// DrawLine's common case, inline for the text strokes: a thin solid line
+// copied onto the 16-colour screen, both ends on it. False, and nothing
+// drawn, for any other.
+inline bool ThinLine(Surface& s, long x1, long y1, long x2, long y2, uint8_t c) {
+  if (!s.planes || x1 < 0 || x2 < 0 || y1 < 0 || y2 < 0 || x1 >= s.w || x2 >= s.w || y1 >= s.h ||
+      y2 >= s.h)
+    return false;
+  const long ax = std::abs(x2 - x1), ay = std::abs(y2 - y1);
+  const bool xMajor = ax >= ay;
+  // The same end first as DrawLine takes.
+  if (xMajor ? x1 > x2 : y1 > y2) {
+    std::swap(x1, x2);
+    std::swap(y1, y2);
+  }
+  const ptrdiff_t stepX = x1 < x2 ? 1 : -1, stepY = y1 < y2 ? s.w : -s.w;
+  const ptrdiff_t major = xMajor ? stepX : stepY, minor = xMajor ? stepY : stepX;
+  const long dMajor = xMajor ? ax : ay, dMinor = xMajor ? ay : ax;
+  const uint8_t v = c & 15;
+  ptrdiff_t at = static_cast<ptrdiff_t>(y1) * s.w + x1;
+  long err = dMajor / 2;
+  for (long i = 0; i <= dMajor; ++i) {
+    s.planes[at] = v;
+    at += major;
+    err -= dMinor;
+    if (err < 0) {
+      at += minor;
+      err += dMajor;
+    }
+  }
+  s.pixels += static_cast<uint32_t>(dMajor + 1);
+  return true;
 }
 
 // Bresenham from (x1, y1) to (x2, y2), both ends included, each pixel once;
