@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <utility>
 
 #include "machine/machine.h"
@@ -193,15 +194,23 @@ void DrawLine(Surface& s, long x1, long y1, long x2, long y2, uint8_t c, int op,
 // --- shapes --------------------------------------------------------------------
 
 void putpixel(int16_t x, int16_t y, uint16_t colour) {
-  Surface s = Open();
-  if (!s) return;
-  // Pictures drawn a pixel at a time (the mouse pointer) come here often.
-  if (s.planes && x >= 0 && y >= 0 && x < s.w && y < s.h) {
-    s.planes[static_cast<size_t>(y) * s.w + x] = static_cast<uint8_t>(colour & 15);
-    ++s.pixels;
+  // Pictures drawn a pixel at a time (the mouse pointer) come here often: on
+  // the 16-colour screen, what Open, Plot and the surface's end would do,
+  // in the same order, without a surface.
+  if (g.initialised && g.inGraphics && g.info.bios != machine::kModeCga4) {
+    machine::Machine& m = *g.machine;
+    m.Charge(machine::Cost::GraphCall);
+    if (m.VideoMode() != g.info.bios) return;
+    const std::span<uint8_t> planes = m.WritablePlanes();
+    const int w = g.info.width, h = g.info.height;
+    if (planes.size() < static_cast<size_t>(w) * h || x < 0 || y < 0 || x >= w || y >= h) return;
+    planes[static_cast<size_t>(y) * w + x] = static_cast<uint8_t>(colour & 15);
+    m.Charge(machine::Cost::Pixel);
+    m.MarkVideoChanged();
     return;
   }
-  s.Plot(x, y, static_cast<uint8_t>(colour), COPY_PUT);
+  Surface s = Open();
+  if (s) s.Plot(x, y, static_cast<uint8_t>(colour), COPY_PUT);
 }
 
 uint16_t getpixel(int16_t x, int16_t y) {
