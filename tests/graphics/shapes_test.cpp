@@ -242,7 +242,7 @@ TEST_P(ShapesTest, EdgesDrawAndChargeOnlyTheScreensPixels) {
        [] { line(10, 0, 19, 0); }, 20},
       {"thick line on the right column", [] { setlinestyle(SOLID_LINE, 0, THICK_WIDTH); },
        [] { line(maxX, 10, maxX, 19); }, 20},
-      {"corner to corner", [] {}, [] { line(0, 0, maxX, maxY); }, 0},
+      {"corner to corner", [] {}, [] { line(0, 0, maxX, maxY); }, 640},
       {"dashed thick line on the bottom row", [] { setlinestyle(3, 0, THICK_WIDTH); },
        [] { line(0, maxY, 31, maxY); }, 40},
       {"XOR thick line over the left edge",
@@ -257,6 +257,10 @@ TEST_P(ShapesTest, EdgesDrawAndChargeOnlyTheScreensPixels) {
          setwritemode(XOR_PUT);
        },
        [] { rectangle(maxX - 5, 10, maxX + 5, 20); }, 7 * 6 + 3 * 7},
+      {"bar wholly right of the screen: its nearest column", [] { setfillstyle(SOLID_FILL, 13); },
+       [] { bar(maxX + 60, 10, maxX + 160, 19); }, 10},
+      {"bar wholly above the screen: nothing", [] { setfillstyle(SOLID_FILL, 13); },
+       [] { bar(10, -20, 19, -11); }, 0},
       {"disc touching the left edge", [] { setfillstyle(SOLID_FILL, 13); },
        [] { fillellipse(6, 100, 6, 4); }, 93},
       {"disc over the left edge", [] { setfillstyle(SOLID_FILL, 13); },
@@ -275,8 +279,7 @@ TEST_P(ShapesTest, EdgesDrawAndChargeOnlyTheScreensPixels) {
     c.setup();
     c.draw();
     const long ink = InkOf(*m_).count;
-    // The corner line is one pixel a column.
-    EXPECT_EQ(ink, c.ink != 0 ? c.ink : long{maxX} + 1) << c.what;
+    EXPECT_EQ(ink, c.ink) << c.what;
     // An even number more leaves XOR as it was; the average charge is exact
     // to well under a pixel.
     const int times = 1000;

@@ -286,10 +286,14 @@ void bar(int16_t left, int16_t top, int16_t right, int16_t bottom) {
   const uint16_t pattern = g.set.fillPattern;
   const uint8_t c = static_cast<uint8_t>(g.set.fillColour);
   if (s.planes && (pattern == SOLID_FILL || pattern == EMPTY_FILL)) {
-    if (l > r || t > b) return;
+    if (t > b) return;
+    // Each row as Span takes it: ends in either order, then clipped (a bar
+    // wholly beside the screen leaves its nearest column).
+    const int x0 = std::max(std::min(l, r), 0), x1 = std::min(std::max(l, r), s.w - 1);
+    if (x0 > x1) return;
     const uint8_t v = pattern == SOLID_FILL ? static_cast<uint8_t>(c & 15) : 0;
-    const size_t n = static_cast<size_t>(r - l + 1);
-    for (int y = t; y <= b; ++y) std::memset(s.planes + static_cast<size_t>(y) * s.w + l, v, n);
+    const size_t n = static_cast<size_t>(x1 - x0 + 1);
+    for (int y = t; y <= b; ++y) std::memset(s.planes + static_cast<size_t>(y) * s.w + x0, v, n);
     s.pixels += static_cast<uint32_t>(n * static_cast<size_t>(b - t + 1));
     return;
   }
