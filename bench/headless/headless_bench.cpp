@@ -1,9 +1,9 @@
-// bench_headless [OTHER_QUINTA]: the solver's committed record played as a
-// script by `quinta --headless`, from the start of the process to its end.
+// bench_headless [OTHER_QUINTA...]: the solver's committed record played as
+// a script by `quinta --headless`, from the start of the process to its end.
 // Prints machine time / wall time for this build's quinta, for the same with
-// QUINTA_EVERY_POLL=1 (every poll run at the machine's pace), and for
-// OTHER_QUINTA if given; each run's sound log, screen dump and final shot
-// must be byte for byte this build's, else the status is 1.
+// QUINTA_EVERY_POLL=1 (every poll run at the machine's pace), and for each
+// OTHER_QUINTA given; each run's sound log, screen dump and final shot must
+// be byte for byte this build's, else the status is 1.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -155,7 +155,7 @@ int main(int argc, char** argv) {
   };
   std::vector<Row> rows = {{"this build", QUINTA_GAME, {}},
                            {"this build, every poll run", QUINTA_GAME, {"QUINTA_EVERY_POLL=1"}}};
-  if (argc > 1) rows.push_back({argv[1], argv[1], {}});
+  for (int i = 1; i < argc; ++i) rows.push_back({argv[i], argv[i], {}});
 
   std::printf(
       "The solver's record (docs/record-256.game) played headless: %.1f s of machine time\n",

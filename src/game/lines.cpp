@@ -52,15 +52,23 @@ void CollectCandidates(int16_t col, int16_t row, int16_t dCol, int16_t dRow, Dir
   }
 }
 
+// A free window through the cell is a run of five tokens around it with no
+// used link between them: measure the run each way, at most four cells, and
+// stop at the first gap (the grids hold 0 or 1).
+static inline bool RunOfFiveThrough(const int16_t* cell, const LinkGrid::Directions* link, int s,
+                                    Direction dir) {
+  if (cell[0] != 1) return false;
+  int after = 0;
+  while (after < 4 && cell[(after + 1) * s] == 1 && link[after * s][dir] == 0) ++after;
+  if (after == 4) return true;
+  int before = 0;
+  while (before < 4 - after && cell[-(before + 1) * s] == 1 && link[-(before + 1) * s][dir] == 0)
+    ++before;
+  return before + after >= 4;
+}
+
 bool AnyLineThrough(int16_t col, int16_t row, int16_t dCol, int16_t dRow, Direction dir) {
-  if (!NeighbourInLine(col, row, dCol, dRow)) return false;
-  for (int16_t k = -4; k <= 0; ++k) {
-    if (LineIsFree(static_cast<int16_t>(col + k * dCol), static_cast<int16_t>(row + k * dRow), dCol,
-                   dRow, dir)) {
-      return true;
-    }
-  }
-  return false;
+  return RunOfFiveThrough(&occupied[col][row], &linkUsed[col][row], Stride(dCol, dRow), dir);
 }
 
 bool FindLinesThrough(int16_t col, int16_t row) {
@@ -75,9 +83,12 @@ bool FindLinesThrough(int16_t col, int16_t row) {
 
 bool CellIsPlayable(int16_t col, int16_t row) {
   occupied[col][row] = 1;
+  // The help pass asks this of every free cell: the four directions inline.
+  const int16_t* cell = &occupied[col][row];
+  const LinkGrid::Directions* link = &linkUsed[col][row];
   bool found = false;
   for (Direction d = 0; d <= 3 && !found; ++d) {
-    found = AnyLineThrough(col, row, DirectionStepCol[d], DirectionStepRow[d], d);
+    found = RunOfFiveThrough(cell, link, Stride(DirectionStepCol[d], DirectionStepRow[d]), d);
   }
   occupied[col][row] = 0;
   return found;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "graphics_fixture.h"
@@ -67,6 +69,38 @@ TEST_P(ImageTest, OperationsCombineWithTheScreen) {
     putimage(10, 10, block, c.op);
     EXPECT_EQ(getpixel(10, 10), c.result) << c.op;
     EXPECT_EQ(getpixel(11, 10), c.result) << c.op;
+  }
+}
+
+TEST_P(ImageTest, BlocksOverTheEdgesPutAndChargeOnlyTheScreensPixels) {
+  setfillstyle(SOLID_FILL, 5);
+  bar(0, 0, 9, 2);
+  std::vector<uint8_t> block(imagesize(0, 0, 9, 2));
+  getimage(0, 0, 9, 2, block);
+  const struct {
+    int16_t left, top, op;
+    long ink;
+  } cases[] = {
+      {-3, -1, COPY_PUT, 7 * 2},
+      {-3, -1, XOR_PUT, 7 * 2},
+      {static_cast<int16_t>(getmaxx() - 4), static_cast<int16_t>(getmaxy() - 1), XOR_PUT, 5 * 2},
+      {static_cast<int16_t>(getmaxx() - 4), 10, OR_PUT, 5 * 3},
+  };
+  const machine::Costs costs = machine::Costs::Period486();
+  const double call = costs.us[static_cast<size_t>(machine::Cost::GraphCall)];
+  const double pixel = costs.us[static_cast<size_t>(machine::Cost::Pixel)];
+  for (const auto& c : cases) {
+    setfillstyle(SOLID_FILL, 0);
+    bar(0, 0, getmaxx(), getmaxy());
+    putimage(c.left, c.top, block, c.op);
+    const long ink =
+        std::count_if(m_->Planes().begin(), m_->Planes().end(), [](uint8_t v) { return v == 5; });
+    EXPECT_EQ(ink, c.ink) << c.left << "," << c.top << " op " << c.op;
+    const int times = 1000;
+    const uint64_t t0 = m_->Now();
+    for (int i = 0; i < times; ++i) putimage(c.left, c.top, block, c.op);
+    const double each = static_cast<double>(m_->Now() - t0) / times;
+    EXPECT_EQ(std::lround((each - call) / pixel), ink) << c.left << "," << c.top << " op " << c.op;
   }
 }
 

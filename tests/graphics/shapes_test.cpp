@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -223,6 +224,72 @@ TEST_P(ShapesTest, HostileArgumentsNeverLeaveTheScreen) {
   EXPECT_EQ(m_->Planes().size(), size);
   for (uint8_t v : m_->Planes()) ASSERT_LE(v, 15);
   EXPECT_EQ(getpixel(320, 200), 15);
+}
+
+// The screen's last column and row, read before drawing: every call is charged.
+int16_t maxX = 0, maxY = 0;
+
+TEST_P(ShapesTest, EdgesDrawAndChargeOnlyTheScreensPixels) {
+  // Shapes up to and over the screen's edges, in both write modes: what
+  // lands on the screen is drawn, and exactly that is charged.
+  const struct {
+    const char* what;
+    void (*setup)();
+    void (*draw)();
+    long ink;  // on a blank screen
+  } cases[] = {
+      {"thick line on the top row", [] { setlinestyle(SOLID_LINE, 0, THICK_WIDTH); },
+       [] { line(10, 0, 19, 0); }, 20},
+      {"thick line on the right column", [] { setlinestyle(SOLID_LINE, 0, THICK_WIDTH); },
+       [] { line(maxX, 10, maxX, 19); }, 20},
+      {"corner to corner", [] {}, [] { line(0, 0, maxX, maxY); }, 640},
+      {"dashed thick line on the bottom row", [] { setlinestyle(3, 0, THICK_WIDTH); },
+       [] { line(0, maxY, 31, maxY); }, 40},
+      {"XOR thick line over the left edge",
+       [] {
+         setlinestyle(SOLID_LINE, 0, THICK_WIDTH);
+         setwritemode(XOR_PUT);
+       },
+       [] { line(-5, 40, 4, 40); }, 15},
+      {"XOR thick rectangle over the right edge",
+       [] {
+         setlinestyle(SOLID_LINE, 0, THICK_WIDTH);
+         setwritemode(XOR_PUT);
+       },
+       [] { rectangle(maxX - 5, 10, maxX + 5, 20); }, 7 * 6 + 3 * 7},
+      {"bar wholly right of the screen: its nearest column", [] { setfillstyle(SOLID_FILL, 13); },
+       [] { bar(maxX + 60, 10, maxX + 160, 19); }, 10},
+      {"bar wholly above the screen: nothing", [] { setfillstyle(SOLID_FILL, 13); },
+       [] { bar(10, -20, 19, -11); }, 0},
+      {"disc touching the left edge", [] { setfillstyle(SOLID_FILL, 13); },
+       [] { fillellipse(6, 100, 6, 4); }, 93},
+      {"disc over the left edge", [] { setfillstyle(SOLID_FILL, 13); },
+       [] { fillellipse(5, 100, 6, 4); }, 90},
+      {"disc over the bottom edge", [] { setfillstyle(SOLID_FILL, 13); },
+       [] { fillellipse(100, maxY, 6, 4); }, 13 + 13 + 11 + 9 + 7},
+  };
+  const machine::Costs costs = machine::Costs::Period486();
+  const double call = costs.us[static_cast<size_t>(machine::Cost::GraphCall)];
+  const double pixel = costs.us[static_cast<size_t>(machine::Cost::Pixel)];
+  maxX = getmaxx();
+  maxY = getmaxy();
+  for (const auto& c : cases) {
+    setgraphmode(GetParam().mode);
+    setcolor(12);
+    c.setup();
+    c.draw();
+    const long ink = InkOf(*m_).count;
+    EXPECT_EQ(ink, c.ink) << c.what;
+    // An even number more leaves XOR as it was; the average charge is exact
+    // to well under a pixel.
+    const int times = 1000;
+    const uint64_t t0 = m_->Now();
+    for (int i = 0; i < times; ++i) c.draw();
+    const double each = static_cast<double>(m_->Now() - t0) / times;
+    EXPECT_EQ(std::lround((each - call) / pixel), ink) << c.what;
+    EXPECT_EQ(InkOf(*m_).count, ink) << c.what;
+    setwritemode(COPY_PUT);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ShapesTest, ::testing::ValuesIn(kSixteenColourModes), ModeName);

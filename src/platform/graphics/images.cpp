@@ -1,4 +1,5 @@
 // Blocks of the screen saved and put back (getimage, putimage).
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <span>
@@ -55,10 +56,27 @@ void getimage(int16_t left, int16_t top, int16_t right, int16_t bottom, std::spa
   const uint32_t rowBytes = RowBytes(static_cast<uint32_t>(w));
   std::memset(buffer.data() + 4, 0, size - 4);
   uint32_t read = 0;
+  // Only the part of each row on the screen is read; the rest stays 0.
+  const long first = std::max(0L, -long{l}), last = std::min(w, long{s.w} - l);
   for (long r = 0; r < h; ++r) {
     const int y = static_cast<int>(t + r);
     if (y < 0 || y >= s.h) continue;
     uint8_t* row = buffer.data() + 4 + r * rowBytes;
+    if (s.planes) {
+      // Two pixels a byte, the first in the high nibble.
+      const uint8_t* src = s.planes + static_cast<size_t>(y) * s.w;
+      long i = first;
+      if (i < last && i % 2 == 1) {
+        row[i / 2] |= static_cast<uint8_t>(src[l + i] & 15);
+        ++i;
+      }
+      for (; i + 1 < last; i += 2) {
+        row[i / 2] = static_cast<uint8_t>((src[l + i] & 15) << 4 | (src[l + i + 1] & 15));
+      }
+      if (i < last) row[i / 2] |= static_cast<uint8_t>((src[l + i] & 15) << 4);
+      if (last > first) read += static_cast<uint32_t>(last - first);
+      continue;
+    }
     for (long i = 0; i < w; ++i) {
       const int x = static_cast<int>(l + i);
       if (x < 0 || x >= s.w) continue;
@@ -86,10 +104,31 @@ void putimage(int16_t left, int16_t top, std::span<const uint8_t> image, int16_t
   const int bpp = BitsPerPixel();
   const uint8_t mask = static_cast<uint8_t>((1 << bpp) - 1);
   const uint32_t rowBytes = RowBytes(static_cast<uint32_t>(w));
+  const long first = std::max(0L, -long{left}), last = std::min(w, long{s.w} - left);
   for (long r = 0; r < h; ++r) {
     const long y = top + r;
     if (y < 0 || y >= s.h) continue;
     const uint8_t* row = image.data() + 4 + r * rowBytes;
+    if (s.planes) {
+      uint8_t* dst = s.planes + static_cast<size_t>(y) * s.w;
+      long i = first;
+      if (op == COPY_PUT) {
+        if (i < last && i % 2 == 1) {
+          dst[left + i] = row[i / 2] & 15;
+          ++i;
+        }
+        for (; i + 1 < last; i += 2) {
+          dst[left + i] = row[i / 2] >> 4;
+          dst[left + i + 1] = row[i / 2] & 15;
+        }
+      }
+      for (; i < last; ++i) {
+        const uint8_t v = (row[i / 2] >> (i % 2 == 0 ? 4 : 0)) & 15;
+        Surface::CombineRun(dst + left + i, 1, 1, v, op);
+      }
+      if (last > first) s.pixels += static_cast<uint32_t>(last - first);
+      continue;
+    }
     for (long i = 0; i < w; ++i) {
       const long x = left + i;
       if (x < 0 || x >= s.w) continue;

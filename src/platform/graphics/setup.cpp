@@ -18,45 +18,8 @@ namespace detail {
 
 State g;
 
-Surface::~Surface() {
-  if (!m) return;
-  if (pixels) {
-    m->Charge(machine::Cost::Pixel, pixels);
-    m->MarkVideoChanged();
-  }
-}
-
 void Charge() {
   if (platform::Bound()) platform::M().Charge(machine::Cost::GraphCall);
-}
-
-Surface Open() {
-  Surface s;
-  // One look-up of the machine for the charge and the drawing.
-  machine::Machine* bound = platform::Bound() ? &platform::M() : nullptr;
-  if (bound != nullptr) bound->Charge(machine::Cost::GraphCall);
-  if (bound == nullptr || !g.initialised || !g.inGraphics) {
-    g.result = grNoInitGraph;
-    return s;
-  }
-  machine::Machine& m = *bound;
-  if (m.VideoMode() != g.info.bios) return s;
-  const int w = g.info.width, h = g.info.height;
-  if (g.info.bios == machine::kModeCga4) {
-    s.cga = m.Mem(0xB800, 0);
-  } else {
-    const std::span<uint8_t> planes = m.WritablePlanes();
-    if (planes.size() < static_cast<size_t>(w) * h) return s;
-    s.planes = planes.data();
-  }
-  s.m = &m;
-  s.w = w;
-  s.h = h;
-  return s;
-}
-
-int RoundPx(double v) {
-  return static_cast<int>(std::floor(v + 0.5));
 }
 
 }  // namespace detail
@@ -157,6 +120,7 @@ void EnterMode() {
       m.SetPaletteRegister(i, machine::kDefaultPaletteRegs[static_cast<size_t>(i)]);
   }
   g.inGraphics = true;
+  g.machine = &m;
   ResetSettings();
 }
 

@@ -2,6 +2,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <span>
+#include <utility>
 
 #include "machine/machine.h"
 #include "platform/graphics/graph.h"
@@ -29,12 +32,57 @@ constexpr uint8_t kFillPatterns[12][8] = {
     {0x88, 0x00, 0x22, 0x00, 0x88, 0x00, 0x22, 0x00},  // close dots
 };
 
+// A line wholly on the 16-colour screen, walked as DrawLine walks it.
+struct PlaneLine {
+  uint8_t* planes = nullptr;
+  ptrdiff_t at = 0;  // the first point, from the planes' start
+  ptrdiff_t major = 0, minor = 0, across = 0;
+  long dMajor = 0, dMinor = 0;
+  int half = 0;
+  uint16_t pattern = 0xFFFF;
+  uint8_t v = 0;  // 0-15
+
+  // Returns the pixels written.
+  template <int Op>
+  uint32_t Draw() {
+    uint32_t drawn = 0;
+    long err = dMajor / 2;
+    for (long i = 0; i <= dMajor; ++i) {
+      if (pattern & (0x8000u >> (i & 15))) {
+        for (int k = -half; k <= half; ++k) {
+          uint8_t& b = planes[at + k * across];
+          b = Surface::Combine<Op>(b, v);
+        }
+        drawn += static_cast<uint32_t>(2 * half + 1);
+      }
+      at += major;
+      err -= dMinor;
+      if (err < 0) {
+        at += minor;
+        err += dMajor;
+      }
+    }
+    return drawn;
+  }
+};
+
+// Half-widths of the rows of the last small ellipse drawn, by |dy|.
+constexpr int kDiscRows = 64;
+struct DiscRows {
+  int ax = -1, ay = -1;
+  int half[kDiscRows] = {};
+};
+DiscRows disc;
+
 }  // namespace
 
 namespace detail {
 
 void DrawLine(Surface& s, long x1, long y1, long x2, long y2, uint8_t c, int op, int thickness,
               uint16_t pattern) {
+  if (op == COPY_PUT && thickness < THICK_WIDTH && pattern == 0xFFFF &&
+      ThinLine(s, x1, y1, x2, y2, c))
+    return;
   const long margin = 2;
   if ((x1 < -margin && x2 < -margin) || (y1 < -margin && y2 < -margin) ||
       (x1 >= s.w + margin && x2 >= s.w + margin) || (y1 >= s.h + margin && y2 >= s.h + margin))
@@ -73,9 +121,47 @@ void DrawLine(Surface& s, long x1, long y1, long x2, long y2, uint8_t c, int op,
   const long dx = std::abs(x2 - x1), dy = std::abs(y2 - y1);
   const int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
   const int half = thickness >= THICK_WIDTH ? 1 : 0;
+  const long steps = xMajor ? dx : dy;
+  // A line wholly on the 16-colour screen needs no clipping: its pixels go
+  // straight into the planes, the same pixels in the same order.
+  const long acrossX = xMajor ? 0 : half, acrossY = xMajor ? half : 0;
+  if (s.planes && std::min(x1, x2) - acrossX >= 0 && std::min(y1, y2) - acrossY >= 0 &&
+      std::max(x1, x2) + acrossX < s.w && std::max(y1, y2) + acrossY < s.h) {
+    const ptrdiff_t stepX = sx, stepY = static_cast<ptrdiff_t>(sy) * s.w;
+    PlaneLine l;
+    l.planes = s.planes;
+    l.at = static_cast<ptrdiff_t>(y1) * s.w + x1;
+    l.major = xMajor ? stepX : stepY;
+    l.minor = xMajor ? stepY : stepX;
+    l.across = xMajor ? s.w : 1;
+    l.dMajor = xMajor ? dx : dy;
+    l.dMinor = xMajor ? dy : dx;
+    l.half = half;
+    l.pattern = pattern;
+    l.v = static_cast<uint8_t>(c & 15);
+    uint32_t drawn = 0;
+    switch (op) {
+      case XOR_PUT:
+        drawn = l.Draw<XOR_PUT>();
+        break;
+      case OR_PUT:
+        drawn = l.Draw<OR_PUT>();
+        break;
+      case AND_PUT:
+        drawn = l.Draw<AND_PUT>();
+        break;
+      case NOT_PUT:
+        drawn = l.Draw<NOT_PUT>();
+        break;
+      default:
+        drawn = l.Draw<COPY_PUT>();
+        break;
+    }
+    s.pixels += drawn;
+    return;
+  }
   long err = (xMajor ? dx : dy) / 2;
   long x = x1, y = y1;
-  const long steps = xMajor ? dx : dy;
   for (long i = 0; i <= steps; ++i) {
     if ((pattern & (0x8000u >> (i & 15))) && x >= -1 && y >= -1 && x <= s.w && y <= s.h) {
       for (int k = -half; k <= half; ++k) {
@@ -108,6 +194,21 @@ void DrawLine(Surface& s, long x1, long y1, long x2, long y2, uint8_t c, int op,
 // --- shapes --------------------------------------------------------------------
 
 void putpixel(int16_t x, int16_t y, uint16_t colour) {
+  // Pictures drawn a pixel at a time (the mouse pointer) come here often: on
+  // the 16-colour screen, what Open, Plot and the surface's end would do,
+  // in the same order, without a surface.
+  if (g.initialised && g.inGraphics && g.info.bios != machine::kModeCga4) {
+    machine::Machine& m = *g.machine;
+    m.Charge(machine::Cost::GraphCall);
+    if (m.VideoMode() != g.info.bios) return;
+    const std::span<uint8_t> planes = m.WritablePlanes();
+    const int w = g.info.width, h = g.info.height;
+    if (planes.size() < static_cast<size_t>(w) * h || x < 0 || y < 0 || x >= w || y >= h) return;
+    planes[static_cast<size_t>(y) * w + x] = static_cast<uint8_t>(colour & 15);
+    m.Charge(machine::Cost::Pixel);
+    m.MarkVideoChanged();
+    return;
+  }
   Surface s = Open();
   if (s) s.Plot(x, y, static_cast<uint8_t>(colour), COPY_PUT);
 }
@@ -147,8 +248,26 @@ void rectangle(int16_t left, int16_t top, int16_t right, int16_t bottom) {
   // Solid: every pixel of the outline band once, so XOR twice leaves nothing.
   const int h = g.set.thickness >= THICK_WIDTH ? 1 : 0;
   const int y0 = std::max(t - h, 0), y1 = std::min(b + h, s.h - 1);
+  const bool hollow = l + h < r - h - 1;
+  if (hollow && s.planes) {
+    // The top and bottom bands by rows; the sides, which share no pixel
+    // with them or each other, a column at a time.
+    for (int y = y0; y <= y1; ++y) {
+      if (y <= t + h || y >= b - h) s.Span(y, l - h, r + h, c, op);
+    }
+    const int m0 = std::max(t + h + 1, y0), m1 = std::min(b - h - 1, y1);
+    if (m0 > m1) return;
+    for (const int side : {l, r}) {
+      const int x0 = std::max(side - h, 0), x1 = std::min(side + h, s.w - 1);
+      for (int x = x0; x <= x1; ++x) {
+        Surface::CombineRun(s.planes + static_cast<size_t>(m0) * s.w + x, m1 - m0 + 1, s.w, c, op);
+        s.pixels += static_cast<uint32_t>(m1 - m0 + 1);
+      }
+    }
+    return;
+  }
   for (int y = y0; y <= y1; ++y) {
-    if (y <= t + h || y >= b - h || l + h >= r - h - 1) {
+    if (y <= t + h || y >= b - h || !hollow) {
       s.Span(y, l - h, r + h, c, op);
     } else {
       s.Span(y, l - h, l + h, c, op);
@@ -166,6 +285,18 @@ void bar(int16_t left, int16_t top, int16_t right, int16_t bottom) {
   const int b = std::min<int>(std::max(top, bottom), s.h - 1);
   const uint16_t pattern = g.set.fillPattern;
   const uint8_t c = static_cast<uint8_t>(g.set.fillColour);
+  if (s.planes && (pattern == SOLID_FILL || pattern == EMPTY_FILL)) {
+    if (t > b) return;
+    // Each row as Span takes it: ends in either order, then clipped (a bar
+    // wholly beside the screen leaves its nearest column).
+    const int x0 = std::max(std::min(l, r), 0), x1 = std::min(std::max(l, r), s.w - 1);
+    if (x0 > x1) return;
+    const uint8_t v = pattern == SOLID_FILL ? static_cast<uint8_t>(c & 15) : 0;
+    const size_t n = static_cast<size_t>(x1 - x0 + 1);
+    for (int y = t; y <= b; ++y) std::memset(s.planes + static_cast<size_t>(y) * s.w + x0, v, n);
+    s.pixels += static_cast<uint32_t>(n * static_cast<size_t>(b - t + 1));
+    return;
+  }
   for (int y = t; y <= b; ++y) {
     if (pattern == SOLID_FILL || pattern == EMPTY_FILL) {
       s.Span(y, l, r, pattern == SOLID_FILL ? c : 0, COPY_PUT);
@@ -187,20 +318,51 @@ void fillellipse(int16_t x, int16_t y, int16_t rx, int16_t ry) {
     const double f = static_cast<double>(dy) / (ay + 0.5);
     return static_cast<int>(RoundPx(ax * std::sqrt(std::max(0.0, 1.0 - f * f))));
   };
+  // The same small discs come again and again (tokens, rings): keep the
+  // half-widths of the last one.
+  if (ay < kDiscRows && (ax != disc.ax || ay != disc.ay)) {
+    disc.ax = ax;
+    disc.ay = ay;
+    for (int dy = 0; dy <= ay; ++dy) disc.half[dy] = half(dy);
+  }
+  auto halfOf = [&half, ay](int dy) -> int {
+    if (ay >= kDiscRows) return half(dy);
+    if (dy < -ay || dy > ay) return -1;
+    return disc.half[dy < 0 ? -dy : dy];
+  };
   const uint8_t fill = g.set.fillPattern == EMPTY_FILL ? 0 : static_cast<uint8_t>(g.set.fillColour);
   const uint8_t outline = static_cast<uint8_t>(g.set.colour);
   const int dyFirst = std::max(-ay, -y), dyLast = std::min(ay, s.h - 1 - y);
+  // A solid or empty ellipse wholly across the 16-colour screen is written
+  // straight into the planes, row by row.
+  const bool inside = s.planes && g.set.fillPattern <= SOLID_FILL && x - ax >= 0 && x + ax < s.w;
+  // Each row's half-width is needed for three rows: work it out once.
+  int above = halfOf(dyFirst - 1), w = halfOf(dyFirst);
   for (int dy = dyFirst; dy <= dyLast; ++dy) {
-    const int w = half(dy);
+    const int below = halfOf(dy + 1);
     // Inside: pixels whose four neighbours are all in the ellipse.
-    const int inner = std::min({w - 1, half(dy - 1), half(dy + 1)});
+    const int inner = std::min({w - 1, above, below});
     const int row = y + dy;
-    if (inner < 0) {
-      s.Span(row, x - w, x + w, outline, COPY_PUT);
+    above = w;
+    const int rowHalf = std::exchange(w, below);
+    if (inside) {
+      // The fill in one run, then the outline's few pixels at each end.
+      uint8_t* p = s.planes + static_cast<size_t>(row) * s.w + x;
+      const int in = std::max(inner, -1);
+      if (in >= 0) std::memset(p - in, fill & 15, static_cast<size_t>(2 * in + 1));
+      for (int i = in + 1; i <= rowHalf; ++i) {
+        p[i] = static_cast<uint8_t>(outline & 15);
+        p[-i] = static_cast<uint8_t>(outline & 15);
+      }
+      s.pixels += static_cast<uint32_t>(2 * rowHalf + 1);
       continue;
     }
-    s.Span(row, x - w, x - inner - 1, outline, COPY_PUT);
-    s.Span(row, x + inner + 1, x + w, outline, COPY_PUT);
+    if (inner < 0) {
+      s.Span(row, x - rowHalf, x + rowHalf, outline, COPY_PUT);
+      continue;
+    }
+    s.Span(row, x - rowHalf, x - inner - 1, outline, COPY_PUT);
+    s.Span(row, x + inner + 1, x + rowHalf, outline, COPY_PUT);
     if (g.set.fillPattern <= SOLID_FILL) {
       s.Span(row, x - inner, x + inner, fill, COPY_PUT);
     } else {

@@ -4,15 +4,17 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <span>
 #include <utility>
 
+#include "machine/machine.h"
 #include "platform/graphics/graph.h"
-
-namespace quinta::machine {
-class Machine;
-}  // namespace quinta::machine
+#include "platform/platform.h"
 
 namespace quinta::graph::detail {
 
@@ -57,6 +59,9 @@ struct State {
 
   bool initialised = false;  // between initgraph and closegraph
   bool inGraphics = false;   // the graphics mode is on (not after restorecrtmode)
+  // The machine the mode was set on. Every binding starts the library over,
+  // so while the mode is on this is the bound machine.
+  machine::Machine* machine = nullptr;
   int16_t driver = 0, mode = 0;
   ModeInfo info;
   uint16_t maxColour = 15;
@@ -132,29 +137,134 @@ struct Surface {
     x0 = std::max(x0, 0);
     x1 = std::min(x1, w - 1);
     if (x0 > x1) return;
-    if (planes && op == COPY_PUT) {
-      std::memset(planes + static_cast<size_t>(y) * w + x0, c & 15,
-                  static_cast<size_t>(x1 - x0 + 1));
-      pixels += static_cast<uint32_t>(x1 - x0 + 1);
+    if (planes) {
+      const int n = x1 - x0 + 1;
+      CombineRun(planes + static_cast<size_t>(y) * w + x0, n, 1, c, op);
+      pixels += static_cast<uint32_t>(n);
       return;
     }
     for (int x = x0; x <= x1; ++x) Plot(x, y, c, op);
   }
 
+  // A byte of the 16-colour planes combined with colour v (0-15) as Plot
+  // combines it.
+  template <int Op>
+  static uint8_t Combine(uint8_t screen, uint8_t v) {
+    if constexpr (Op == XOR_PUT) return static_cast<uint8_t>((screen ^ v) & 15);
+    if constexpr (Op == OR_PUT) return static_cast<uint8_t>((screen | v) & 15);
+    if constexpr (Op == AND_PUT) return static_cast<uint8_t>(screen & v);
+    if constexpr (Op == NOT_PUT) return static_cast<uint8_t>(~v & 15);
+    return v;
+  }
+
+  // n bytes of the 16-colour planes, `step` apart, combined with colour c as
+  // Plot does; the caller has clipped them and counts them.
+  static void CombineRun(uint8_t* p, int n, ptrdiff_t step, uint8_t c, int op) {
+    const uint8_t v = c & 15;
+    switch (op) {
+      case XOR_PUT:
+        for (int i = 0; i < n; ++i, p += step) *p = static_cast<uint8_t>((*p ^ v) & 15);
+        return;
+      case OR_PUT:
+        for (int i = 0; i < n; ++i, p += step) *p = static_cast<uint8_t>((*p | v) & 15);
+        return;
+      case AND_PUT:
+        for (int i = 0; i < n; ++i, p += step) *p = static_cast<uint8_t>(*p & v);
+        return;
+      default: {
+        const uint8_t put = op == NOT_PUT ? static_cast<uint8_t>(~v & 15) : v;
+        if (step == 1 && n > 8) {
+          std::memset(p, put, static_cast<size_t>(n));
+        } else {
+          for (int i = 0; i < n; ++i, p += step) *p = put;
+        }
+        return;
+      }
+    }
+  }
+
   // Charges the pixels drawn and marks the screen changed.
-  ~Surface();
+  ~Surface() {
+    if (m != nullptr && pixels != 0) {
+      m->Charge(machine::Cost::Pixel, pixels);
+      m->MarkVideoChanged();
+    }
+  }
 };
 
 // Charges the call and gives the surface to draw on; an empty one (and
-// grNoInitGraph) when there is none.
-Surface Open();
+// grNoInitGraph) when there is none. Inline: a single pixel is a whole call.
+inline Surface Open() {
+  Surface s;
+  // One look-up of the machine for the charge and the drawing.
+  machine::Machine* bound = g.initialised && g.inGraphics ? g.machine
+                            : platform::Bound()           ? &platform::M()
+                                                          : nullptr;
+  if (bound != nullptr) bound->Charge(machine::Cost::GraphCall);
+  if (bound == nullptr || !g.initialised || !g.inGraphics) {
+    g.result = grNoInitGraph;
+    return s;
+  }
+  machine::Machine& m = *bound;
+  if (m.VideoMode() != g.info.bios) return s;
+  const int w = g.info.width, h = g.info.height;
+  if (g.info.bios == machine::kModeCga4) {
+    s.cga = m.Mem(0xB800, 0);
+  } else {
+    const std::span<uint8_t> planes = m.WritablePlanes();
+    if (planes.size() < static_cast<size_t>(w) * h) return s;
+    s.planes = planes.data();
+  }
+  s.m = &m;
+  s.w = w;
+  s.h = h;
+  return s;
+}
+
+// DrawLine's common case, inline for the text strokes: a thin solid line
+// copied onto the 16-colour screen, both ends on it. False, and nothing
+// drawn, for any other.
+inline bool ThinLine(Surface& s, long x1, long y1, long x2, long y2, uint8_t c) {
+  if (!s.planes || x1 < 0 || x2 < 0 || y1 < 0 || y2 < 0 || x1 >= s.w || x2 >= s.w || y1 >= s.h ||
+      y2 >= s.h)
+    return false;
+  const long ax = std::abs(x2 - x1), ay = std::abs(y2 - y1);
+  const bool xMajor = ax >= ay;
+  // The same end first as DrawLine takes.
+  if (xMajor ? x1 > x2 : y1 > y2) {
+    std::swap(x1, x2);
+    std::swap(y1, y2);
+  }
+  const ptrdiff_t stepX = x1 < x2 ? 1 : -1, stepY = y1 < y2 ? s.w : -s.w;
+  const ptrdiff_t major = xMajor ? stepX : stepY, minor = xMajor ? stepY : stepX;
+  const long dMajor = xMajor ? ax : ay, dMinor = xMajor ? ay : ax;
+  const uint8_t v = c & 15;
+  ptrdiff_t at = static_cast<ptrdiff_t>(y1) * s.w + x1;
+  long err = dMajor / 2;
+  for (long i = 0; i <= dMajor; ++i) {
+    s.planes[at] = v;
+    at += major;
+    err -= dMinor;
+    if (err < 0) {
+      at += minor;
+      err += dMajor;
+    }
+  }
+  s.pixels += static_cast<uint32_t>(dMajor + 1);
+  return true;
+}
 
 // Bresenham from (x1, y1) to (x2, y2), both ends included, each pixel once;
 // thick lines add the neighbours across the major axis.
 void DrawLine(Surface& s, long x1, long y1, long x2, long y2, uint8_t c, int op, int thickness,
               uint16_t pattern);
 
-// Rounds half up, as the library's pixel arithmetic does.
-int RoundPx(double v);
+// Rounds half up, as the library's pixel arithmetic does: floor(v + 0.5),
+// by truncation and a step down below zero, cheaper than std::floor.
+inline int RoundPx(double v) {
+  const double w = v + 0.5;
+  const long t = static_cast<long>(w);
+  return static_cast<int>(static_cast<double>(t) > w ? t - 1 : t);
+}
 
 }  // namespace quinta::graph::detail

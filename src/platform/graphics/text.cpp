@@ -164,7 +164,8 @@ void outtextxy(int16_t x, int16_t y, std::string_view text) {
             qx = x + u, qy = y + v;
           }
           if (down) {
-            DrawLine(s, px, py, qx, qy, c, COPY_PUT, NORM_WIDTH, 0xFFFF);
+            if (!ThinLine(s, px, py, qx, qy, c))
+              DrawLine(s, px, py, qx, qy, c, COPY_PUT, NORM_WIDTH, 0xFFFF);
           } else if (n == 1) {
             DrawLine(s, qx, qy, qx, qy, c, COPY_PUT, NORM_WIDTH, 0xFFFF);
           }
