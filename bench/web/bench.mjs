@@ -138,7 +138,9 @@ async function measure(server) {
         }
         await sleep(1000);
         idle = await cpuOver(page, pid, 20000);
-        const axe = createRequire(import.meta.url).resolve('axe-core/axe.min.js', { paths: [path.join(root, 'tests', 'web')] });
+        const packages = process.env.QUINTA_NODE_PACKAGES;
+        const from = packages ? path.join(path.resolve(packages), 'package.json') : import.meta.url;
+        const axe = createRequire(from).resolve('axe-core/axe.min.js', { paths: [path.join(root, 'tests', 'web')] });
         await page.addScriptTag({ path: axe });
         audit = await page.evaluate(async () => {
           const r = await window.axe.run(document, {

@@ -508,7 +508,10 @@ test('options and shapes', async () => {
 });
 
 test('accessibility', async () => {
-  const axe = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
+  // From the packages' folder where npm ci ran (the build tree), else beside the test.
+  const packages = process.env.QUINTA_NODE_PACKAGES;
+  const from = packages ? path.join(path.resolve(packages), 'package.json') : import.meta.url;
+  const axe = createRequire(from).resolve('axe-core/axe.min.js');
   for (const viewport of [{ width: 1280, height: 800 }, { width: 390, height: 844, hasTouch: true, isMobile: true }]) {
     const { page, close } = await open(viewport);
     await page.goto(server.url);
