@@ -4,9 +4,8 @@
 
 #include <array>
 #include <csetjmp>
-#include <cstdio>
 #include <cstdlib>
-#include <memory>
+#include <string>
 #include <vector>
 
 namespace solver {
@@ -50,7 +49,7 @@ int CentreY(int cell) {
 
 }  // namespace
 
-bool WriteBoardPicture(const engine::Game& game, const std::string& path) {
+std::string BoardPicture(const engine::Game& game) {
   Canvas canvas;
   for (int y = 0; y < kHeight; ++y)
     for (int x = 0; x < kWidth; ++x) canvas.Put(x, y, kBlue);
@@ -79,19 +78,23 @@ bool WriteBoardPicture(const engine::Game& game, const std::string& path) {
     canvas.Disc(CentreX(cell), CentreY(cell), kYellow, fill);
   }
 
-  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
-  if (!file) return false;
+  std::string bytes;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (png == nullptr || info == nullptr) {
     png_destroy_write_struct(&png, nullptr);
-    return false;
+    return {};
   }
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
-    return false;
+    return {};
   }
-  png_init_io(png, file.get());
+  png_set_write_fn(
+      png, &bytes,
+      [](png_structp w, png_bytep data, png_size_t size) {
+        static_cast<std::string*>(png_get_io_ptr(w))->append(reinterpret_cast<char*>(data), size);
+      },
+      [](png_structp) {});
   png_set_IHDR(png, info, kWidth, kHeight, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
@@ -99,8 +102,7 @@ bool WriteBoardPicture(const engine::Game& game, const std::string& path) {
     png_write_row(png, &canvas.rgb[static_cast<size_t>(y) * kWidth * 3]);
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
-  const bool flushed = std::fflush(file.get()) == 0;
-  return std::fclose(file.release()) == 0 && flushed;
+  return bytes;
 }
 
 }  // namespace solver
