@@ -79,8 +79,7 @@ class Outputs {
         return 73;
       }
     }
-    const quinta::util::ReadResult old =
-        quinta::util::ReadFileSafely(base_ + ".game", kMostRecord);
+    const quinta::util::ReadResult old = quinta::util::ReadFileSafely(base_ + ".game", kMostRecord);
     // A FIFO, a link or a device there is replaced, never followed.
     if (old.status != quinta::util::ReadStatus::Ok) return 0;
     const solver::ReadResult r = solver::ReadRecord(old.bytes);
@@ -102,10 +101,10 @@ class Outputs {
     // of moves: it is the one the seed names.
     if (g.score <= before_ || (!final && g.score <= written_)) return;
     std::string why;
-    const bool ok = quinta::util::WriteFileSafely(base_ + ".game", solver::WriteRecord(g), &why) &&
-                    quinta::util::WriteFileSafely(base_ + ".script",
-                                                  solver::WriteScript(g, name_), &why) &&
-                    quinta::util::WriteFileSafely(base_ + ".png", solver::BoardPicture(g), &why);
+    const bool ok =
+        quinta::util::WriteFileSafely(base_ + ".game", solver::WriteRecord(g), &why) &&
+        quinta::util::WriteFileSafely(base_ + ".script", solver::WriteScript(g, name_), &why) &&
+        quinta::util::WriteFileSafely(base_ + ".png", solver::BoardPicture(g), &why);
     if (ok) {
       written_ = g.score;
       failed_ = false;
@@ -169,12 +168,13 @@ int main(int argc, char** argv) {
   const solver::RunResult r = solver::Solve(c.run, interrupted);
 
   const double rate = r.seconds > 0 ? static_cast<double>(r.playouts) / r.seconds : 0;
-  std::printf("score %d after %s (%.1f s), %llu playouts (%.0f a second), %llu searches, the best "
-              "at %s%s\n",
-              r.best.score, solver::Duration(r.seconds).c_str(), r.seconds,
-              static_cast<unsigned long long>(r.playouts), rate,
-              static_cast<unsigned long long>(r.searches), solver::Duration(r.bestAt).c_str(),
-              interrupted.load() ? ", stopped" : "");
+  std::printf(
+      "score %d after %s (%.1f s), %llu playouts (%.0f a second), searches %llu (%llu "
+      "given up), the best at %s%s\n",
+      r.best.score, solver::Duration(r.seconds).c_str(), r.seconds,
+      static_cast<unsigned long long>(r.playouts), rate,
+      static_cast<unsigned long long>(r.searches), static_cast<unsigned long long>(r.givenUp),
+      solver::Duration(r.bestAt).c_str(), interrupted.load() ? ", stopped" : "");
   const std::string base = Named(c.output);
   if (r.best.score < 0) {
     std::printf("no game was found: nothing written\n");

@@ -38,7 +38,8 @@ bool Seconds(std::string_view s, double& value) {
   auto digits = [](std::string_view d) {
     return std::all_of(d.begin(), d.end(), [](char c) { return c >= '0' && c <= '9'; });
   };
-  if (whole.empty() || !digits(whole) || !digits(part) || (dot != std::string_view::npos && part.empty()))
+  if (whole.empty() || !digits(whole) || !digits(part) ||
+      (dot != std::string_view::npos && part.empty()))
     return false;
   const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
   return ec == std::errc() && end == s.data() + s.size() && std::isfinite(value) && value >= 0.1 &&
@@ -164,8 +165,10 @@ std::string Nearest(std::string_view typed, const std::vector<Spec>& specs) {
   const Spec* best = &specs.front();
   size_t distance = SIZE_MAX;
   for (const Spec& s : specs) {
-    // A lone letter stands for the option it begins.
-    const size_t d = bare.size() == 1 && s.name[0] == bare[0] ? 0 : Distance(bare, s.name);
+    // A lone letter stands for an option it begins, one without a value
+    // first: a stray -v asks for the version more often than it verifies.
+    const size_t d = bare.size() == 1 && s.name[0] == bare[0] ? (s.takesValue ? 1 : 0)
+                                                              : Distance(bare, s.name) + 1;
     if (d < distance) {
       distance = d;
       best = &s;
@@ -201,8 +204,10 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& out, std::
         if (s.letter == arg[1]) spec = &s;
       }
       if (spec != nullptr && arg.size() > 2) {
-        if (!spec->takesValue) spec = nullptr;  // -qx is no option
-        else value = arg.substr(2);
+        if (!spec->takesValue)
+          spec = nullptr;  // -qx is no option
+        else
+          value = arg.substr(2);
       }
       shown = std::string(arg.substr(0, 2));
     } else {

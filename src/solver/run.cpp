@@ -33,6 +33,7 @@ struct Shared {
   Clock::time_point begin = Clock::now();
   std::atomic<uint64_t> playouts{0};
   std::atomic<uint64_t> searches{0};
+  std::atomic<uint64_t> givenUp{0};
   std::atomic<int> bestScore{-1};
   std::atomic<bool> finished{false};
   std::mutex mutex;  // guards what follows
@@ -160,7 +161,10 @@ Game SharedSearches(Context& c) {
       }
       i += n;
       since = improved ? 0 : since + n;
-      if (o.seconds && since >= stall) break;
+      if (o.seconds && since >= stall) {
+        c.shared.givenUp.fetch_add(1);
+        break;
+      }
     }
     c.shared.searches.fetch_add(1);
     if (best.score > overall.score) overall = std::move(best);
@@ -350,6 +354,7 @@ RunResult Solve(const RunOptions& o, const std::atomic<bool>& stop) {
   RunResult r;
   r.playouts = shared.playouts.load();
   r.searches = shared.searches.load();
+  r.givenUp = shared.givenUp.load();
   r.seconds = std::chrono::duration<double>(Clock::now() - shared.begin).count();
   r.bestAt = shared.bestAt;
   r.best = std::move(best);

@@ -44,6 +44,7 @@ struct RunResult {
   engine::Game best;
   uint64_t playouts = 0;
   uint64_t searches = 0;  // searches that came to an end, or gave way
+  uint64_t givenUp = 0;   // of those, searches that gave way for not improving
   double seconds = 0;
   double bestAt = 0;  // seconds into the run when the best was found
 };
