@@ -357,6 +357,7 @@ RunResult Solve(const RunOptions& o, const std::atomic<bool>& stop) {
   r.givenUp = shared.givenUp.load();
   r.seconds = std::chrono::duration<double>(Clock::now() - shared.begin).count();
   r.bestAt = shared.bestAt;
+  r.bestSeen = shared.bestScore.load();
   r.best = std::move(best);
   if (o.keep && r.best.score >= 0) o.keep(r.best, true);
   return r;

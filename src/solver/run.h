@@ -47,6 +47,7 @@ struct RunResult {
   uint64_t givenUp = 0;   // of those, searches that gave way for not improving
   double seconds = 0;
   double bestAt = 0;  // seconds into the run when the best was found
+  int bestSeen = -1;  // the best score of any game the threads played
 };
 
 // stop ends the run early with its best game (a signal).

@@ -31,8 +31,8 @@ struct Outcome {
 
 Outcome Solve(const fs::path& dir, const std::string& args) {
   Outcome r;
-  r.status = RunShell(std::string(SOLVE_EXE) + " " + args + " > " + (dir / "out.txt").string() +
-                      " 2> " + (dir / "err.txt").string());
+  r.status = RunShell("timeout 60 " + std::string(SOLVE_EXE) + " " + args + " > " +
+                      (dir / "out.txt").string() + " 2> " + (dir / "err.txt").string());
   r.out = Slurp(dir / "out.txt");
   r.err = Slurp(dir / "err.txt");
   return r;
