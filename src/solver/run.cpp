@@ -153,6 +153,7 @@ Game SharedSearches(Context& c) {
       });
       bool improved = false;
       for (int k = 0; k < n; ++k) {
+        if (o.onChild) o.onChild(search, i + k, results[k]);
         if (results[k].score >= best.score) {
           improved |= results[k].score > best.score;
           best = std::move(results[k]);

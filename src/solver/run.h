@@ -38,6 +38,9 @@ struct RunOptions {
   // seconds, and the final best at the end of the run (final true).
   std::function<void(const engine::Game&, bool final)> keep;
   double keepEvery = 3;
+  // Shared mode: told of every child game of a top level, in the order the
+  // policy takes them, before it does.
+  std::function<void(uint64_t search, int child, const engine::Game&)> onChild;
 };
 
 struct RunResult {
