@@ -391,13 +391,15 @@ TEST_F(SolverTest, AStoppedSearchKeepsItsBestGame) {
 }
 
 TEST_F(SolverTest, TheScriptMakesTheChoiceClickAGameNeeds) {
-  // In the README's record the new token of some moves ends both the line
-  // played and a line the turn lists before it: a click on the new token
-  // would choose that other line.
-  const solver::ReadResult record = solver::ReadRecord(Slurp(kRecord256));
+  // In this game the new token of some moves ends both the line played and
+  // a line the turn lists before it, as the played line's first point and as
+  // its last: a click on the new token, or on the same end of every line,
+  // would choose the other line.
+  const fs::path game = fs::path(QUINTA_SOURCE_DIR) / "tests" / "solver" / "choice-255.game";
+  const solver::ReadResult record = solver::ReadRecord(Slurp(game));
   ASSERT_FALSE(record.error);
   engine::Position p = engine::Position::Start();
-  int choices = 0;
+  int atFirst = 0, atLast = 0;
   for (engine::Move m : record.game.moves) {
     if (!m.spare()) {
       const int cell = m.cell();
@@ -405,21 +407,22 @@ TEST_F(SolverTest, TheScriptMakesTheChoiceClickAGameNeeds) {
       for (int line : p.Candidates(cell)) {
         const auto& l = engine::Geo().lines[line];
         if (l.cells[0] == cell || l.cells[4] == cell) {
-          choices += line != m.line() && (played.cells[0] == cell || played.cells[4] == cell);
+          atFirst += line != m.line() && played.cells[0] == cell;
+          atLast += line != m.line() && played.cells[4] == cell;
           break;
         }
       }
     }
     p.Play(m);
   }
-  ASSERT_GT(choices, 0);
+  ASSERT_GT(atFirst, 0);
+  ASSERT_GT(atLast, 0);
 
   // Its script, from a search that starts with it and cannot better it.
   const Outcome a = Solve(dir, "-q --level 1 --iterations 1 --threads 1 --name PICK --from " +
-                                   kRecord256.string() + " -o " + (dir / "a").string());
+                                   game.string() + " -o " + (dir / "a").string());
   ASSERT_EQ(a.status, 0) << a.err;
-  ASSERT_EQ(Slurp(dir / "a.game").substr(Slurp(dir / "a.game").find('\n')),
-            solver::WriteRecord(record.game).substr(solver::WriteRecord(record.game).find('\n')));
+  ASSERT_EQ(solver::ReadRecord(Slurp(dir / "a.game")).game.moves, record.game.moves);
   const fs::path drive = dir / "drive";
   fs::create_directories(drive);
   for (const char* f : {"QUINTA.PCZ", "QUINTA.PFT"})
@@ -432,7 +435,7 @@ TEST_F(SolverTest, TheScriptMakesTheChoiceClickAGameNeeds) {
   ASSERT_EQ(table.size(), 360u);
   EXPECT_EQ(table.substr(0, 5), std::string("\x04"
                                             "PICK"));
-  EXPECT_EQ(static_cast<uint8_t>(table[16]) + 256 * static_cast<uint8_t>(table[17]), 256);
+  EXPECT_EQ(static_cast<uint8_t>(table[16]) + 256 * static_cast<uint8_t>(table[17]), 255);
 }
 
 }  // namespace
