@@ -237,11 +237,24 @@ std::string Number(double n) {
   return text;
 }
 
+// "0:07", "12:05", "1:02:05": short enough for a line that fits 80 columns.
+std::string Clockface(double s) {
+  if (!(s < 100 * 3600)) return Duration(s);
+  const long t = std::lround(s);
+  char text[32];
+  if (t < 3600) {
+    std::snprintf(text, sizeof text, "%ld:%02ld", t / 60, t % 60);
+  } else {
+    std::snprintf(text, sizeof text, "%ld:%02ld:%02ld", t / 3600, t / 60 % 60, t % 60);
+  }
+  return text;
+}
+
 std::string ProgressLine(const RunOptions& o, Shared& shared, double elapsed) {
   const double done = static_cast<double>(shared.playouts.load());
   const double rate = elapsed > 0 ? done / elapsed : 0;
-  std::string line = Duration(elapsed);
-  if (o.seconds) line += " of " + Duration(*o.seconds);
+  std::string line = Clockface(elapsed);
+  if (o.seconds) line += " of " + Clockface(*o.seconds);
   int score;
   double at;
   {
@@ -249,13 +262,13 @@ std::string ProgressLine(const RunOptions& o, Shared& shared, double elapsed) {
     score = shared.best.score;
     at = shared.bestAt;
   }
-  line += score < 0 ? "   no game yet" : "   best " + std::to_string(score) + " at " + Duration(at);
-  if (o.randomPlayouts == 0) line += "   searches " + std::to_string(shared.searches.load());
-  line += "   " + Number(rate) + " playouts/s";
+  line += score < 0 ? "  no game yet" : "  best " + std::to_string(score) + " at " + Clockface(at);
+  if (o.randomPlayouts == 0) line += "  searches " + std::to_string(shared.searches.load());
+  line += "  " + Number(rate) + " games/s";
   if (o.seconds) {
-    line += "   " + Duration(std::max(0.0, *o.seconds - elapsed)) + " left";
+    line += "  " + Clockface(std::max(0.0, *o.seconds - elapsed)) + " left";
   } else if (const double budget = PlayoutBudget(o); budget > 0 && rate > 0) {
-    line += "   about " + Duration(std::max(0.0, budget - done) / rate) + " left";
+    line += "  about " + Duration(std::max(0.0, budget - done) / rate) + " left";
   }
   return line;
 }
@@ -323,6 +336,7 @@ RunResult Solve(const RunOptions& o, const std::atomic<bool>& stop) {
   std::optional<Clock::time_point> lastKeep;
   uint64_t kept = 0;
   bool shown = false;
+  size_t shownLength = 0;
   while (!shared.finished.load()) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     const auto now = Clock::now();
@@ -343,7 +357,13 @@ RunResult Solve(const RunOptions& o, const std::atomic<bool>& stop) {
     if (o.progress && now >= nextLine) {
       const std::string line =
           ProgressLine(o, shared, std::chrono::duration<double>(now - shared.begin).count());
-      std::fprintf(stderr, terminal ? "\r%-100s" : "%s\n", line.c_str());
+      if (terminal) {
+        // Spaces wipe what a longer line before left.
+        std::fprintf(stderr, "\r%-*s", static_cast<int>(shownLength), line.c_str());
+        shownLength = line.size();
+      } else {
+        std::fprintf(stderr, "%s\n", line.c_str());
+      }
       std::fflush(stderr);
       shown = true;
       nextLine = now + every;
