@@ -50,7 +50,9 @@ std::string Named(const std::string& path) {
 
 // 0 and the game, or the exit status after saying why.
 int LoadRecord(const std::string& path, engine::Game& game) {
-  const quinta::util::ReadResult file = quinta::util::ReadFileSafely(path, kMostRecord);
+  // A record named on the command line may well be a link to one.
+  const quinta::util::ReadResult file =
+      quinta::util::ReadFileSafely(path, kMostRecord, quinta::util::Links::Follow);
   if (!file.ok()) {
     Say("cannot read the record " + Printable(file.error, 300));
     return 66;

@@ -290,6 +290,9 @@ TEST_F(SolverTest, ARecordThatIsNoFileIsRefusedAtOnce) {
       EXPECT_FALSE(fs::exists(dir / "o.game"));
     }
   }
+  // A link to a record is read as the record.
+  fs::create_symlink(kRecord256, dir / "link.game");
+  EXPECT_EQ(ScoreOf(Solve(dir, "--verify " + (dir / "link.game").string()).out), 256);
   // A record's bytes reach the terminal only escaped.
   Spit(dir / "escape.game",
        "\x1b[2J\x9b"
