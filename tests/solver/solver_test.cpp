@@ -226,6 +226,19 @@ TEST_F(SolverTest, ASharedSearchThatStopsImprovingGivesWayToAFreshOne) {
   EXPECT_EQ(NumberAfter(once.out.substr(once.out.find("searches ")), "("), 0) << once.out;
 }
 
+TEST_F(SolverTest, IntoAFileTheProgressIsALineEveryFiveSecondsWithNoRepeat) {
+  const Outcome r = Solve(dir, "--time 6 --level 2 --threads 1 -o " + (dir / "p").string());
+  ASSERT_EQ(r.status, 0) << r.err;
+  // One line at 5 s: the time, the budget, the best and when, the searches,
+  // the rate and the time left; the run's end is said once, on stdout.
+  ASSERT_EQ(Lines(r.err), 1u) << r.err;
+  for (const char* part :
+       {"0:05 of 0:06", "  best ", " at 0:0", "  searches ", " games/s", "0:01 left"})
+    EXPECT_NE(r.err.find(part), std::string::npos) << part << ": " << r.err;
+  EXPECT_EQ(r.err.find('\r'), std::string::npos);
+  EXPECT_NE(r.out.find(" after 6."), std::string::npos) << r.out;
+}
+
 TEST_F(SolverTest, WrongOptionsAreRefusedInOneLineAndTouchNoGame) {
   struct Case {
     const char* args;
