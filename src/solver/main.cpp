@@ -170,13 +170,15 @@ int main(int argc, char** argv) {
   const solver::RunResult r = solver::Solve(c.run, interrupted);
 
   const double rate = r.seconds > 0 ? static_cast<double>(r.playouts) / r.seconds : 0;
-  std::printf(
-      "score %d after %s (%.1f s), %llu playouts (%.0f a second), searches %llu (%llu "
-      "given up), the best at %s%s\n",
-      r.best.score, solver::Duration(r.seconds).c_str(), r.seconds,
-      static_cast<unsigned long long>(r.playouts), rate,
-      static_cast<unsigned long long>(r.searches), static_cast<unsigned long long>(r.givenUp),
-      solver::Duration(r.bestAt).c_str(), interrupted.load() ? ", stopped" : "");
+  std::string searches;
+  if (c.run.randomPlayouts == 0) {
+    searches = ", searches " + std::to_string(r.searches) + " (" + std::to_string(r.givenUp) +
+               " given up)";
+  }
+  std::printf("score %d after %s (%.1f s), %llu playouts (%.0f a second)%s, the best at %s%s\n",
+              r.best.score, solver::Duration(r.seconds).c_str(), r.seconds,
+              static_cast<unsigned long long>(r.playouts), rate, searches.c_str(),
+              solver::Duration(r.bestAt).c_str(), interrupted.load() ? ", stopped" : "");
   const std::string base = Named(c.output);
   if (r.best.score < 0) {
     std::printf("no game was found: nothing written\n");

@@ -196,6 +196,7 @@ Game RandomGames(Context& c, int thread) {
   engine::Rng rng(Mix(o.seed, static_cast<uint64_t>(thread), 0));
   const engine::Position root = engine::Position::Start();
   Game best;
+  if (o.start != nullptr) best = *o.start;
   uint64_t pending = 0;
   for (long i = thread; i < o.randomPlayouts && !c.stop.load(std::memory_order_relaxed);
        i += o.threads) {
