@@ -94,6 +94,7 @@ bench: deps
 	cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DQUINTA_TESTS=OFF
 	cmake --build build/bench -j $(JOBS)
 	@for b in build/bench/bench/*/bench_*; do [ -x "$$b" ] && "$$b"; done
+	bench/solver/compare.sh build/bench/src/solver/quinta-solve
 
 # The package's paths are /usr's, also in a release tree made before that was so.
 package: $(RELEASE)/quinta

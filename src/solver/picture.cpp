@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "util/png.h"
@@ -48,7 +49,7 @@ int CentreY(int cell) {
 
 }  // namespace
 
-bool WriteBoardPicture(const engine::Game& game, const std::string& path) {
+std::string BoardPicture(const engine::Game& game) {
   Canvas canvas;
   for (int y = 0; y < kHeight; ++y)
     for (int x = 0; x < kWidth; ++x) canvas.Put(x, y, kBlue);
@@ -77,7 +78,7 @@ bool WriteBoardPicture(const engine::Game& game, const std::string& path) {
     canvas.Disc(CentreX(cell), CentreY(cell), kYellow, fill);
   }
 
-  return quinta::util::WritePng(path, kWidth, kHeight, canvas.rgb.data(), canvas.rgb.size());
+  return quinta::util::EncodePng(kWidth, kHeight, canvas.rgb.data(), canvas.rgb.size());
 }
 
 }  // namespace solver

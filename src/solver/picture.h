@@ -7,7 +7,7 @@
 
 namespace solver {
 
-// False when the file cannot be written.
-bool WriteBoardPicture(const engine::Game& game, const std::string& path);
+// The PNG file's bytes; empty only when memory runs out.
+std::string BoardPicture(const engine::Game& game);
 
 }  // namespace solver

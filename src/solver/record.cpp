@@ -5,6 +5,8 @@
 #include <sstream>
 #include <vector>
 
+#include "util/printable.h"
+
 namespace solver {
 
 using engine::Geo;
@@ -85,7 +87,9 @@ ReadResult ReadRecord(const std::string& text) {
     for (std::string s; words >> s;) w.push_back(s);
     if (w.empty()) continue;
     int cell = 0;
-    if (!ParseCell(w[0], cell)) return fail("\"" + w[0] + "\" is not a cell COL,ROW of the board");
+    if (!ParseCell(w[0], cell))
+      return fail("\"" + quinta::util::Printable(w[0], 40) +
+                  "\" is not a cell COL,ROW of the board");
     if (p.Occupied(cell)) return fail("the cell " + CellText(cell) + " is taken");
     if (w.size() == 2 && w[1] == "spare") {
       if (p.SpareTokens() == 0) return fail("no spare token is held");

@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "engine/position.h"
+#include "solver/record.h"
 #include "support/files.h"
 
 namespace fs = std::filesystem;
@@ -27,16 +31,75 @@ struct Outcome {
 
 Outcome Solve(const fs::path& dir, const std::string& args) {
   Outcome r;
-  r.status = RunShell(std::string(SOLVE_EXE) + " " + args + " > " + (dir / "out.txt").string() +
-                      " 2> " + (dir / "err.txt").string());
+  r.status = RunShell("timeout 60 " + std::string(SOLVE_EXE) + " " + args + " > " +
+                      (dir / "out.txt").string() + " 2> " + (dir / "err.txt").string());
   r.out = Slurp(dir / "out.txt");
   r.err = Slurp(dir / "err.txt");
   return r;
 }
 
+// The number after the first `word` in text, or -1.
+long NumberAfter(const std::string& text, const std::string& word) {
+  const size_t at = text.find(word);
+  return at == std::string::npos ? -1 : std::stol(text.substr(at + word.size()));
+}
+
 int ScoreOf(const std::string& out) {
-  const size_t at = out.find("score ");
-  return at == std::string::npos ? -1 : std::stoi(out.substr(at + 6));
+  return static_cast<int>(NumberAfter(out, "score "));
+}
+
+const fs::path kRecord256 = fs::path(QUINTA_SOURCE_DIR) / "docs" / "record-256.game";
+
+using Clock = std::chrono::steady_clock;
+
+double Since(Clock::time_point t) {
+  return std::chrono::duration<double>(Clock::now() - t).count();
+}
+
+size_t Lines(const std::string& s) {
+  return static_cast<size_t>(std::count(s.begin(), s.end(), '\n'));
+}
+
+// A search in the background, its outputs in dir/out.txt and dir/err.txt.
+pid_t StartSolve(const fs::path& dir, std::vector<std::string> args) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (::freopen((dir / "out.txt").c_str(), "w", stdout) == nullptr ||
+        ::freopen((dir / "err.txt").c_str(), "w", stderr) == nullptr) {
+      ::_exit(126);
+    }
+    std::vector<char*> argv{const_cast<char*>(SOLVE_EXE)};
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::execv(SOLVE_EXE, argv.data());
+    ::_exit(127);
+  }
+  return pid;
+}
+
+// The exit status, -2 when killed, -1 when it had not ended after `seconds`
+// (it is killed then).
+int AwaitExit(pid_t pid, double seconds) {
+  const auto begin = Clock::now();
+  int raw = 0;
+  while (::waitpid(pid, &raw, WNOHANG) == 0) {
+    if (Since(begin) > seconds) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &raw, 0);
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return WIFEXITED(raw) ? WEXITSTATUS(raw) : -2;
+}
+
+bool AwaitFile(const fs::path& p, double seconds) {
+  const auto begin = Clock::now();
+  while (!fs::exists(p)) {
+    if (Since(begin) > seconds) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
 }
 
 class SolverTest : public ::testing::Test {
@@ -130,38 +193,265 @@ TEST_F(SolverTest, ABrokenRecordIsRefusedWithItsLineAndReason) {
   EXPECT_EQ(ScoreOf(record.out), 256);
 }
 
-TEST_F(SolverTest, WrongOptionsEndWithStatus64) {
-  for (const char* args : {"--level 0", "--threads x", "--bogus", "--name NOEL", "--time -1"}) {
-    const Outcome r = Solve(dir, args);
-    EXPECT_EQ(r.status, 64) << args;
-    EXPECT_EQ(r.err.rfind("quinta-solve: ", 0), 0u) << r.err;
+TEST_F(SolverTest, WithoutATimeTheModesPlayTheirBudgetAndRepeat) {
+  // One search of 12^2 games in all when the threads share it; one a thread
+  // when they do not.
+  struct Case {
+    const char* mode;
+    long playouts;
+  };
+  for (const Case& c : {Case{"", 144}, Case{"--independent", 432}}) {
+    std::string games[2];
+    for (std::string& game : games) {
+      const Outcome r = Solve(dir, std::string("--level 2 --iterations 12 --threads 3 -q -o ") +
+                                       (dir / "m").string() + " " + c.mode);
+      ASSERT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(NumberAfter(r.out, "s), "), c.playouts) << c.mode << r.out;
+      EXPECT_EQ(NumberAfter(r.out, "searches "), c.mode[0] ? 3 : 1) << r.out;
+      game = Slurp(dir / "m.game");
+      fs::remove(dir / "m.game");
+    }
+    EXPECT_EQ(games[0], games[1]) << c.mode;
   }
 }
 
-TEST_F(SolverTest, CtrlCStopsTheSearchAndKeepsItsBestGame) {
-  const pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    const std::string out = (dir / "best").string();
-    if (::freopen((dir / "out.txt").c_str(), "w", stdout) == nullptr ||
-        ::freopen((dir / "err.txt").c_str(), "w", stderr) == nullptr) {
-      ::_exit(126);
-    }
-    ::execl(SOLVE_EXE, SOLVE_EXE, "--level", "4", "--threads", "2", "--time", "120", "-o",
-            out.c_str(), static_cast<char*>(nullptr));
-    ::_exit(127);
+TEST_F(SolverTest, ASharedSearchThatStopsImprovingGivesWayToAFreshOne) {
+  const Outcome timed = Small("t", "--time 1.5 --threads 1");
+  ASSERT_EQ(timed.status, 0) << timed.err;
+  EXPECT_GT(NumberAfter(timed.out, "searches "), 1) << timed.out;
+  const long givenUp = NumberAfter(timed.out.substr(timed.out.find("searches ")), "(");
+  EXPECT_GT(givenUp, 0) << timed.out;
+  const Outcome once = Small("o");
+  ASSERT_EQ(once.status, 0) << once.err;
+  EXPECT_EQ(NumberAfter(once.out.substr(once.out.find("searches ")), "("), 0) << once.out;
+}
+
+TEST_F(SolverTest, IntoAFileTheProgressIsALineEveryFiveSecondsWithNoRepeat) {
+  const Outcome r = Solve(dir, "--time 6 --level 2 --threads 1 -o " + (dir / "p").string());
+  ASSERT_EQ(r.status, 0) << r.err;
+  // One line at 5 s: the time, the budget, the best and when, the searches,
+  // the rate and the time left; the run's end is said once, on stdout.
+  ASSERT_EQ(Lines(r.err), 1u) << r.err;
+  for (const char* part :
+       {"0:05 of 0:06", "  best ", " at 0:0", "  searches ", " games/s", "0:01 left"})
+    EXPECT_NE(r.err.find(part), std::string::npos) << part << ": " << r.err;
+  EXPECT_EQ(r.err.find('\r'), std::string::npos);
+  EXPECT_NE(r.out.find(" after 6."), std::string::npos) << r.out;
+}
+
+TEST_F(SolverTest, WrongOptionsAreRefusedInOneLineAndTouchNoGame) {
+  struct Case {
+    const char* args;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"--level 0", "--level wants a whole number from 1 to 6"},
+      {"--threads x", "from 1 to 1024"},
+      {"--iterations 1e3", "from 1 to 100000"},
+      {"--time 0", "--time wants seconds from 0.1 to 1000000"},
+      {"--time -1", "0.1 to 1000000"},
+      {"--time 1e10", "0.1 to 1000000"},
+      {"--time nan", "0.1 to 1000000"},
+      {"--time inf", "0.1 to 1000000"},
+      {"--time 0x10", "0.1 to 1000000"},
+      {"--seed -1", "--seed wants a whole number from 0 to 18446744073709551615"},
+      {"--seed 18446744073709551616", "18446744073709551615"},
+      {"--seed ''", "from 0"},
+      {"--name NOEL", "without O or N"},
+      {"--random 10 --rules-random=1", "takes no value"},
+      {"--rules-random", "--rules-random goes with --random"},
+      {"--bogus", "see --help"},
+      {"--helpp", "see --help (nearest: --help)"},
+      {"-v", "nearest: --version"},
+      {"--tim 5", "nearest: --time"},
+      {"--level", "--level wants a value"},
+      {"stray", "takes options only"},
+  };
+  const std::string before = Slurp(kRecord256);
+  for (const Case& c : cases) {
+    Spit(dir / "best.game", before);
+    const Outcome r = Solve(dir, "-o " + (dir / "best").string() + " " + c.args);
+    EXPECT_EQ(r.status, 64) << c.args;
+    EXPECT_EQ(r.err.rfind("quinta-solve: ", 0), 0u) << r.err;
+    EXPECT_EQ(Lines(r.err), 1u) << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << c.args << ": " << r.err;
+    EXPECT_EQ(Slurp(dir / "best.game"), before) << c.args;
+    EXPECT_FALSE(fs::exists(dir / "best.script")) << c.args;
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(700));
-  ::kill(pid, SIGINT);
-  int raw = 0;
-  ASSERT_EQ(::waitpid(pid, &raw, 0), pid);
-  ASSERT_TRUE(WIFEXITED(raw));
-  EXPECT_EQ(WEXITSTATUS(raw), 0) << Slurp(dir / "err.txt");
-  const std::string out = Slurp(dir / "out.txt");
-  EXPECT_NE(out.find("stopped"), std::string::npos) << out;
-  const Outcome v = Solve(dir, "--verify " + (dir / "best.game").string());
-  EXPECT_EQ(v.status, 0) << v.err;
-  EXPECT_EQ(ScoreOf(v.out), ScoreOf(out));
+  // The help is the program's own: no parser's annotations, lines that fit.
+  const Outcome help = Solve(dir, "--help");
+  EXPECT_EQ(help.status, 0);
+  for (const char* clutter : {" INT", "TEXT", "{", "[1 - 6]", "REQUIRED", "Excludes"})
+    EXPECT_EQ(help.out.find(clutter), std::string::npos) << clutter;
+  std::istringstream lines(help.out);
+  for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
+}
+
+TEST_F(SolverTest, ARecordThatIsNoFileIsRefusedAtOnce) {
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", dir / "zero");
+  fs::create_directory(dir / "folder");
+  for (const char* name : {"fifo", "zero", "folder", "missing"}) {
+    for (const char* how : {"--verify", "--from"}) {
+      const auto begin = Clock::now();
+      const Outcome r = Solve(dir, std::string("-q --level 1 -o ") + (dir / "o").string() + " " +
+                                       how + " " + (dir / name).string());
+      EXPECT_LT(Since(begin), 1.0) << name;
+      EXPECT_EQ(r.status, 66) << how << " " << name;
+      EXPECT_EQ(Lines(r.err), 1u) << r.err;
+      EXPECT_NE(r.err.find(name), std::string::npos) << r.err;
+      EXPECT_FALSE(fs::exists(dir / "o.game"));
+    }
+  }
+  // A link to a record is read as the record.
+  fs::create_symlink(kRecord256, dir / "link.game");
+  EXPECT_EQ(ScoreOf(Solve(dir, "--verify " + (dir / "link.game").string()).out), 256);
+  // A record's bytes reach the terminal only escaped.
+  Spit(dir / "escape.game",
+       "\x1b[2J\x9b"
+       "1,1 spare\n");
+  const Outcome r = Solve(dir, "--verify " + (dir / "escape.game").string());
+  EXPECT_EQ(r.status, 65);
+  EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("\\x1b[2J"), std::string::npos) << r.err;
+}
+
+TEST_F(SolverTest, AnOutputThatCannotBeWrittenIsRefusedBeforeTheSearch) {
+  const auto begin = Clock::now();
+  const Outcome r = Solve(dir, "-q --time 30 -o " + (dir / "none" / "x").string());
+  EXPECT_LT(Since(begin), 1.0);
+  EXPECT_EQ(r.status, 73);
+  EXPECT_EQ(Lines(r.err), 1u) << r.err;
+  EXPECT_NE(r.err.find("x.game"), std::string::npos) << r.err;
+  for (const char* ext : {".game", ".script", ".png"}) {
+    fs::create_directory(dir / (std::string("f") + ext));
+    const Outcome f = Solve(dir, "-q --time 30 -o " + (dir / "f").string());
+    EXPECT_EQ(f.status, 73) << ext;
+    EXPECT_NE(f.err.find(std::string("f") + ext), std::string::npos) << f.err;
+    fs::remove(dir / (std::string("f") + ext));
+  }
+  // A file there that is no game record is not the solver's to replace.
+  Spit(dir / "notes.game", "my notes\n");
+  EXPECT_EQ(Solve(dir, "-q --time 30 -o " + (dir / "notes").string()).status, 73);
+  EXPECT_EQ(Slurp(dir / "notes.game"), "my notes\n");
+}
+
+TEST_F(SolverTest, EntriesPlantedAtTheOutputsAreReplacedNeverFollowed) {
+  const fs::path outside = dir / "outside";
+  fs::create_directory(outside);
+  for (const char* ext : {".game", ".script", ".png"}) {
+    for (const char* kind : {"link", "dangling", "fifo"}) {
+      const fs::path out = dir / (std::string(kind) + ext);
+      fs::remove_all(dir / "run");
+      fs::create_directory(dir / "run");
+      const fs::path at = dir / "run" / (std::string("best") + ext);
+      Spit(outside / "target", "precious");
+      if (std::string(kind) == "link") fs::create_symlink(outside / "target", at);
+      if (std::string(kind) == "dangling") fs::create_symlink(outside / "made", at);
+      if (std::string(kind) == "fifo") {
+        ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0);
+      }
+      const Outcome r = Small("run/best");
+      EXPECT_EQ(r.status, 0) << kind << ext << r.err;
+      EXPECT_EQ(Slurp(outside / "target"), "precious") << kind << ext;
+      EXPECT_FALSE(fs::exists(outside / "made")) << kind << ext;
+      EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(at))) << kind << ext;
+    }
+  }
+}
+
+TEST_F(SolverTest, ABestGameOnDiskIsOnlyReplacedByABetterOne) {
+  const std::string best = Slurp(kRecord256);
+  Spit(dir / "a.game", best);
+  const Outcome kept = Small("a");
+  EXPECT_EQ(kept.status, 0) << kept.err;
+  EXPECT_NE(kept.out.find("a.game holds a game of 256 already"), std::string::npos) << kept.out;
+  EXPECT_EQ(Slurp(dir / "a.game"), best);
+  EXPECT_FALSE(fs::exists(dir / "a.script"));
+  // A worse game there gives way.
+  Spit(dir / "b.game", "6,4 2 6,4\n3,7 2 3,7\n");
+  const Outcome better = Small("b");
+  EXPECT_EQ(better.status, 0) << better.err;
+  const Outcome v = Solve(dir, "--verify " + (dir / "b.game").string());
+  EXPECT_EQ(ScoreOf(v.out), ScoreOf(better.out));
+  EXPECT_GT(ScoreOf(v.out), 2);
+}
+
+TEST_F(SolverTest, AStoppedSearchKeepsItsBestGame) {
+  // The best game is on disk while the search runs; a signal ends the run
+  // with it, as a kill does with the last one written.
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGKILL}) {
+    fs::remove(dir / "best.game");
+    const pid_t pid = StartSolve(
+        dir, {"--level", "4", "--threads", "2", "--time", "120", "-o", (dir / "best").string()});
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(AwaitFile(dir / "best.game", 10)) << signal;
+    const Outcome during = Solve(dir, "--verify " + (dir / "best.game").string());
+    EXPECT_EQ(during.status, 0) << during.err;
+    EXPECT_GT(ScoreOf(during.out), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ::kill(pid, signal);
+    const int status = AwaitExit(pid, 5);
+    const std::string out = Slurp(dir / "out.txt");
+    const Outcome v = Solve(dir, "--verify " + (dir / "best.game").string());
+    EXPECT_EQ(v.status, 0) << v.err;
+    EXPECT_GE(ScoreOf(v.out), ScoreOf(during.out));
+    if (signal == SIGKILL) {
+      EXPECT_EQ(status, -2);
+      continue;
+    }
+    EXPECT_EQ(status, 0) << signal << Slurp(dir / "err.txt");
+    EXPECT_NE(out.find("stopped"), std::string::npos) << out;
+    EXPECT_EQ(ScoreOf(v.out), ScoreOf(out));
+  }
+}
+
+TEST_F(SolverTest, TheScriptMakesTheChoiceClickAGameNeeds) {
+  // In this game the new token of some moves ends both the line played and
+  // a line the turn lists before it, as the played line's first point and as
+  // its last: a click on the new token, or on the same end of every line,
+  // would choose the other line.
+  const fs::path game = fs::path(QUINTA_SOURCE_DIR) / "tests" / "solver" / "choice-255.game";
+  const solver::ReadResult record = solver::ReadRecord(Slurp(game));
+  ASSERT_FALSE(record.error);
+  engine::Position p = engine::Position::Start();
+  int atFirst = 0, atLast = 0;
+  for (engine::Move m : record.game.moves) {
+    if (!m.spare()) {
+      const int cell = m.cell();
+      const auto& played = engine::Geo().lines[m.line()];
+      for (int line : p.Candidates(cell)) {
+        const auto& l = engine::Geo().lines[line];
+        if (l.cells[0] == cell || l.cells[4] == cell) {
+          atFirst += line != m.line() && played.cells[0] == cell;
+          atLast += line != m.line() && played.cells[4] == cell;
+          break;
+        }
+      }
+    }
+    p.Play(m);
+  }
+  ASSERT_GT(atFirst, 0);
+  ASSERT_GT(atLast, 0);
+
+  // Its script, from a search that starts with it and cannot better it.
+  const Outcome a = Solve(dir, "-q --level 1 --iterations 1 --threads 1 --name PICK --from " +
+                                   game.string() + " -o " + (dir / "a").string());
+  ASSERT_EQ(a.status, 0) << a.err;
+  ASSERT_EQ(solver::ReadRecord(Slurp(dir / "a.game")).game.moves, record.game.moves);
+  const fs::path drive = dir / "drive";
+  fs::create_directories(drive);
+  for (const char* f : {"QUINTA.PCZ", "QUINTA.PFT"})
+    fs::copy_file(fs::path(QUINTA_SOURCE_DIR) / "data" / f, drive / f);
+  const int status =
+      RunShell(std::string(QUINTA_EXE) + " --headless --script " + (dir / "a.script").string() +
+               " --drive " + drive.string() + " > " + (dir / "game.txt").string() + " 2>&1");
+  ASSERT_EQ(status, 0) << Slurp(dir / "game.txt");
+  const std::string table = Slurp(drive / "QUINTA.HSC");
+  ASSERT_EQ(table.size(), 360u);
+  EXPECT_EQ(table.substr(0, 5), std::string("\x04"
+                                            "PICK"));
+  EXPECT_EQ(static_cast<uint8_t>(table[16]) + 256 * static_cast<uint8_t>(table[17]), 255);
 }
 
 }  // namespace

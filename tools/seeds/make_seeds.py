@@ -40,6 +40,14 @@ def window_settings():
     put("fuzz_window_settings", "odd", b'# c\n\n size=800 x 600 \r\nmute = maybe\nvolume = 3\n')
 
 
+def solver_records():
+    with open(os.path.join(ROOT, "docs", "record-256.game"), "rb") as f:
+        put("fuzz_solve_record", "game-256", f.read())
+    put("fuzz_solve_record", "escape", b'\x1b[2J,3 spare\r\n')
+    put("fuzz_solve_record", "shared-link", b'6,4 2 6,4\n11,4 2 7,4\n')
+    put("fuzz_solve_record", "short", b'# a short game\n6,4 2 6,4\n\n3,7 2 3,7  # comment\n')
+
+
 def scripts():
     put("fuzz_script", "whole", b"# a game\nkey enter\nwait 500\nclick 30 22\nclick 54 22 right\n"
         b"type Albert\nkey esc alt+q ctrl+x shift+tab f1 f12 ctrl+end\nmove 10 10\n"
@@ -119,6 +127,7 @@ def main():
     window_settings()
     scripts()
     records()
+    solver_records()
 
 
 if __name__ == "__main__":

@@ -1,0 +1,103 @@
+#include "solver/nrpa.h"
+
+#include <cmath>
+#include <utility>
+
+namespace solver {
+
+using engine::Game;
+using engine::Move;
+using engine::MoveList;
+using engine::Position;
+
+void Policy::Adapt(const Game& best, double alpha) {
+  // Every delta is taken from the weights before the adaptation.
+  thread_local std::vector<std::pair<uint16_t, float>> deltas;
+  deltas.clear();
+  Position p = Position::Start();
+  MoveList list;
+  const auto a = static_cast<float>(alpha);
+  for (Move chosen : best.moves) {
+    p.Moves(list);
+    float sum = 0;
+    for (Move m : list) sum += expWeight[m.code];
+    for (Move m : list) deltas.emplace_back(m.code, -a * expWeight[m.code] / sum);
+    deltas.emplace_back(chosen.code, a);
+    p.Play(chosen);
+  }
+  for (auto [code, d] : deltas) weight[code] += d;
+  for (auto [code, d] : deltas) expWeight[code] = std::exp(weight[code]);
+}
+
+void Searcher::Flush() {
+  if (pending_ != 0 && limits_.playouts != nullptr) {
+    limits_.playouts->fetch_add(pending_, std::memory_order_relaxed);
+  }
+  pending_ = 0;
+}
+
+bool Searcher::Stopped() {
+  if (stopped_) return true;
+  if (limits_.stop != nullptr && limits_.stop->load(std::memory_order_relaxed)) stopped_ = true;
+  // The clock is read every 16 playouts: a playout takes some 80 us.
+  if (limits_.deadline && (since_ & 15) == 0 &&
+      std::chrono::steady_clock::now() >= *limits_.deadline) {
+    stopped_ = true;
+  }
+  return stopped_;
+}
+
+Game Searcher::Playout(const Policy& policy) {
+  Game g;
+  Position p = Position::Start();
+  MoveList list;
+  float weights[engine::kLines + engine::kCells];
+  for (;;) {
+    p.Moves(list);
+    if (list.size == 0) break;
+    double sum = 0;
+    for (int i = 0; i < list.size; ++i) {
+      weights[i] = policy.expWeight[list[i].code];
+      sum += weights[i];
+    }
+    double r = rng_.Unit() * sum;
+    int pick = 0;
+    while (pick < list.size - 1 && (r -= weights[pick]) >= 0) ++pick;
+    p.Play(list[pick]);
+    g.moves.push_back(list[pick]);
+  }
+  g.score = p.Score();
+  ++since_;
+  if (limits_.bestScore != nullptr && g.score > limits_.bestScore->load(std::memory_order_relaxed))
+    limits_.better(g);
+  if (++pending_ == 64) Flush();
+  return g;
+}
+
+Game Searcher::Nested(int level, int iterations, Policy& policy, const Game* start) {
+  Game best;
+  if (start != nullptr) {
+    best = *start;
+    policy.Adapt(best);
+  }
+  for (int i = 0; i < iterations && !Stopped(); ++i) {
+    Game g;
+    if (level == 1) {
+      g = Playout(policy);
+    } else {
+      Policy child = policy;
+      g = Nested(level - 1, iterations, child, nullptr);
+    }
+    if (g.score >= best.score) best = std::move(g);
+    policy.Adapt(best);
+  }
+  return best;
+}
+
+Game Searcher::Level(int level, int iterations, const Policy& policy, const Game* start) {
+  if (level <= 0) return Playout(policy);
+  Policy own = policy;
+  return Nested(level, iterations, own, start);
+}
+
+}  // namespace solver

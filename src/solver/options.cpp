@@ -1,0 +1,298 @@
+#include "solver/options.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "util/printable.h"
+
+namespace solver {
+
+namespace {
+
+constexpr double kMostSeconds = 1000000;
+
+std::string Quoted(std::string_view s) {
+  return "\"" + quinta::util::Printable(s, 40) + "\"";
+}
+
+// Plain digits only: a sign, an exponent or a 0x would be read one way here
+// and another way by someone else.
+bool WholeNumber(std::string_view s, uint64_t most, uint64_t& value) {
+  if (s.empty() || !std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return false;
+  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+  return ec == std::errc() && end == s.data() + s.size() && value <= most;
+}
+
+bool Seconds(std::string_view s, double& value) {
+  const size_t dot = s.find('.');
+  const std::string_view whole = s.substr(0, dot);
+  const std::string_view part = dot == std::string_view::npos ? "" : s.substr(dot + 1);
+  auto digits = [](std::string_view d) {
+    return std::all_of(d.begin(), d.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  if (whole.empty() || !digits(whole) || !digits(part) ||
+      (dot != std::string_view::npos && part.empty()))
+    return false;
+  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+  return ec == std::errc() && end == s.data() + s.size() && std::isfinite(value) && value >= 0.1 &&
+         value <= kMostSeconds;
+}
+
+size_t Distance(std::string_view a, std::string_view b) {
+  std::vector<size_t> row(b.size() + 1);
+  for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (size_t i = 1; i <= a.size(); ++i) {
+    size_t diagonal = row[0];
+    row[0] = i;
+    for (size_t j = 1; j <= b.size(); ++j) {
+      const size_t up = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = up;
+    }
+  }
+  return row[b.size()];
+}
+
+struct Spec {
+  const char* name;  // without its dashes
+  char letter;       // 0: none
+  bool takesValue;
+  // False with the reason for a value it refuses.
+  std::function<bool(std::string_view, CommandLine&, std::string&)> take;
+};
+
+template <class T>
+Spec Whole(const char* name, char letter, uint64_t least, uint64_t most, T RunOptions::*field) {
+  return {name, letter, true, [=](std::string_view v, CommandLine& c, std::string& why) {
+            uint64_t n = 0;
+            if (!WholeNumber(v, most, n) || n < least) {
+              why = "wants a whole number from " + std::to_string(least) + " to " +
+                    std::to_string(most) + " in plain digits, not " + Quoted(v);
+              return false;
+            }
+            c.run.*field = static_cast<T>(n);
+            return true;
+          }};
+}
+
+std::vector<Spec> Specs() {
+  std::vector<Spec> s;
+  auto text = [](std::string CommandLine::*field) {
+    return [=](std::string_view v, CommandLine& c, std::string& why) {
+      if (v.empty()) {
+        why = "wants a file name";
+        return false;
+      }
+      c.*field = std::string(v);
+      return true;
+    };
+  };
+  s.push_back(Whole<int>("level", 'l', 1, 6, &RunOptions::level));
+  s.push_back(Whole<int>("iterations", 'n', 1, 100000, &RunOptions::iterations));
+  s.push_back(Whole<int>("threads", 'j', 1, 1024, &RunOptions::threads));
+  s.push_back(Whole<uint64_t>("seed", 's', 0, UINT64_MAX, &RunOptions::seed));
+  s.push_back(Whole<long>("random", 0, 1, 1000000000, &RunOptions::randomPlayouts));
+  s.push_back({"time", 't', true, [](std::string_view v, CommandLine& c, std::string& why) {
+                 double seconds = 0;
+                 if (!Seconds(v, seconds)) {
+                   why = "wants seconds from 0.1 to 1000000 in plain digits (90, 2.5), not " +
+                         Quoted(v);
+                   return false;
+                 }
+                 c.run.seconds = seconds;
+                 return true;
+               }});
+  s.push_back({"independent", 0, false, [](std::string_view, CommandLine& c, std::string&) {
+                 c.run.mode = Mode::Independent;
+                 return true;
+               }});
+  s.push_back({"rules-random", 0, false, [](std::string_view, CommandLine& c, std::string&) {
+                 c.run.rulesRandom = true;
+                 return true;
+               }});
+  s.push_back({"from", 0, true, text(&CommandLine::from)});
+  s.push_back({"verify", 0, true, [text](std::string_view v, CommandLine& c, std::string& why) {
+                 c.action = CommandLine::Action::Verify;
+                 return text(&CommandLine::verify)(v, c, why);
+               }});
+  s.push_back({"output", 'o', true, text(&CommandLine::output)});
+  s.push_back({"name", 0, true, [](std::string_view v, CommandLine& c, std::string& why) {
+                 if (v.empty() || v.size() > 15) {
+                   why = "wants 1 to 15 characters";
+                   return false;
+                 }
+                 for (char ch : v) {
+                   if (ch < 32 || ch > 126) {
+                     why = "wants printable ASCII, not " + Quoted(v);
+                     return false;
+                   }
+                   // Typed into the question for another game, O or N would answer it.
+                   if (ch == 'O' || ch == 'o' || ch == 'N' || ch == 'n') {
+                     why = "wants a name without O or N, not " + Quoted(v);
+                     return false;
+                   }
+                 }
+                 c.name = std::string(v);
+                 return true;
+               }});
+  s.push_back({"quiet", 'q', false, [](std::string_view, CommandLine& c, std::string&) {
+                 c.run.progress = false;
+                 return true;
+               }});
+  s.push_back({"help", 'h', false, [](std::string_view, CommandLine& c, std::string&) {
+                 c.action = CommandLine::Action::Help;
+                 return true;
+               }});
+  s.push_back({"version", 0, false, [](std::string_view, CommandLine& c, std::string&) {
+                 c.action = CommandLine::Action::Version;
+                 return true;
+               }});
+  return s;
+}
+
+std::string Nearest(std::string_view typed, const std::vector<Spec>& specs) {
+  std::string_view bare = typed;
+  while (!bare.empty() && bare.front() == '-') bare.remove_prefix(1);
+  if (const size_t eq = bare.find('='); eq != std::string_view::npos) bare = bare.substr(0, eq);
+  const Spec* best = &specs.front();
+  size_t distance = SIZE_MAX;
+  for (const Spec& s : specs) {
+    // A lone letter stands for an option it begins, one without a value
+    // first: a stray -v asks for the version more often than it verifies.
+    const size_t d = bare.size() == 1 && s.name[0] == bare[0] ? (s.takesValue ? 1 : 0)
+                                                              : Distance(bare, s.name) + 1;
+    if (d < distance) {
+      distance = d;
+      best = &s;
+    }
+  }
+  return std::string("--") + best->name;
+}
+
+}  // namespace
+
+bool ParseCommandLine(int argc, const char* const* argv, CommandLine& out, std::string& error) {
+  const std::vector<Spec> specs = Specs();
+  CommandLine c;
+  c.run.threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  bool help = false, version = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    const Spec* spec = nullptr;
+    std::string shown;
+    std::optional<std::string_view> value;
+    if (arg.size() > 2 && arg.substr(0, 2) == "--") {
+      std::string_view name = arg.substr(2);
+      if (const size_t eq = name.find('='); eq != std::string_view::npos) {
+        value = name.substr(eq + 1);
+        name = name.substr(0, eq);
+      }
+      for (const Spec& s : specs) {
+        if (name == s.name) spec = &s;
+      }
+      shown = "--" + std::string(name);
+    } else if (arg.size() >= 2 && arg[0] == '-' && arg[1] != '-') {
+      for (const Spec& s : specs) {
+        if (s.letter == arg[1]) spec = &s;
+      }
+      if (spec != nullptr && arg.size() > 2) {
+        if (!spec->takesValue)
+          spec = nullptr;  // -qx is no option
+        else
+          value = arg.substr(2);
+      }
+      shown = std::string(arg.substr(0, 2));
+    } else {
+      error = "unexpected " + Quoted(arg) + ": this program takes options only; see --help";
+      return false;
+    }
+    if (spec == nullptr) {
+      error = "no option " + Quoted(arg) + "; see --help (nearest: " + Nearest(arg, specs) + ")";
+      return false;
+    }
+    if (spec->takesValue && !value) {
+      if (i + 1 >= argc) {
+        error = shown + " wants a value; see --help";
+        return false;
+      }
+      value = argv[++i];
+    } else if (!spec->takesValue && value) {
+      error = shown + " takes no value; see --help";
+      return false;
+    }
+    std::string why;
+    if (!spec->take(value.value_or(""), c, why)) {
+      error = "--" + std::string(spec->name) + " " + why;
+      return false;
+    }
+    help |= c.action == CommandLine::Action::Help;
+    version |= c.action == CommandLine::Action::Version;
+  }
+  if (help || version) {
+    c.action = help ? CommandLine::Action::Help : CommandLine::Action::Version;
+  } else if (c.run.rulesRandom && c.run.randomPlayouts == 0) {
+    error = "--rules-random goes with --random COUNT; see --help";
+    return false;
+  }
+  out = std::move(c);
+  return true;
+}
+
+std::string HelpText(int defaultThreads) {
+  return "Usage: quinta-solve [OPTIONS]\n"
+         "       quinta-solve --verify RECORD\n"
+         "\n"
+         "Searches for the best game of QUINTA with Nested Rollout Policy Adaptation and\n"
+         "writes it three ways: OUT.game, a game record; OUT.script, a script for\n"
+         "quinta --headless that plays it through the program; OUT.png, a picture of\n"
+         "the final board. A better game is written as soon as it is found (at most\n"
+         "every 3 s), and a game already in OUT.game is only replaced by a better one.\n"
+         "\n"
+         "The search:\n"
+         "  -l, --level N       nesting level, 1 to 6 (default 3); a search of level N\n"
+         "                      plays 100^N games (--iterations to the power N)\n"
+         "  -n, --iterations N  searches of the level below at every level, 1 to 100000\n"
+         "                      (default 100)\n"
+         "  -t, --time SECONDS  search until then, search after search, 0.1 to 1000000\n"
+         "  -j, --threads N     threads, 1 to 1024 (default: every core, " +
+         std::to_string(defaultThreads) +
+         " here)\n"
+         "      --independent   every thread makes searches of its own (default: the\n"
+         "                      threads share the top level of one search)\n"
+         "  -s, --seed N        seed of the random choices, 0 or more (default 1)\n"
+         "      --from RECORD   go on from the game of a record\n"
+         "      --random COUNT  no search: the best of COUNT uniform random games,\n"
+         "                      1 to 1000000000\n"
+         "      --rules-random  with --random: every move of the rules alike, a spare\n"
+         "                      token on any free cell\n"
+         "\n"
+         "Outputs:\n"
+         "  -o, --output OUT    write OUT.game, OUT.script and OUT.png (default best)\n"
+         "      --name NAME     the name the script types for the high scores, 1 to 15\n"
+         "                      printable characters without O or N (default SEARCH)\n"
+         "  -q, --quiet         no progress line\n"
+         "\n"
+         "Records:\n"
+         "      --verify RECORD check a record against the rules and print its score\n"
+         "\n"
+         "  -h, --help          this text\n"
+         "      --version       the program's version\n"
+         "\n"
+         "Numbers are plain digits: no sign, exponent or hexadecimal. Without --time the\n"
+         "run makes one search (one a thread with --independent), and the same seed and\n"
+         "thread count give the same game. Ctrl+C, SIGTERM and SIGHUP stop the search\n"
+         "and keep the best game found.\n"
+         "\n"
+         "Exit status: 0 done; 64 a wrong option; 65 a record that breaks a rule;\n"
+         "66 a record that cannot be read; 73 an output that cannot be written.\n";
+}
+
+}  // namespace solver

@@ -1,0 +1,23 @@
+// The command line of quinta-solve, read by hand so that every refusal says
+// what the option takes in plain words and numbers.
+#pragma once
+
+#include <string>
+
+#include "solver/run.h"
+
+namespace solver {
+
+struct CommandLine {
+  enum class Action { Search, Verify, Help, Version };
+  Action action = Action::Search;
+  RunOptions run;
+  std::string output = "best", from, verify, name = "SEARCH";
+};
+
+// False, with one line of why, for a command line to refuse.
+bool ParseCommandLine(int argc, const char* const* argv, CommandLine& out, std::string& error);
+
+std::string HelpText(int defaultThreads);
+
+}  // namespace solver

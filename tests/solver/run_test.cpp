@@ -1,0 +1,87 @@
+// The search in-process: what the threads find is what the run returns.
+#include "solver/run.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <vector>
+
+namespace {
+
+TEST(SolverRun, TheRunReturnsTheBestGameAnyThreadPlayed) {
+  for (const solver::Mode mode : {solver::Mode::Shared, solver::Mode::Independent}) {
+    for (uint64_t seed = 1; seed <= 4; ++seed) {
+      solver::RunOptions o;
+      o.level = 2;
+      o.iterations = 10;
+      o.threads = 4;
+      o.seed = seed;
+      o.mode = mode;
+      o.progress = false;
+      std::vector<int> kept;
+      o.keep = [&](const engine::Game& g, bool) { kept.push_back(g.score); };
+      o.keepEvery = 0;
+      const std::atomic<bool> stop{false};
+      const solver::RunResult r = solver::Solve(o, stop);
+      EXPECT_EQ(r.best.score, r.bestSeen) << seed;
+      ASSERT_FALSE(kept.empty());
+      EXPECT_EQ(kept.back(), r.best.score);
+      // Each game kept is better than the one before.
+      for (size_t i = 1; i + 1 < kept.size(); ++i) EXPECT_GT(kept[i], kept[i - 1]);
+      engine::Position p = engine::Position::Start();
+      for (engine::Move m : r.best.moves) {
+        ASSERT_TRUE(p.IsLegal(m));
+        p.Play(m);
+      }
+      EXPECT_EQ(p.Score(), r.best.score);
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The first `n` moves that two games share, in order from the start.
+// How many of the first n moves of a are among the first n of b.
+int SharedStart(const engine::Game& a, const engine::Game& b, size_t n) {
+  int shared = 0;
+  for (size_t i = 0; i < n && i < a.moves.size(); ++i) {
+    for (size_t j = 0; j < n && j < b.moves.size(); ++j) shared += a.moves[i] == b.moves[j];
+  }
+  return shared;
+}
+
+TEST(SolverRun, TheThreadsPlayDifferentChildrenThatTheTopLevelLearnsFrom) {
+  solver::RunOptions o;
+  o.level = 1;  // the top level's children are single games
+  o.iterations = 60;
+  o.threads = 3;
+  o.seed = 7;
+  o.progress = false;
+  std::vector<engine::Game> children;
+  o.onChild = [&](uint64_t search, int child, const engine::Game& g) {
+    EXPECT_EQ(search, 0u);
+    EXPECT_EQ(child, static_cast<int>(children.size()));
+    children.push_back(g);
+  };
+  const std::atomic<bool> stop{false};
+  const solver::RunResult r = solver::Solve(o, stop);
+  ASSERT_EQ(children.size(), 60u);
+  // No two games of a round alike: each child has a seed of its own.
+  for (size_t round = 0; round < 60; round += 3) {
+    EXPECT_NE(children[round].moves, children[round + 1].moves) << round;
+    EXPECT_NE(children[round + 1].moves, children[round + 2].moves) << round;
+  }
+  // Once the policy has been pulled toward the best game by every child, the
+  // last children open nearly as it does, far more than the first ones.
+  int early = 0, late = 0;
+  for (size_t k = 0; k < 9; ++k) {
+    early += SharedStart(children[k], r.best, 20);
+    late += SharedStart(children[51 + k], r.best, 20);
+  }
+  EXPECT_GT(late, 9 * 16);
+  EXPECT_GT(late, early + 9 * 4);
+}
+
+}  // namespace
