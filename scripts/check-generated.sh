@@ -44,11 +44,12 @@ for f in "$out"/icons/*; do
   same "packaging/icons/${f##*/}" "$f" "$root/packaging/icons/${f##*/}"
 done
 
-# The seeds' generator writes beside its own folder: a copy of it, with the data it reads.
+# The seeds' generator writes beside its own folder: a copy of it, with the files it reads.
 seeds=$out/seeds
 mkdir -p "$seeds"/tools/seeds
 cp "$root"/tools/seeds/make_seeds.py "$seeds"/tools/seeds/
 ln -s "$root"/data "$seeds"/data
+ln -s "$root"/docs "$seeds"/docs
 python3 "$seeds"/tools/seeds/make_seeds.py >/dev/null
 same fuzz/corpus "$seeds"/fuzz/corpus "$root"/fuzz/corpus
 
