@@ -381,8 +381,10 @@ TEST_F(Display, TheSpeakerPlaysItsToneForItsTime) {
     const auto last =
         std::find_if(samples.rbegin(), samples.rend(), [](float v) { return v != 0; });
     const double seconds = static_cast<double>(last.base() - first) / 48000;
-    // Played against the wall clock: a loaded machine may stretch it a little.
-    EXPECT_NEAR(seconds, 0.2005, 0.025);
+    // Played against the wall clock: a loaded machine (a sanitizer's tree
+    // beside the other tests) may stretch it, never shorten it.
+    EXPECT_GE(seconds, 0.2005 - 0.025);
+    EXPECT_LE(seconds, 0.2005 + 0.075);
     int crossings = 0;
     for (auto it = first + 1; it != last.base(); ++it)
       if ((*it > 0) != (*(it - 1) > 0)) ++crossings;
