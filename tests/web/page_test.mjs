@@ -454,10 +454,12 @@ test('keys', async () => {
 });
 
 test('options and shapes', async () => {
-  // One context for them all: none of them keeps anything.
-  const within = await chromium.browser.createBrowserContext();
+  // The headless runs first: they hold up this process, and with it the
+  // browser's connection, for as long as they run.
   const ega = headless('options.txt', path.join(work, 'ega'), { args: ['--adapter', 'ega'] });
   const greek = headless('options.txt', path.join(work, 'greek'), { args: ['--', '/GR'] });
+  // One context for them all: none of them keeps anything.
+  const within = await chromium.browser.createBrowserContext();
   for (const [query, want] of [['?adapter=ega', ega], ['?args=/GR', greek]]) {
     const { page, problems, close } = await open({ width: 960, height: 760 }, { within });
     await page.goto(server.url + query);
