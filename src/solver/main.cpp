@@ -139,7 +139,7 @@ int main(int argc, char** argv) {
       std::fputs(solver::HelpText(cores).c_str(), stdout);
       return 0;
     case solver::CommandLine::Action::Version:
-      std::puts("quinta-solve 1.0.0");
+      std::puts("quinta-solve " QUINTA_VERSION);
       return 0;
     case solver::CommandLine::Action::Verify: {
       engine::Game game;
