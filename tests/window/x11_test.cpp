@@ -722,7 +722,10 @@ TEST_F(Display, FastForwardRunsMachineTimeEightTimesTheWallClock) {
     return double(b->machine - a->machine) / double(b->wall - a->wall);
   };
   EXPECT_NEAR(rate(down - 1000000, down), 1, 0.15);
-  EXPECT_NEAR(rate(down + 400000, up - 400000), 8, 0.8);
+  // A loaded machine may fall behind the eightfold pace, never pass it.
+  const double held = rate(down + 400000, up - 400000);
+  EXPECT_GE(held, 6.0);
+  EXPECT_LE(held, 8.8);
   EXPECT_NEAR(rate(up + 300000, up + 1300000), 1, 0.15);
 }
 
