@@ -405,12 +405,21 @@ TEST_F(Display, TheSoundDeviceClosesWhenTheSpeakerIsSilent) {
   for (int i = 0; i < 100 && !fs::exists(dir_ / "sound.raw"); ++i)
     std::this_thread::sleep_for(10ms);
   ASSERT_TRUE(fs::exists(dir_ / "sound.raw")) << Slurp(dir_ / "err.txt");
-  // Counted against the threads while it plays: a sanitizer may run one of
-  // its own beside them.
-  const int playing = Threads(c.pid);
+  // Counted against the threads while it plays (a sanitizer may run one of
+  // its own beside them): the most seen over the half second after the
+  // device made its file, then awaited to fall, as a loaded machine is slow.
+  int playing = 0;
+  for (int i = 0; i < 50; ++i) {
+    playing = std::max(playing, Threads(c.pid));
+    std::this_thread::sleep_for(10ms);
+  }
   EXPECT_GE(playing, 2) << "the device plays on a thread of its own";
-  std::this_thread::sleep_for(3000ms);
-  EXPECT_EQ(Threads(c.pid), playing - 1) << "the device is still open";
+  int after = playing;
+  for (int i = 0; i < 400 && after >= playing; ++i) {
+    std::this_thread::sleep_for(10ms);
+    after = Threads(c.pid);
+  }
+  EXPECT_EQ(after, playing - 1) << "the device is still open";
   EXPECT_EQ(c.Wait(), 0) << Slurp(dir_ / "err.txt");
 }
 
