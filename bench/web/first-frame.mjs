@@ -2,7 +2,8 @@
 // frame: each file's response, the page's first paint, the .wasm compiled,
 // the runtime up, the first frame; medians of fresh browser profiles.
 //
-//   node bench/web/first-frame.mjs PAGE_DIR [RUNS]
+//   QUINTA_NODE_PACKAGES=build/web-tree/packages node --import ./scripts/node-packages.mjs \
+//     bench/web/first-frame.mjs PAGE_DIR [RUNS]     (packages from make bench-web)
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { launch, serve } from '../../tests/web/browser.mjs';
