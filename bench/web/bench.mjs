@@ -139,8 +139,9 @@ async function measure(server) {
         await sleep(1000);
         idle = await cpuOver(page, pid, 20000);
         const packages = process.env.QUINTA_NODE_PACKAGES;
-        const from = packages ? path.join(path.resolve(packages), 'package.json') : import.meta.url;
-        const axe = createRequire(from).resolve('axe-core/axe.min.js', { paths: [path.join(root, 'tests', 'web')] });
+        // From where npm ci ran (the build tree), else beside the tests.
+        const from = path.join(packages ? path.resolve(packages) : path.join(root, 'tests', 'web'), 'package.json');
+        const axe = createRequire(from).resolve('axe-core/axe.min.js');
         await page.addScriptTag({ path: axe });
         audit = await page.evaluate(async () => {
           const r = await window.axe.run(document, {

@@ -136,7 +136,9 @@
     speakerOn = on !== 0;
     speakerHz = hz;
     if (audio === null) return;
-    const ahead = Math.max(0, atMs - performance.now());
+    // A tone the program reached late still starts in its place, within the
+    // latency kept for it.
+    const ahead = Math.max(-kLatency * 1000, atMs - performance.now());
     if (speakerOn && !muted) wake();
     schedule(audio.currentTime + ahead / 1000 + kLatency);
     if (!speakerOn) rest(ahead);

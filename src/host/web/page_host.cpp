@@ -194,7 +194,17 @@ void PageHost::Pace(machine::Machine& m) {
       offset_ = clock_ - static_cast<double>(m.Now());
     }
   } else if (ahead > 0) {
-    Yield(m, static_cast<int>(std::ceil((ahead + kSlackUs) / factor / 1000)));
+    // Nobody sees the machine between two frames: while it is silent, it
+    // wakes once a frame and catches up then, not twice (each wake costs the
+    // browser a task and the program an unwind).
+    double sleepUs = (ahead + kSlackUs) / factor;
+    if (!m.speakerOn() && factor == 1) {
+      // The yield presents first when a frame is due.
+      const double nextFrame =
+          wall - lastPresent_ >= kFrameUs ? kFrameUs : lastPresent_ + kFrameUs - wall;
+      sleepUs = std::max(sleepUs, nextFrame);
+    }
+    Yield(m, static_cast<int>(std::ceil(sleepUs / 1000)));
   } else if (wall - lastYield_ >= kFrameUs) {
     Yield(m, 0);
   }
