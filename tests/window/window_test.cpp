@@ -388,6 +388,41 @@ TEST_F(KeyboardTest, ChordsAndKeysWithoutCharacters) {
                              0x4737, 0x4700}));
 }
 
+// Every key of the pad, as the PC's BIOS gives it: with Num Lock its digit
+// under the pad's own scan code, without it the key it stands for, so that a
+// recording names what the game took.
+TEST_F(KeyboardTest, EveryKeypadKeyIsTheKeyItStandsFor) {
+  struct Pad {
+    SDL_Scancode code;
+    SDL_Keycode without;
+    const char* digit;
+    uint16_t withNumLock, withoutNumLock;  // 0: no key
+  };
+  const Pad pads[] = {
+      {SDL_SCANCODE_KP_7, SDLK_HOME, "7", 0x4737, 0x4700},
+      {SDL_SCANCODE_KP_8, SDLK_UP, "8", 0x4838, 0x4800},
+      {SDL_SCANCODE_KP_9, SDLK_PAGEUP, "9", 0x4939, 0x4900},
+      {SDL_SCANCODE_KP_4, SDLK_LEFT, "4", 0x4B34, 0x4B00},
+      {SDL_SCANCODE_KP_5, SDLK_KP_5, "5", 0x4C35, 0},
+      {SDL_SCANCODE_KP_6, SDLK_RIGHT, "6", 0x4D36, 0x4D00},
+      {SDL_SCANCODE_KP_1, SDLK_END, "1", 0x4F31, 0x4F00},
+      {SDL_SCANCODE_KP_2, SDLK_DOWN, "2", 0x5032, 0x5000},
+      {SDL_SCANCODE_KP_3, SDLK_PAGEDOWN, "3", 0x5133, 0x5100},
+      {SDL_SCANCODE_KP_0, SDLK_INSERT, "0", 0x5230, 0x5200},
+      {SDL_SCANCODE_KP_PERIOD, SDLK_DELETE, ".", 0x532E, 0x5300},
+  };
+  for (const Pad& p : pads) {
+    Feed({KeyEvent(p.code, SDLK_KP_0, KMOD_NUM), TextEvent(p.digit)});
+    Feed({KeyEvent(p.code, p.without, 0)});
+    KeyList want{p.withNumLock};
+    if (p.withoutNumLock != 0) want.push_back(p.withoutNumLock);
+    EXPECT_EQ(Keys(), want) << "the pad's " << p.digit;
+  }
+  Feed({KeyEvent(SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, KMOD_NUM)});
+  Feed({KeyEvent(SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, 0)});
+  EXPECT_EQ(Keys(), (KeyList{0x1C0D, 0x1C0D})) << "the pad's Enter";
+}
+
 TEST_F(KeyboardTest, HostKeysAndBreakGiveNoKey) {
   int fullscreen = 0;
   kb.onFullscreen = [&] { ++fullscreen; };
