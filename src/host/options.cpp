@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "host/clock.h"
+#include "util/edits.h"
 #include "util/printable.h"
 
 namespace quinta::host {
@@ -203,21 +204,6 @@ std::vector<std::string> SplitArguments(int argc, char** argv, Options& o,
   return hostArgs;
 }
 
-size_t Edits(std::string_view a, std::string_view b) {
-  std::vector<size_t> row(b.size() + 1);
-  for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
-  for (size_t i = 1; i <= a.size(); ++i) {
-    size_t diagonal = row[0];
-    row[0] = i;
-    for (size_t j = 1; j <= b.size(); ++j) {
-      const size_t up = row[j];
-      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
-      diagonal = up;
-    }
-  }
-  return row[b.size()];
-}
-
 // The option a mistyped word most likely meant: one that starts with what
 // was typed (-v: --version), else the one fewest edits away.
 std::string Nearest(std::string_view typed, const std::vector<std::string>& names) {
@@ -229,7 +215,7 @@ std::string Nearest(std::string_view typed, const std::vector<std::string>& name
   for (const auto& n : names) {
     const std::string_view name = std::string_view(n).substr(2);
     if (!bare.empty() && name.rfind(bare, 0) == 0) return n;
-    const size_t e = Edits(bare, name);
+    const size_t e = util::Edits(bare, name);
     if (e < bestEdits) {
       bestEdits = e;
       best = n;

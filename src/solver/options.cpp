@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "util/edits.h"
 #include "util/printable.h"
 
 namespace solver {
@@ -46,22 +47,7 @@ bool Seconds(std::string_view s, double& value) {
          value <= kMostSeconds;
 }
 
-size_t Distance(std::string_view a, std::string_view b) {
-  std::vector<size_t> row(b.size() + 1);
-  for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
-  for (size_t i = 1; i <= a.size(); ++i) {
-    size_t diagonal = row[0];
-    row[0] = i;
-    for (size_t j = 1; j <= b.size(); ++j) {
-      const size_t up = row[j];
-      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
-      diagonal = up;
-    }
-  }
-  return row[b.size()];
-}
-
-struct Spec {
+struct OptionRow {
   const char* name;  // without its dashes
   char letter;       // 0: none
   bool takesValue;
@@ -70,7 +56,8 @@ struct Spec {
 };
 
 template <class T>
-Spec Whole(const char* name, char letter, uint64_t least, uint64_t most, T RunOptions::*field) {
+OptionRow Whole(const char* name, char letter, uint64_t least, uint64_t most,
+                T RunOptions::*field) {
   return {name, letter, true, [=](std::string_view v, CommandLine& c, std::string& why) {
             uint64_t n = 0;
             if (!WholeNumber(v, most, n) || n < least) {
@@ -83,8 +70,8 @@ Spec Whole(const char* name, char letter, uint64_t least, uint64_t most, T RunOp
           }};
 }
 
-std::vector<Spec> Specs() {
-  std::vector<Spec> s;
+std::vector<OptionRow> Rows() {
+  std::vector<OptionRow> s;
   auto text = [](std::string CommandLine::*field) {
     return [=](std::string_view v, CommandLine& c, std::string& why) {
       if (v.empty()) {
@@ -158,17 +145,18 @@ std::vector<Spec> Specs() {
   return s;
 }
 
-std::string Nearest(std::string_view typed, const std::vector<Spec>& specs) {
+std::string Nearest(std::string_view typed, const std::vector<OptionRow>& rows) {
   std::string_view bare = typed;
   while (!bare.empty() && bare.front() == '-') bare.remove_prefix(1);
   if (const size_t eq = bare.find('='); eq != std::string_view::npos) bare = bare.substr(0, eq);
-  const Spec* best = &specs.front();
+  const OptionRow* best = &rows.front();
   size_t distance = SIZE_MAX;
-  for (const Spec& s : specs) {
+  for (const OptionRow& s : rows) {
     // A lone letter stands for an option it begins, one without a value
     // first: a stray -v asks for the version more often than it verifies.
-    const size_t d = bare.size() == 1 && s.name[0] == bare[0] ? (s.takesValue ? 1 : 0)
-                                                              : Distance(bare, s.name) + 1;
+    const size_t d = bare.size() == 1 && s.name[0] == bare[0]
+                         ? (s.takesValue ? 1 : 0)
+                         : quinta::util::Edits(bare, s.name) + 1;
     if (d < distance) {
       distance = d;
       best = &s;
@@ -180,13 +168,13 @@ std::string Nearest(std::string_view typed, const std::vector<Spec>& specs) {
 }  // namespace
 
 bool ParseCommandLine(int argc, const char* const* argv, CommandLine& out, std::string& error) {
-  const std::vector<Spec> specs = Specs();
+  const std::vector<OptionRow> rows = Rows();
   CommandLine c;
   c.run.threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   bool help = false, version = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
-    const Spec* spec = nullptr;
+    const OptionRow* row = nullptr;
     std::string shown;
     std::optional<std::string_view> value;
     if (arg.size() > 2 && arg.substr(0, 2) == "--") {
@@ -195,17 +183,17 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& out, std::
         value = name.substr(eq + 1);
         name = name.substr(0, eq);
       }
-      for (const Spec& s : specs) {
-        if (name == s.name) spec = &s;
+      for (const OptionRow& s : rows) {
+        if (name == s.name) row = &s;
       }
       shown = "--" + std::string(name);
     } else if (arg.size() >= 2 && arg[0] == '-' && arg[1] != '-') {
-      for (const Spec& s : specs) {
-        if (s.letter == arg[1]) spec = &s;
+      for (const OptionRow& s : rows) {
+        if (s.letter == arg[1]) row = &s;
       }
-      if (spec != nullptr && arg.size() > 2) {
-        if (!spec->takesValue)
-          spec = nullptr;  // -qx is no option
+      if (row != nullptr && arg.size() > 2) {
+        if (!row->takesValue)
+          row = nullptr;  // -qx is no option
         else
           value = arg.substr(2);
       }
@@ -214,23 +202,23 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& out, std::
       error = "unexpected " + Quoted(arg) + ": this program takes options only; see --help";
       return false;
     }
-    if (spec == nullptr) {
-      error = "no option " + Quoted(arg) + "; see --help (nearest: " + Nearest(arg, specs) + ")";
+    if (row == nullptr) {
+      error = "no option " + Quoted(arg) + "; see --help (nearest: " + Nearest(arg, rows) + ")";
       return false;
     }
-    if (spec->takesValue && !value) {
+    if (row->takesValue && !value) {
       if (i + 1 >= argc) {
         error = shown + " wants a value; see --help";
         return false;
       }
       value = argv[++i];
-    } else if (!spec->takesValue && value) {
+    } else if (!row->takesValue && value) {
       error = shown + " takes no value; see --help";
       return false;
     }
     std::string why;
-    if (!spec->take(value.value_or(""), c, why)) {
-      error = "--" + std::string(spec->name) + " " + why;
+    if (!row->take(value.value_or(""), c, why)) {
+      error = "--" + std::string(row->name) + " " + why;
       return false;
     }
     help |= c.action == CommandLine::Action::Help;
