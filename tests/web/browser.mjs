@@ -79,12 +79,13 @@ export async function launch() {
   };
 }
 
-// The canvas as RGB bytes at its own size.
+// The canvas as RGB bytes at its own size, as the page draws it.
 export async function canvasPicture(page) {
-  const { width, height, data } = await page.evaluate(() => {
-    const c = document.getElementById('screen');
-    const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
-    const rgb = new Uint8Array(c.width * c.height * 3);
+  const { width, height, data } = await page.evaluate(async () => {
+    const image = await window.quinta?.picture();
+    if (!image) return { width: 0, height: 0, data: '' };
+    const d = image.data;
+    const rgb = new Uint8Array(image.width * image.height * 3);
     for (let i = 0, j = 0; i < d.length; i += 4, j += 3) {
       rgb[j] = d[i];
       rgb[j + 1] = d[i + 1];
@@ -94,7 +95,7 @@ export async function canvasPicture(page) {
     for (let i = 0; i < rgb.length; i += 0x8000) {
       s += String.fromCharCode.apply(null, rgb.subarray(i, i + 0x8000));
     }
-    return { width: c.width, height: c.height, data: btoa(s) };
+    return { width: image.width, height: image.height, data: btoa(s) };
   });
   return { width, height, rgb: Buffer.from(data, 'base64') };
 }

@@ -120,18 +120,33 @@ const chromium = await launch();
 const pageFiles = ['/', '/index.html', '/page.js', '/page.css', '/quinta.js', '/quinta.wasm', '/QUINTA.PCZ',
   '/QUINTA.PFT', '/sw.js', '/manifest.webmanifest', '/icon.svg', '/icon-32.png', '/icon-192.png', '/icon-512.png'];
 
+// Chromium may refuse a new page while a closed context's targets (its
+// drawing worker's among them) are still going ("Session with given id not
+// found"): it is asked once more then.
+async function newPage(owner) {
+  try {
+    return await owner.newPage();
+  } catch (e) {
+    if (!/Session with given id not found/.test(e.message)) throw e;
+    await sleep(200);
+    return owner.newPage();
+  }
+}
+
 // A page in a browser context of its own (its own storage and service
 // worker); errors of the page and requests outside its folder are kept.
 async function open(viewport, { context = true, within = null } = {}) {
   const ctx = within === null && context ? await chromium.browser.createBrowserContext() : null;
-  const page = await (within ?? ctx ?? chromium.browser).newPage();
+  const page = await newPage(within ?? ctx ?? chromium.browser);
   const problems = [];
   page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
   page.on('console', (m) => {
     if (m.type() === 'error') problems.push(`console error: ${m.text()}`);
   });
   page.on('request', (r) => {
-    if (!r.url().startsWith(server.url) && !r.url().startsWith('data:')) {
+    // The drawing worker's code is a blob of the page's own making.
+    if (!r.url().startsWith(server.url) && !r.url().startsWith('data:') &&
+        !r.url().startsWith('blob:' + server.url)) {
       problems.push(`a request outside the page's folder: ${r.url()}`);
     }
   });
@@ -154,6 +169,7 @@ test('desktop', async () => {
   // First visit: the script, with the fast-forward key held for speed.
   await page.goto(server.url + '?script=first.txt');
   await until('the program', () => page.evaluate(() => window.quinta?.started === true));
+  assert.equal(await page.evaluate(() => window.quinta.drawsIn()), 'worker');
   await page.keyboard.down('Alt');
   await page.keyboard.down('F12');
   await until('the end of the first visit', () => page.evaluate(() => window.quinta.exitStatus !== null), 60000);
@@ -359,7 +375,12 @@ test('offline', async () => {
     if (names.length !== 1) return false;
     return (await (await caches.open(names[0])).keys()).length >= 13;
   }));
-  await page.setOfflineMode(true);
+  // On the page's own session: a drawing worker's takes no network conditions.
+  const network = await page.createCDPSession();
+  const offline = (yes) => network.send('Network.emulateNetworkConditions',
+    { offline: yes, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
+  await network.send('Network.enable');
+  await offline(true);
   await page.reload();
   await startPicture(page);
   await page.keyboard.press('Enter');
@@ -368,7 +389,8 @@ test('offline', async () => {
   await until('the board', async () => (await canvasPicture(page)).height === 350 &&
     (await page.evaluate(() => window.quinta.started)));
   await showing(page, phoneShots(), 'board');
-  await page.setOfflineMode(false);
+  await offline(false);
+  await network.detach();
   assert.deepEqual(problems, []);
   await close();
 });
@@ -396,10 +418,12 @@ test('installable', async () => {
   await close();
 });
 
-test('storage refused', async () => {
+test('storage refused, no OffscreenCanvas', async () => {
   const { page, problems, close } = await open({ width: 960, height: 760 });
-  // As a browser that refuses the page its storage: the open fails later.
+  // As a browser that refuses the page its storage (the open fails later)
+  // and has no OffscreenCanvas (the page draws on its own thread).
   await page.evaluateOnNewDocument(() => {
+    delete window.OffscreenCanvas;
     IDBFactory.prototype.open = function () {
       const request = {};
       setTimeout(() => request.onerror?.({ target: request, preventDefault() {} }), 0);
@@ -411,6 +435,7 @@ test('storage refused', async () => {
   for (let i = 0; i < 5; ++i) await page.keyboard.press('Enter'), await sleep(400);
   await showing(page, phoneShots(), 'board');
   assert.match(await page.$eval('#status', (s) => s.textContent), /scores will not be kept/);
+  assert.equal(await page.evaluate(() => window.quinta.drawsIn()), 'page');
   assert.deepEqual(problems, []);
   await close();
 });

@@ -29,22 +29,83 @@
   new ResizeObserver(fit).observe(stage);
   fit();
 
-  const context = canvas.getContext('2d', { alpha: false });
   // When each picture size was first shown, in ms from the navigation.
   const firstShown = {};
-  // rgba: the program's whole picture; rows [from, to) changed.
-  function present(rgba, w, h, from, to) {
-    if (!(w + 'x' + h in firstShown)) {
+  const size = { w: 0, h: 0 };
+  // --- the picture's pixels: drawn in a worker where the browser has an
+  // OffscreenCanvas, so that the colour cycling's sixty frames a second
+  // cost the page's own thread no painting; else here ---
+  // The drawing end: keeps the indices and turns them into colours.
+  function drawing(scope) {
+    'use strict';
+    let g = null, image = null, pixels = null, w = 0, h = 0;
+    const colours = new Uint32Array(256);
+    scope.onmessage = ({ data: m }) => {
+      if (m.canvas) {
+        g = m.canvas.getContext('2d', { alpha: false });
+      } else if (m.rows) {
+        const sized = m.w !== w || m.h !== h;
+        if (sized) {
+          w = m.w;
+          h = m.h;
+          g.canvas.width = w;
+          g.canvas.height = h;
+          image = new ImageData(w, h);
+          pixels = new Uint32Array(image.data.buffer);
+        }
+        // RGBA in memory order, as every browser's machine is little-endian.
+        const c = m.colours;
+        for (let i = 0; i < 256; ++i) colours[i] = 0xff000000 | (c[3 * i + 2] << 16) | (c[3 * i + 1] << 8) | c[3 * i];
+        const rows = m.rows, at = m.from * w;
+        for (let i = 0; i < rows.length; ++i) pixels[at + i] = colours[rows[i]];
+        g.putImageData(image, 0, 0, 0, m.from, w, m.to - m.from);
+        if (sized) scope.postMessage({ shown: w + 'x' + h });
+      } else if ('read' in m) {
+        scope.postMessage({ read: m.read, image: w === 0 ? null : g.getImageData(0, 0, w, h) });
+      }
+    };
+  }
+  const replies = new Map();
+  let reads = 0, send = null, drawsIn = 'worker';
+  function answer({ data: r }) {
+    if (r.shown) {
       if (Object.keys(firstShown).length === 0) setTimeout(() => page.keepFiles(), 1000);
-      firstShown[w + 'x' + h] = performance.now();
+      firstShown[r.shown] ??= performance.now();
+    } else {
+      replies.get(r.read)(r.image);
+      replies.delete(r.read);
     }
-    if (canvas.width !== w || canvas.height !== h) {
-      canvas.width = w;
-      canvas.height = h;
-      from = 0;
-      to = h;
-    }
-    context.putImageData(new ImageData(rgba, w, h), 0, 0, 0, from, w, to - from);
+  }
+  try {
+    if (typeof canvas.transferControlToOffscreen !== 'function' || typeof Worker !== 'function' ||
+        !new OffscreenCanvas(1, 1).getContext('2d')) throw new Error('no OffscreenCanvas');
+    const code = URL.createObjectURL(new Blob([`(${drawing})(self);`], { type: 'text/javascript' }));
+    const worker = new Worker(code);
+    worker.onmessage = answer;
+    const offscreen = canvas.transferControlToOffscreen();
+    worker.postMessage({ canvas: offscreen }, [offscreen]);
+    send = (m, transfer) => worker.postMessage(m, transfer);
+  } catch (e) {
+    drawsIn = 'page';
+    const here = { postMessage: (r) => answer({ data: r }) };
+    drawing(here);
+    here.onmessage({ data: { canvas } });
+    send = (m) => here.onmessage({ data: m });
+  }
+  // The picture as the canvas shows it (ImageData, or null before the first).
+  function picture() {
+    return new Promise((resolve) => {
+      replies.set(++reads, resolve);
+      send({ read: reads });
+    });
+  }
+  // Rows [from, to) of the program's picture changed: their indices, and
+  // the 256 RGB colours of the picture.
+  function present(rows, colours, w, h, from, to) {
+    size.w = w;
+    size.h = h;
+    const copy = { rows: rows.slice(), colours: colours.slice(), w, h, from, to };
+    send(copy, [copy.rows.buffer, copy.colours.buffer]);
     if (loupe.shown) loupe.draw();
   }
   // The program draws its own hand on the board; elsewhere the system's shows.
@@ -65,7 +126,7 @@
 
   // The picture as the player sees it: 4:3, each pixel a whole block.
   function pictureAsSeen() {
-    const w = Math.max(640, canvas.width), h = w * 3 / 4;
+    const w = Math.max(640, size.w), h = w * 3 / 4;
     const c = document.createElement('canvas');
     c.width = w;
     c.height = h;
@@ -268,7 +329,7 @@
     draw() {
       const r = canvas.getBoundingClientRect();
       const e = this.element, size = e.width, zoom = 3;
-      const sx = canvas.width / r.width, sy = canvas.height / r.height;
+      const sx = size.w / r.width, sy = size.h / r.height;
       const w = size / zoom, h = size / zoom;
       const g = e.getContext('2d', { alpha: false });
       g.imageSmoothingEnabled = false;
@@ -432,12 +493,15 @@
       page.saves++;
       showScores();
     },
+    picture,
+    drawsIn: () => drawsIn,
     // A script's shot: the canvas as it shows the frame the file holds.
     shot(name) {
-      page.shots[name] = context.getImageData(0, 0, canvas.width, canvas.height);
+      picture().then((image) => { page.shots[name] = image; });
     },
     ended(code) {
-      page.exitStatus = code;
+      // Once every shot asked for is in.
+      picture().then(() => { page.exitStatus = code; });
       say(code === 0 ? 'The game has ended: reload the page to play again.'
                      : 'The game has ended (status ' + code + ').');
     },

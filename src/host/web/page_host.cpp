@@ -39,8 +39,10 @@ constexpr const char* kHand[16] = {
 PageHost* g_host = nullptr;
 
 // clang-format off
-EM_JS(void, page_present, (const uint8_t* rgba, int w, int h, int from, int to), {
-  Module.page.present(new Uint8ClampedArray(HEAPU8.buffer, rgba, w * h * 4), w, h, from, to);
+// Rows [from, to) of the indices, and the 256 RGB colours they show.
+EM_JS(void, page_present, (const uint8_t* index, const uint8_t* colours, int w, int h, int from, int to), {
+  Module.page.present(HEAPU8.subarray(index + from * w, index + to * w),
+                      HEAPU8.subarray(colours, colours + 768), w, h, from, to);
 });
 EM_JS(void, page_pointer, (int hidden), {
   Module.page.pointer(hidden !== 0);
@@ -274,7 +276,8 @@ void PageHost::Present(machine::Machine& m) {
 void PageHost::Show(bool whole) {
   const CanvasImage::Rows rows = canvas_.Update(frame_, whole);
   if (rows.from < rows.to)
-    page_present(canvas_.Rgba(), canvas_.Width(), canvas_.Height(), rows.from, rows.to);
+    page_present(canvas_.Indices(), canvas_.Colours(), canvas_.Width(), canvas_.Height(), rows.from,
+                 rows.to);
 }
 
 // The system pointer shows wherever the program draws no hand of its own.
@@ -324,7 +327,6 @@ CanvasImage::Rows CanvasImage::Update(const machine::IndexedPicture& p, bool who
   if (p.width != w_ || p.height != h_) {
     w_ = p.width, h_ = p.height;
     index_.assign(n, 0);
-    rgba_.assign(n * 4, 255);
     used_.assign(static_cast<size_t>(h_), {});
     whole = true;
   }
@@ -348,11 +350,6 @@ CanvasImage::Rows CanvasImage::Update(const machine::IndexedPicture& p, bool who
     dirty = dirty || (used[0] & changed[0]) != 0 || (used[1] & changed[1]) != 0 ||
             (used[2] & changed[2]) != 0 || (used[3] & changed[3]) != 0;
     if (!dirty) continue;
-    uint8_t* out = &rgba_[at * 4];
-    for (size_t x = 0; x < w; ++x, out += 4) {
-      const auto& c = colours_[index_[at + x]];
-      out[0] = c[0], out[1] = c[1], out[2] = c[2];
-    }
     rows.from = std::min(rows.from, y);
     rows.to = y + 1;
   }

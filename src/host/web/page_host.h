@@ -17,9 +17,10 @@
 
 namespace quinta::host::web {
 
-// The canvas's RGBA picture, kept between frames so that a new frame costs
-// only the rows whose indices, or the colours those indices show, changed:
-// the start picture's colour cycling changes colours, not pixels.
+// The indexed picture the canvas shows, kept between frames so that a new
+// frame hands over only the rows whose indices, or the colours those
+// indices show, changed: the start picture's colour cycling changes
+// colours, not pixels. The page turns indices into colours where it draws.
 class CanvasImage {
  public:
   // The rows [from, to) that now differ from what the canvas shows; all of
@@ -28,13 +29,14 @@ class CanvasImage {
     int from = 0, to = 0;
   };
   Rows Update(const machine::IndexedPicture& p, bool whole);
-  const uint8_t* Rgba() const { return rgba_.data(); }
+  const uint8_t* Indices() const { return index_.data(); }
+  const uint8_t* Colours() const { return colours_[0].data(); }
   int Width() const { return w_; }
   int Height() const { return h_; }
 
  private:
   int w_ = 0, h_ = 0;
-  std::vector<uint8_t> index_, rgba_;
+  std::vector<uint8_t> index_;
   std::array<std::array<uint8_t, 3>, 256> colours_{};
   std::vector<std::array<uint64_t, 4>> used_;  // the indices in each row
 };
