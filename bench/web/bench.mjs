@@ -60,7 +60,9 @@ async function start(command, args, portFrom) {
   };
 }
 
-// CPU time of a process and each of its children, in seconds, by pid.
+// CPU time of a process and each of its children, in seconds, by pid:
+// the sum of its threads' run time, to the nanosecond (the ticks of
+// /proc/PID/stat are 10 ms, a tenth of the figure looked for in 20 s).
 function treeCpu(pid) {
   const stats = [];
   for (const name of fs.readdirSync('/proc')) {
@@ -68,9 +70,18 @@ function treeCpu(pid) {
     try {
       const s = fs.readFileSync(`/proc/${name}/stat`, 'utf8');
       const f = s.slice(s.lastIndexOf(')') + 2).split(' ');
-      stats.push({ pid: Number(name), ppid: Number(f[1]), ticks: Number(f[11]) + Number(f[12]) });
+      stats.push({ pid: Number(name), ppid: Number(f[1]) });
     } catch { /* gone */ }
   }
+  const runTime = (p) => {
+    let ns = 0;
+    for (const t of fs.readdirSync(`/proc/${p}/task`)) {
+      try {
+        ns += Number(fs.readFileSync(`/proc/${p}/task/${t}/schedstat`, 'utf8').split(' ')[0]);
+      } catch { /* gone */ }
+    }
+    return ns / 1e9;
+  };
   const inTree = new Set([pid]);
   for (let grown = true; grown;) {
     grown = false;
@@ -78,7 +89,13 @@ function treeCpu(pid) {
       if (!inTree.has(p.pid) && inTree.has(p.ppid)) inTree.add(p.pid), grown = true;
     }
   }
-  return new Map(stats.filter((p) => inTree.has(p.pid)).map((p) => [p.pid, p.ticks / 100]));
+  const times = new Map();
+  for (const p of inTree) {
+    try {
+      times.set(p, runTime(p));
+    } catch { /* gone */ }
+  }
+  return times;
 }
 // What the tree spent between two looks: a process that ended meanwhile
 // takes its time with it, a new one counts whole.
@@ -107,11 +124,33 @@ async function cpuOver(page, pid, ms) {
   return { main: (100 * (b.task - a.task)) / (b.at - a.at), tree: (100 * spent(a.tree, b.tree)) / (b.at - a.at) };
 }
 
+// A fresh browser has work of its own in its first half minute (about a
+// fifth of a second of CPU near 30 s, an empty tab's browser too): a
+// waiting page is measured after it, over 30 s, beside an empty tab
+// measured the same way.
+const kSettledMs = 40000;
+const kIdleMs = 30000;
+
+async function emptyTab() {
+  const chromium = await launch();
+  try {
+    const launched = Date.now();
+    const page = await chromium.browser.newPage();
+    await page.setViewport({ width: 960, height: 760 });
+    await page.goto('about:blank');
+    await sleep(launched + kSettledMs - Date.now());
+    return await cpuOver(page, chromium.browser.process().pid, kIdleMs);
+  } finally {
+    await chromium.close();
+  }
+}
+
 async function measure(server) {
   const cold = [], warm = [];
   let bytes = 0, audit = null, picture = null, idle = null;
   for (let i = 0; i < runs; ++i) {
     const chromium = await launch();
+    const launched = Date.now();
     try {
       const pid = chromium.browser.process().pid;
       const before = server.counter.bytes;
@@ -136,8 +175,8 @@ async function measure(server) {
           await page.keyboard.press('Enter');
           await sleep(1500);
         }
-        await sleep(1000);
-        idle = await cpuOver(page, pid, 20000);
+        await sleep(Math.max(1000, launched + kSettledMs - Date.now()));
+        idle = await cpuOver(page, pid, kIdleMs);
         const packages = process.env.QUINTA_NODE_PACKAGES;
         // From where npm ci ran (the build tree), else beside the tests.
         const from = path.join(packages ? path.resolve(packages) : path.join(root, 'tests', 'web'), 'package.json');
@@ -173,18 +212,21 @@ for (const [name, dir, serve] of pages) {
   }
 }
 
+const empty = await emptyTab();
+
 const ms = (v) => `${median(v).toFixed(0)} ms (${Math.min(...v).toFixed(0)} to ${Math.max(...v).toFixed(0)})`;
 const rows = [
   ['first frame, cold first visit (median of 5)', (r) => ms(r.cold)],
   ['first frame, warm visit (median of 5)', (r) => ms(r.warm)],
   ['start picture, main thread', (r) => `${r.picture.main.toFixed(2)} % of a core`],
   ['start picture, whole browser', (r) => `${r.picture.tree.toFixed(2)} %`],
-  ['board waiting, main thread (20 s)', (r) => `${r.idle.main.toFixed(2)} %`],
-  ['board waiting, whole browser (20 s)', (r) => `${r.idle.tree.toFixed(2)} %`],
+  ['board waiting, main thread (30 s)', (r) => `${r.idle.main.toFixed(2)} %`],
+  ['board waiting, whole browser (30 s)', (r) => `${r.idle.tree.toFixed(2)} %`],
   ['bytes on the wire, whole first visit', (r) => `${(r.bytes / 1024).toFixed(0)} KiB`],
   ['axe-core audit: violations (nodes) / rules passed', (r) => `${r.audit.violations} (${r.audit.nodes}) / ${r.audit.passes}`],
 ];
 const width = Math.max(...rows.map(([label]) => label.length));
 console.log(`${''.padEnd(width)}  ${results.map((r) => r.name.padEnd(28)).join('')}`);
 for (const [label, show] of rows) console.log(`${label.padEnd(width)}  ${results.map((r) => show(r).padEnd(28)).join('')}`);
+console.log(`${'an empty tab, whole browser (the same 30 s)'.padEnd(width)}  ${empty.tree.toFixed(2)} %`);
 console.log(`(headless Chromium on the loopback, ${new Date().toISOString().slice(0, 10)}; the cold visits each in a fresh profile)`);
