@@ -68,10 +68,17 @@ bool Held(const fs::path& table) {
   return held;
 }
 
-int ExitStatus(pid_t pid) {
+// How a game ended: "status N", "signal N".
+std::string Ended(int status) {
+  if (WIFEXITED(status)) return "status " + std::to_string(WEXITSTATUS(status));
+  if (WIFSIGNALED(status)) return "signal " + std::to_string(WTERMSIG(status));
+  return "?";
+}
+
+std::string ExitStatus(pid_t pid) {
   int status = 0;
-  if (::waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  if (::waitpid(pid, &status, 0) != pid) return "not waited for";
+  return Ended(status);
 }
 
 TEST(LockWait, AGameStoppedWhileItSavesLosesNoEntryOfEither) {
@@ -88,9 +95,14 @@ TEST(LockWait, AGameStoppedWhileItSavesLosesNoEntryOfEither) {
     while (!Held(table) && std::chrono::steady_clock::now() < until) {
     }
     ::kill(first, SIGSTOP);
+    // The signal may land some instructions later: the lock is looked at
+    // again only once the game has stopped.
+    int stopped = 0;
+    ASSERT_EQ(::waitpid(first, &stopped, WUNTRACED), first);
+    ASSERT_TRUE(WIFSTOPPED(stopped));
     if (!Held(table)) {  // stopped past its hold: once more
       ::kill(first, SIGCONT);
-      ASSERT_EQ(ExitStatus(first), 0);
+      ASSERT_EQ(ExitStatus(first), "status 0");
       quinta::testing::Spit(table, std::string(360, '\0'));
       first = -1;
     }
@@ -101,10 +113,14 @@ TEST(LockWait, AGameStoppedWhileItSavesLosesNoEntryOfEither) {
   ASSERT_GT(second, 0);
   // Past the 10 s after which the wait once went on without the lock.
   std::this_thread::sleep_for(12s);
-  EXPECT_EQ(::waitpid(second, nullptr, WNOHANG), 0) << "the second game did not wait";
+  int early = 0;
+  const bool ended = ::waitpid(second, &early, WNOHANG) == second;
+  EXPECT_FALSE(ended) << "the second game did not wait: it ended with " << Ended(early);
   ::kill(first, SIGCONT);
-  EXPECT_EQ(ExitStatus(first), 0);
-  EXPECT_EQ(ExitStatus(second), 0);
+  EXPECT_EQ(ExitStatus(first), "status 0");
+  if (!ended) {
+    EXPECT_EQ(ExitStatus(second), "status 0");
+  }
 
   const std::string after = quinta::testing::Slurp(table);
   ASSERT_EQ(after.size(), 360u);
