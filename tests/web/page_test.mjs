@@ -329,7 +329,20 @@ async function phone(width, height) {
   await showing(page, want, 'rules2');
   await key('Enter');
   await showing(page, want, 'board');
-  await tapAt(173, 94);
+  // The first point by a finger held down: the magnifier shows the picture
+  // under it (the board's blue and its lines), and the lift plays the point.
+  await page.touchscreen.touchStart(...await pointOf(page, 173, 94));
+  await sleep(300);
+  const loupe = await page.$eval('#loupe', (l) => {
+    const d = l.getContext('2d').getImageData(0, 0, l.width, l.height).data;
+    const colours = new Set();
+    for (let i = 0; i < d.length; i += 4) colours.add((d[i] << 16) | (d[i + 1] << 8) | d[i + 2]);
+    return { shown: l.classList.contains('shown'), colours: [...colours] };
+  });
+  assert.ok(loupe.shown, 'no magnifier under the finger');
+  assert.ok(loupe.colours.includes(0x0000aa) && loupe.colours.length >= 3,
+    `the magnifier shows ${loupe.colours.map((c) => c.toString(16)).join(', ')}, not the board`);
+  await page.touchscreen.touchEnd();
   await showing(page, want, 'line1');
   await tapAt(173, 256);
   await showing(page, want, 'line2');

@@ -31,7 +31,8 @@
 
   // When each picture size was first shown, in ms from the navigation.
   const firstShown = {};
-  const size = { w: 0, h: 0 };
+  // The size of the picture last handed over: the canvas on the page learns it later.
+  const drawn = { w: 0, h: 0 };
   // --- the picture's pixels: drawn in a worker where the browser has an
   // OffscreenCanvas, so that the colour cycling's sixty frames a second
   // cost the page's own thread no painting; else here ---
@@ -102,11 +103,10 @@
   // Rows [from, to) of the program's picture changed: their indices, and
   // the 256 RGB colours of the picture.
   function present(rows, colours, w, h, from, to) {
-    size.w = w;
-    size.h = h;
+    drawn.w = w;
+    drawn.h = h;
     const copy = { rows: rows.slice(), colours: colours.slice(), w, h, from, to };
     send(copy, [copy.rows.buffer, copy.colours.buffer]);
-    if (loupe.shown) loupe.draw();
   }
   // The program draws its own hand on the board; elsewhere the system's shows.
   function pointer(hidden) {
@@ -126,7 +126,7 @@
 
   // The picture as the player sees it: 4:3, each pixel a whole block.
   function pictureAsSeen() {
-    const w = Math.max(640, size.w), h = w * 3 / 4;
+    const w = Math.max(640, drawn.w), h = w * 3 / 4;
     const c = document.createElement('canvas');
     c.width = w;
     c.height = h;
@@ -321,15 +321,31 @@
   // A 15-pixel point under a finger: while the finger is down, the points
   // around it are shown three times as large above it, with the program's
   // hand following it; where it is lifted is clicked.
+  // It is drawn at every frame of the browser's while the finger is down:
+  // the picture on the page takes the worker's frames a moment after they
+  // are handed over.
   const loupe = {
     element: $('loupe'),
     shown: false,
     x: 0,
     y: 0,
+    show(yes) {
+      const was = this.shown;
+      this.shown = yes;
+      this.element.classList.toggle('shown', yes);
+      if (yes && !was) {
+        const frame = () => {
+          if (!this.shown) return;
+          this.draw();
+          requestAnimationFrame(frame);
+        };
+        frame();
+      }
+    },
     draw() {
       const r = canvas.getBoundingClientRect();
       const e = this.element, size = e.width, zoom = 3;
-      const sx = size.w / r.width, sy = size.h / r.height;
+      const sx = drawn.w / r.width, sy = drawn.h / r.height;
       const w = size / zoom, h = size / zoom;
       const g = e.getContext('2d', { alpha: false });
       g.imageSmoothingEnabled = false;
@@ -354,27 +370,20 @@
   canvas.addEventListener('touchstart', (e) => {
     e.preventDefault();
     follow(e);
-    loupe.shown = true;
-    loupe.element.classList.add('shown');
-    loupe.draw();
+    loupe.show(true);
   }, { passive: false });
   canvas.addEventListener('touchmove', (e) => {
     e.preventDefault();
     follow(e);
-    loupe.draw();
   }, { passive: false });
   canvas.addEventListener('touchend', (e) => {
     e.preventDefault();
     follow(e);
-    loupe.shown = false;
-    loupe.element.classList.remove('shown');
+    loupe.show(false);
     mouse('mousedown', loupe.x, loupe.y);
     mouse('mouseup', loupe.x, loupe.y);
   }, { passive: false });
-  canvas.addEventListener('touchcancel', () => {
-    loupe.shown = false;
-    loupe.element.classList.remove('shown');
-  });
+  canvas.addEventListener('touchcancel', () => loupe.show(false));
 
   // --- the panels: how to play and the high scores ---
   for (const [button, panel] of [['show-help', 'help'], ['show-scores', 'scores']]) {
