@@ -86,9 +86,7 @@ bool Nrpa::Stopped() {
   return stopped_;
 }
 
-Game Nrpa::Playout(const Policy& policy) {
-  Game g;
-  Position p = root_;
+int WeightedPlayout(Position p, const float* expWeight, Rng& rng, std::vector<Move>& moves) {
   MoveList list;
   float weights[kLines + kCells];
   for (;;) {
@@ -96,16 +94,21 @@ Game Nrpa::Playout(const Policy& policy) {
     if (list.size == 0) break;
     double sum = 0;
     for (int i = 0; i < list.size; ++i) {
-      weights[i] = policy.expWeight[list[i].code];
+      weights[i] = expWeight[list[i].code];
       sum += weights[i];
     }
-    double r = rng_.Unit() * sum;
+    double r = rng.Unit() * sum;
     int pick = 0;
     while (pick < list.size - 1 && (r -= weights[pick]) >= 0) ++pick;
     p.Play(list[pick]);
-    g.moves.push_back(list[pick]);
+    moves.push_back(list[pick]);
   }
-  g.score = p.Score();
+  return p.Score();
+}
+
+Game Nrpa::Playout(const Policy& policy) {
+  Game g;
+  g.score = WeightedPlayout(root_, policy.expWeight.data(), rng_, g.moves);
   ++playouts_;
   if (options_.onPlayout) options_.onPlayout();
   if (g.score > bestSeen_) {

@@ -45,6 +45,10 @@ int RandomPlayout(Position p, Rng& rng, std::vector<Move>* moves = nullptr);
 // Plays uniformly among every move the rules allow, a spare token on any
 // free cell included, until none is left.
 int RandomRulesPlayout(Position p, Rng& rng, std::vector<Move>* moves = nullptr);
+// A playout of the nested search: from p to the end, each move drawn among
+// the position's moves with a chance in proportion to expWeight[its code];
+// the moves are added to `moves`, the score returned.
+int WeightedPlayout(Position p, const float* expWeight, Rng& rng, std::vector<Move>& moves);
 
 struct NrpaOptions {
   int level = 3;

@@ -49,24 +49,7 @@ bool Searcher::Stopped() {
 
 Game Searcher::Playout(const Policy& policy) {
   Game g;
-  Position p = Position::Start();
-  MoveList list;
-  float weights[engine::kLines + engine::kCells];
-  for (;;) {
-    p.Moves(list);
-    if (list.size == 0) break;
-    double sum = 0;
-    for (int i = 0; i < list.size; ++i) {
-      weights[i] = policy.expWeight[list[i].code];
-      sum += weights[i];
-    }
-    double r = rng_.Unit() * sum;
-    int pick = 0;
-    while (pick < list.size - 1 && (r -= weights[pick]) >= 0) ++pick;
-    p.Play(list[pick]);
-    g.moves.push_back(list[pick]);
-  }
-  g.score = p.Score();
+  g.score = engine::WeightedPlayout(Position::Start(), policy.expWeight.data(), rng_, g.moves);
   ++since_;
   if (limits_.bestScore != nullptr && g.score > limits_.bestScore->load(std::memory_order_relaxed))
     limits_.better(g);
