@@ -452,7 +452,8 @@ Picture Machine::Frame() const {
 void Machine::IndexedFrame(IndexedPicture& p) const {
   p.width = ScreenWidth();
   p.height = ScreenHeight();
-  p.index.assign(static_cast<size_t>(p.width) * static_cast<size_t>(p.height), 0);
+  // Every mode below writes every pixel.
+  p.index.resize(static_cast<size_t>(p.width) * static_cast<size_t>(p.height));
   p.colours = {};
   uint8_t* index = p.index.data();
 

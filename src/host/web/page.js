@@ -39,12 +39,12 @@
   // The drawing end: keeps the indices and turns them into colours.
   function drawing(scope) {
     'use strict';
-    let g = null, image = null, pixels = null, w = 0, h = 0;
+    let g = null, image = null, pixels = null, index = null, w = 0, h = 0;
     const colours = new Uint32Array(256);
     scope.onmessage = ({ data: m }) => {
       if (m.canvas) {
         g = m.canvas.getContext('2d', { alpha: false });
-      } else if (m.rows) {
+      } else if (m.colours) {
         const sized = m.w !== w || m.h !== h;
         if (sized) {
           w = m.w;
@@ -53,12 +53,13 @@
           g.canvas.height = h;
           image = new ImageData(w, h);
           pixels = new Uint32Array(image.data.buffer);
+          index = new Uint8Array(w * h);
         }
+        index.set(m.rows, m.indexFrom * w);
         // RGBA in memory order, as every browser's machine is little-endian.
         const c = m.colours;
         for (let i = 0; i < 256; ++i) colours[i] = 0xff000000 | (c[3 * i + 2] << 16) | (c[3 * i + 1] << 8) | c[3 * i];
-        const rows = m.rows, at = m.from * w;
-        for (let i = 0; i < rows.length; ++i) pixels[at + i] = colours[rows[i]];
+        for (let i = m.from * w, end = m.to * w; i < end; ++i) pixels[i] = colours[index[i]];
         g.putImageData(image, 0, 0, 0, m.from, w, m.to - m.from);
         if (sized) scope.postMessage({ shown: w + 'x' + h });
       } else if ('read' in m) {
@@ -100,12 +101,13 @@
       send({ read: reads });
     });
   }
-  // Rows [from, to) of the program's picture changed: their indices, and
-  // the 256 RGB colours of the picture.
-  function present(rows, colours, w, h, from, to) {
+  // Rows [from, to) of the program's picture are to be drawn again with the
+  // 256 RGB colours; `rows` holds the new indices of the rows from
+  // indexFrom on (none while the colours cycle).
+  function present(rows, colours, w, h, from, to, indexFrom) {
     drawn.w = w;
     drawn.h = h;
-    const copy = { rows: rows.slice(), colours: colours.slice(), w, h, from, to };
+    const copy = { rows: rows.slice(), colours: colours.slice(), w, h, from, to, indexFrom };
     send(copy, [copy.rows.buffer, copy.colours.buffer]);
   }
   // The program draws its own hand on the board; elsewhere the system's shows.

@@ -39,10 +39,12 @@ constexpr const char* kHand[16] = {
 PageHost* g_host = nullptr;
 
 // clang-format off
-// Rows [from, to) of the indices, and the 256 RGB colours they show.
-EM_JS(void, page_present, (const uint8_t* index, const uint8_t* colours, int w, int h, int from, int to), {
-  Module.page.present(HEAPU8.subarray(index + from * w, index + to * w),
-                      HEAPU8.subarray(colours, colours + 768), w, h, from, to);
+// Rows [from, to) to draw again with the 256 RGB colours; of them, rows
+// [indexFrom, indexTo) have new indices (none when only colours changed).
+EM_JS(void, page_present, (const uint8_t* index, const uint8_t* colours, int w, int h, int from,
+                           int to, int indexFrom, int indexTo), {
+  Module.page.present(HEAPU8.subarray(index + indexFrom * w, index + Math.max(indexFrom, indexTo) * w),
+                      HEAPU8.subarray(colours, colours + 768), w, h, from, to, indexFrom);
 });
 EM_JS(void, page_pointer, (int hidden), {
   Module.page.pointer(hidden !== 0);
@@ -277,7 +279,7 @@ void PageHost::Show(bool whole) {
   const CanvasImage::Rows rows = canvas_.Update(frame_, whole);
   if (rows.from < rows.to)
     page_present(canvas_.Indices(), canvas_.Colours(), canvas_.Width(), canvas_.Height(), rows.from,
-                 rows.to);
+                 rows.to, rows.indexFrom, rows.indexTo);
 }
 
 // The system pointer shows wherever the program draws no hand of its own.
@@ -334,7 +336,7 @@ CanvasImage::Rows CanvasImage::Update(const machine::IndexedPicture& p, bool who
   for (int i = 0; i < 256; ++i)
     if (p.colours[i] != colours_[i]) changed[i >> 6] |= uint64_t{1} << (i & 63);
   colours_ = p.colours;
-  Rows rows{h_, 0};
+  Rows rows{h_, 0, h_, 0};
   const size_t w = static_cast<size_t>(w_);
   for (int y = 0; y < h_; ++y) {
     const size_t at = static_cast<size_t>(y) * w;
@@ -346,6 +348,8 @@ CanvasImage::Rows CanvasImage::Update(const machine::IndexedPicture& p, bool who
       for (size_t x = 0; x < w; ++x)
         used[index_[at + x] >> 6] |= uint64_t{1} << (index_[at + x] & 63);
       dirty = true;
+      rows.indexFrom = std::min(rows.indexFrom, y);
+      rows.indexTo = y + 1;
     }
     dirty = dirty || (used[0] & changed[0]) != 0 || (used[1] & changed[1]) != 0 ||
             (used[2] & changed[2]) != 0 || (used[3] & changed[3]) != 0;

@@ -23,10 +23,12 @@ namespace quinta::host::web {
 // colours, not pixels. The page turns indices into colours where it draws.
 class CanvasImage {
  public:
-  // The rows [from, to) that now differ from what the canvas shows; all of
-  // them when `whole` or when the size changed.
+  // The rows [from, to) that now differ from what the canvas shows, all of
+  // them when `whole` or when the size changed; of them, [indexFrom,
+  // indexTo) hold new indices (empty when only colours changed).
   struct Rows {
     int from = 0, to = 0;
+    int indexFrom = 0, indexTo = 0;
   };
   Rows Update(const machine::IndexedPicture& p, bool whole);
   const uint8_t* Indices() const { return index_.data(); }
