@@ -135,6 +135,7 @@ Machine::Machine(Config config) : config_(std::move(config)), ram_(kRamSize, 0) 
 
 void Machine::Reset(Config config) {
   config_ = std::move(config);
+  ChooseLedger();
   std::fill(ram_.begin(), ram_.end(), uint8_t{0});
   now_ = 0;
   subUs_ = 0;
@@ -189,7 +190,7 @@ void Machine::LookAt(Look look) {
     PushKey(0, 0);
     if (Vector v = vectors_[0x1B]) v();
   }
-  if (host_ != nullptr && config_.passQuietPolls) NotePoll(look);
+  if (ledger_) NotePoll(look);
 }
 
 uint64_t Machine::MachineDue(bool reads) const {
@@ -205,7 +206,7 @@ uint64_t Machine::MachineDue(bool reads) const {
 
 uint64_t Machine::QuietSteps(Look look, uint64_t stepUs, uint64_t most) {
   polls_.looks |= static_cast<uint8_t>(1u << static_cast<unsigned>(look));
-  if (host_ == nullptr || !config_.passQuietPolls || stepUs == 0) return 0;
+  if (!ledger_ || stepUs == 0) return 0;
   const uint64_t due = std::min(host_->QuietUntil(*this, look), MachineDue(false));
   // Step k looks at now + k * step; it is quiet while that is before `due`.
   if (due <= now_ + stepUs) return 0;

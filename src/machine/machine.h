@@ -93,6 +93,9 @@ class Host {
     (void)look;
     return 0;
   }
+  // True for a host whose QuietUntil may answer more than 0: the machine
+  // keeps its ledger of the program's laps for such a host only.
+  virtual bool TellsQuiet() const { return false; }
 };
 
 // Thrown by a host to end the run at once (window closed, `quit`, idle
@@ -162,6 +165,7 @@ class Machine {
   // --- host ---------------------------------------------------------------
   void SetHost(Host* host) {
     host_ = host;
+    ChooseLedger();
     polls_.Clear();
   }
   Host* host() const { return host_; }
@@ -396,6 +400,10 @@ class Machine {
   Polls polls_;
   uint32_t startTimeOfDay_ = 0;
   Host* host_ = nullptr;
+  bool ledger_ = false;  // the looks are noted, and quiet laps passed over
+  void ChooseLedger() {
+    ledger_ = host_ != nullptr && config_.passQuietPolls && host_->TellsQuiet();
+  }
   std::vector<uint8_t> ram_;
   uint8_t mode_ = kModeText;
   bool breakPending_ = false;

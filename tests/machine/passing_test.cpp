@@ -36,6 +36,7 @@ class KeyAtTimes : public Host {
     if (look != Look::Keyboard) return kNever;
     return next_ < times_.size() ? times_[next_] : kNever;
   }
+  bool TellsQuiet() const override { return true; }
   std::vector<uint64_t> fedAt;
   int looks = 0;
 

@@ -25,6 +25,7 @@ class ScriptEngine : public machine::Host {
   ScriptEngine(std::vector<Command> script, Pacing pacing);
   void OnLook(machine::Machine& m, machine::Look look) override;
   uint64_t QuietUntil(const machine::Machine& m, machine::Look look) const override;
+  bool TellsQuiet() const override { return true; }
 
   // More commands after the script's (a window's live input while it records).
   void Append(std::vector<Command> more) {

@@ -23,11 +23,7 @@ int RunWindowed(const Options& options, const Program& program) {
   if (const int status = LoadScript(options, script); status != 0) return status;
   // A scripted run must repeat exactly: its clock starts at noon, as a
   // headless run's does.
-  machine::Config config = MachineConfig(options, !options.script);
-  // The page takes every look as it comes (it answers no QuietUntil): the
-  // machine keeps no ledger of laps for it.
-  config.passQuietPolls = false;
-  machine::Machine m(config);
+  machine::Machine m(MachineConfig(options, !options.script));
   web::PageHost host(options, std::move(script));
   int status = RunOn(m, host, program);
   host.Present(m);
