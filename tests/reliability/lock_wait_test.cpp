@@ -13,10 +13,7 @@
 #include <string>
 #include <thread>
 
-#include "game/highscores.h"
-#include "machine/machine.h"
-#include "platform/platform.h"
-#include "platform/runtime/runtime.h"
+#include "game_end.h"
 #include "support/files.h"
 
 namespace fs = std::filesystem;
@@ -24,25 +21,12 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// One game's end in a process of its own, with its standard error in `err`:
-// the table read, the score ranked, named and saved once `go` opens.
+// One game's end in a process of its own, with its standard error in `err`.
 [[noreturn]] void Game(const fs::path& drive, int go, int16_t score, const std::string& name,
                        const fs::path& err, const char* delayUs) {
   const int fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   ::dup2(fd, 2);
-  ::setenv("QUINTA_CHANGE_DELAY_US", delayUs, 1);
-  quinta::machine::Config config;
-  config.drive = drive;
-  quinta::machine::Machine m(config);
-  quinta::platform::Bind(&m);
-  quinta::rt::ResetRuntime();
-  quinta::game::LoadHighScores();
-  char c = 0;
-  while (::read(go, &c, 1) < 0) {
-  }
-  const int16_t p = quinta::game::RankScore(score);
-  quinta::game::highScores[p].SetPlayerName(name);
-  ::_exit(quinta::game::SaveHighScores(p) ? 0 : 1);
+  quinta::testing::GameEnd(drive, go, score, name, delayUs);
 }
 
 pid_t StartGame(const fs::path& drive, int16_t score, const std::string& name, const fs::path& err,

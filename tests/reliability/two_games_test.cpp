@@ -9,34 +9,12 @@
 #include <filesystem>
 #include <string>
 
-#include "game/highscores.h"
-#include "machine/machine.h"
-#include "platform/platform.h"
-#include "platform/runtime/runtime.h"
+#include "game_end.h"
 #include "support/files.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// One game's end in a process of its own: the table read, then, once `go`
-// opens, the score ranked, named and saved.
-[[noreturn]] void Game(const fs::path& drive, int go, int16_t score, const std::string& name) {
-  // Test builds slow every change to the disk, so that the saves overlap.
-  ::setenv("QUINTA_CHANGE_DELAY_US", "300", 1);
-  quinta::machine::Config config;
-  config.drive = drive;
-  quinta::machine::Machine m(config);
-  const quinta::platform::ScopedBinding bound(m);
-  quinta::rt::ResetRuntime();
-  quinta::game::LoadHighScores();
-  char c = 0;
-  while (::read(go, &c, 1) < 0) {
-  }
-  const int16_t p = quinta::game::RankScore(score);
-  quinta::game::highScores[p].SetPlayerName(name);
-  ::_exit(quinta::game::SaveHighScores(p) ? 0 : 1);
-}
 
 TEST(TwoGames, SavingAtOnceLoseNoEntry) {
   const fs::path drive = quinta::testing::FreshTestFolder("quinta_two_games_");
@@ -52,7 +30,9 @@ TEST(TwoGames, SavingAtOnceLoseNoEntry) {
       ASSERT_GE(pids[i], 0);
       if (pids[i] == 0) {
         ::close(gate[1]);
-        Game(drive, gate[0], static_cast<int16_t>(1000 + 2 * round + i), names[i]);
+        // Every change to the disk slowed down, so that the saves overlap.
+        quinta::testing::GameEnd(drive, gate[0], static_cast<int16_t>(1000 + 2 * round + i),
+                                 names[i], "300");
       }
     }
     ::close(gate[0]);
