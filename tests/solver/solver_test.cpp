@@ -110,6 +110,19 @@ class SolverTest : public ::testing::Test {
     return Solve(dir, "--level 1 --iterations 30 --threads 2 --seed 5 -q -o " +
                           (dir / name).string() + " " + more);
   }
+  // dir/NAME.script played by the game on a drive of its own: the high
+  // scores it leaves (empty, and a failure, when the game did not end well).
+  std::string PlayedTable(const std::string& name) {
+    const fs::path drive = dir / "drive";
+    fs::create_directories(drive);
+    for (const char* f : {"QUINTA.PCZ", "QUINTA.PFT"})
+      fs::copy_file(fs::path(QUINTA_SOURCE_DIR) / "data" / f, drive / f);
+    const int status = RunShell(std::string(QUINTA_EXE) + " --headless --script " +
+                                (dir / (name + ".script")).string() + " --drive " + drive.string() +
+                                " > " + (dir / "game.txt").string() + " 2>&1");
+    EXPECT_EQ(status, 0) << Slurp(dir / "game.txt");
+    return status == 0 ? Slurp(drive / "QUINTA.HSC") : std::string();
+  }
   fs::path dir;
 };
 
@@ -142,15 +155,7 @@ TEST_F(SolverTest, SameSeedSameGameAndEveryOutputChecksOut) {
 TEST_F(SolverTest, TheScriptPlaysTheGameIntoTheHighScores) {
   const Outcome a = Small("a", "--name ZEPHYR");
   ASSERT_EQ(a.status, 0) << a.err;
-  const fs::path drive = dir / "drive";
-  fs::create_directories(drive);
-  for (const char* f : {"QUINTA.PCZ", "QUINTA.PFT"})
-    fs::copy_file(fs::path(QUINTA_SOURCE_DIR) / "data" / f, drive / f);
-  const int status =
-      RunShell(std::string(QUINTA_EXE) + " --headless --script " + (dir / "a.script").string() +
-               " --drive " + drive.string() + " > " + (dir / "game.txt").string() + " 2>&1");
-  ASSERT_EQ(status, 0) << Slurp(dir / "game.txt");
-  const std::string table = Slurp(drive / "QUINTA.HSC");
+  const std::string table = PlayedTable("a");
   ASSERT_EQ(table.size(), 360u);
   EXPECT_EQ(table.substr(0, 7), std::string("\x06ZEPHYR"));
   EXPECT_EQ(static_cast<uint8_t>(table[16]) + 256 * static_cast<uint8_t>(table[17]),
@@ -439,15 +444,7 @@ TEST_F(SolverTest, TheScriptMakesTheChoiceClickAGameNeeds) {
                                    game.string() + " -o " + (dir / "a").string());
   ASSERT_EQ(a.status, 0) << a.err;
   ASSERT_EQ(solver::ReadRecord(Slurp(dir / "a.game")).game.moves, record.game.moves);
-  const fs::path drive = dir / "drive";
-  fs::create_directories(drive);
-  for (const char* f : {"QUINTA.PCZ", "QUINTA.PFT"})
-    fs::copy_file(fs::path(QUINTA_SOURCE_DIR) / "data" / f, drive / f);
-  const int status =
-      RunShell(std::string(QUINTA_EXE) + " --headless --script " + (dir / "a.script").string() +
-               " --drive " + drive.string() + " > " + (dir / "game.txt").string() + " 2>&1");
-  ASSERT_EQ(status, 0) << Slurp(dir / "game.txt");
-  const std::string table = Slurp(drive / "QUINTA.HSC");
+  const std::string table = PlayedTable("a");
   ASSERT_EQ(table.size(), 360u);
   EXPECT_EQ(table.substr(0, 5), std::string("\x04"
                                             "PICK"));
