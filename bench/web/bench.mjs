@@ -62,7 +62,8 @@ async function start(command, args, portFrom) {
 
 // CPU time of a process and each of its children, in seconds, by pid:
 // the sum of its threads' run time, to the nanosecond (the ticks of
-// /proc/PID/stat are 10 ms, a tenth of the figure looked for in 20 s).
+// /proc/PID/stat are 10 ms: at 1 % over 20 s, one tick is a twentieth of
+// the figure).
 function treeCpu(pid) {
   const stats = [];
   for (const name of fs.readdirSync('/proc')) {
