@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Fails on any file of src/ that depends on a header against the layers' direction.
 
-  check-layers.py SRC_DIR COMPILE_COMMANDS.json [SOURCE...]
+  check-layers.py [--also=FLAGS]... [--elsewhere=FILE]... [--all-built]
+                  SRC_DIR COMPILE_COMMANDS.json [SOURCE...]
 
 Asks the compiler of every entry (or only those of the SOURCEs named) for the
 headers its file really reads (-MM, with the tree's own include roots), so no
@@ -9,8 +10,13 @@ spelling of an include passes: `../` paths, angle brackets, a header that
 includes another. Arrows: program -> platform -> machine -> util; hosts see
 host, machine and util; the rules engine stands alone; the solver sees the
 engine and util; src/app sees everything. The program also never binds the
-platform (platform/platform.h) and reads no clock of the system: no file it
-reads includes a time header.
+platform (platform/platform.h) and reads no clock nor threads of the system:
+no file it reads includes a time or thread header.
+
+Each --also scans every entry once more with FLAGS added to its command, for
+the configurations the tree is not built in (test hooks off, a sanitizer), so
+a header read under only one of them is seen. With --all-built, every source
+of SRC_DIR must be an entry but the FILEs that another tree builds.
 """
 
 import concurrent.futures
@@ -33,13 +39,16 @@ SEES = {
     "app": None,  # everything
 }
 TIME_HEADER = re.compile(r'^\s*#\s*include\s*[<"](chrono|ctime|time\.h|sys/time\.h)[>"]')
+THREAD_HEADER = re.compile(r'^\s*#\s*include\s*[<"](thread|mutex|shared_mutex|condition_variable'
+                           r'|future|semaphore|latch|barrier|stop_token|pthread\.h|threads\.h)[>"]')
+SOURCE = re.compile(r"\.(c|cc|cpp|cxx)$")
 
 
 def layer_of(folder):
     return "program" if folder in PROGRAM else folder
 
 
-def dependency_command(entry):
+def dependency_command(entry, also=()):
     """The entry's compile command, asked for its headers instead of an object."""
     args = entry["arguments"] if "arguments" in entry else shlex.split(entry["command"])
     out, skip = [], False
@@ -53,11 +62,11 @@ def dependency_command(entry):
         if a in ("-c", "-MD", "-MMD"):
             continue
         out.append(a)
-    return out + ["-MM"]
+    return out + list(also) + ["-MM"]
 
 
-def headers(entry):
-    run = subprocess.run(dependency_command(entry), cwd=entry["directory"],
+def headers(entry, also=()):
+    run = subprocess.run(dependency_command(entry, also), cwd=entry["directory"],
                          capture_output=True, text=True)
     if run.returncode != 0:
         return None, run.stderr
@@ -66,23 +75,32 @@ def headers(entry):
     return [os.path.realpath(os.path.join(entry["directory"], f)) for f in files], ""
 
 
-def time_includes(path):
+def clock_includes(path):
     try:
         with open(path, encoding="utf-8", errors="replace") as f:
-            return [(n, m.group(1)) for n, line in enumerate(f, 1)
-                    if (m := TIME_HEADER.match(line))]
+            return [(n, m.group(1), "reads no clock but the machine's") if m else
+                    (n, t.group(1), "runs on one thread, the machine's")
+                    for n, line in enumerate(f, 1)
+                    if (m := TIME_HEADER.match(line)) or (t := THREAD_HEADER.match(line))]
     except OSError:
         return []
 
 
 def main():
-    if len(sys.argv) < 3:
+    options = [a for a in sys.argv[1:] if a.startswith("--")]
+    argv = [sys.argv[0]] + [a for a in sys.argv[1:] if not a.startswith("--")]
+    variants = [()] + [tuple(shlex.split(o.split("=", 1)[1])) for o in options
+                       if o.startswith("--also=")]
+    elsewhere = {os.path.realpath(o.split("=", 1)[1]) for o in options
+                 if o.startswith("--elsewhere=")}
+    if len(argv) < 3 or any(not o.startswith(("--also=", "--elsewhere=", "--all-built"))
+                            for o in options):
         print(__doc__.strip(), file=sys.stderr)
         return 64
-    src = os.path.realpath(sys.argv[1])
-    with open(sys.argv[2]) as f:
+    src = os.path.realpath(argv[1])
+    with open(argv[2]) as f:
         entries = json.load(f)
-    only = {os.path.realpath(p) for p in sys.argv[3:]}
+    only = {os.path.realpath(p) for p in argv[3:]}
     work = []
     for e in entries:
         path = os.path.realpath(os.path.join(e["directory"], e["file"]))
@@ -92,18 +110,33 @@ def main():
             continue
         work.append((e, path))
     if only and not work:
-        print("check-layers: none of the files named is in " + sys.argv[2], file=sys.stderr)
+        print("check-layers: none of the files named is in " + argv[2], file=sys.stderr)
         return 64
 
     problems = []
+    if "--all-built" in options:
+        built = {p for _, p in work}
+        for folder, _, files in os.walk(src):
+            for f in sorted(files):
+                path = os.path.realpath(os.path.join(folder, f))
+                if SOURCE.search(f) and path not in built and path not in elsewhere \
+                        and (not only or path in only):
+                    problems.append(f"{os.path.relpath(path, os.path.dirname(src))}: "
+                                    "no target of this tree builds it, nor is it left to another")
+    work = [(e, path, also) for e, path in work for also in variants]
     jobs = min(6, os.cpu_count() or 1)
     with concurrent.futures.ThreadPoolExecutor(jobs) as pool:
-        for (e, path), (deps, error) in zip(work, pool.map(lambda w: headers(w[0]), work)):
+        for (e, path, also), (deps, error) in zip(work, pool.map(lambda w: headers(w[0], w[2]),
+                                                               work)):
             name = os.path.relpath(path, os.path.dirname(src))
+            if also:
+                name += " (with " + " ".join(also) + ")"
             folder = os.path.relpath(path, src).split(os.sep)[0]
             layer = layer_of(folder)
             if layer not in SEES:
-                problems.append(f"{name}: a folder that no layer owns (add it to {sys.argv[0]})")
+                if also:
+                    continue
+                problems.append(f"{name}: a folder that no layer owns (add it to {argv[0]})")
                 continue
             if deps is None:
                 problems.append(f"{name}: the compiler could not list its headers:\n{error}")
@@ -123,10 +156,9 @@ def main():
                     problems.append(f"{name}: reads src/{rel}: the program never binds the platform")
             if layer == "program":
                 for r in dict.fromkeys(read):
-                    for line, header in time_includes(r):
+                    for line, header, rule in clock_includes(r):
                         problems.append(f"{name}: reads src/{os.path.relpath(r, src)}:{line}, "
-                                        f"which includes <{header}>: the program reads no clock "
-                                        "but the machine's")
+                                        f"which includes <{header}>: the program {rule}")
     for p in dict.fromkeys(problems):
         print(p, file=sys.stderr)
     return 1 if problems else 0
