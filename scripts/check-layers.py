@@ -130,7 +130,7 @@ def main():
                                                                work)):
             name = os.path.relpath(path, os.path.dirname(src))
             if also:
-                name += " (with " + " ".join(also) + ")"
+                name += f" (with {' '.join(also)})"
             folder = os.path.relpath(path, src).split(os.sep)[0]
             layer = layer_of(folder)
             if layer not in SEES:
@@ -159,7 +159,11 @@ def main():
                     for line, header, rule in clock_includes(r):
                         problems.append(f"{name}: reads src/{os.path.relpath(r, src)}:{line}, "
                                         f"which includes <{header}>: the program {rule}")
-    for p in dict.fromkeys(problems):
+    # A problem that every configuration shows is named once, as the tree's own.
+    shown = {}
+    for p in problems:
+        shown.setdefault(re.sub(r"^(\S+) \(with [^)]*\)", r"\1", p), p)
+    for p in shown.values():
         print(p, file=sys.stderr)
     return 1 if problems else 0
 

@@ -178,7 +178,8 @@ def main():
     for layer, path in files:
         if only and path not in only:
             continue
-        may = {layers.layer_of(f) for f in layers.SEES[layer]} | {layer}
+        may = ({layers.layer_of(f) for f in layers.SEES[layer]} & {lay for lay, _ in files}) \
+            | {layer}
         own = set().union(*(defined_by(p) for lay, p in files if lay == layer and p == path))
         theirs = set().union(*(defined_by(d) for d in uses.get(path, [])))
         members, listing = tables[path]
