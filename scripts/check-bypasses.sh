@@ -197,7 +197,7 @@ restore src/host/window/bypass.cpp
 # test hooks off, not the page): the scan reads each file as every one would.
 sed -i '1i #if !defined(QUINTA_TEST_HOOKS) && !defined(__EMSCRIPTEN__)\n#include "../game/board.h"\n#endif' \
   "$copy"/src/platform/platform.cpp
-refused other-configuration "src/platform/platform.cpp (with -UQUINTA_TEST_HOOKS): reads src/game/board.h: platform may use only" \
+refused other-configuration "src/platform/platform.cpp (with -UQUINTA_TEST_HOOKS -fno-sanitize=all): reads src/game/board.h: platform may use only" \
   scan
 restore src/platform/platform.cpp
 

@@ -105,13 +105,13 @@ def writable_state(path, listing):
     names = []
     for line in listing.splitlines():
         fields = line.rpartition(": ")[2].split()
-        if len(fields) >= 2 and fields[1] in "BbDdGgSsu" and not fields[0].startswith(".") \
+        # What a function keeps to itself (a counter, a table: _ZZ, and its
+        # guard) is no channel; nor is what the compiler names for itself.
+        if len(fields) >= 2 and fields[1] in "BbDdGgSsu" and "." not in fields[0] \
+                and not fields[0].startswith(("_ZZ", "_ZGVZ", "__unnamed_")) \
                 and not TOOLCHAIN.match(fields[0]):
             names.append(fields[0])
-    # What a function keeps to itself (a counter, a table) is no channel.
-    readable = demangle(names)
-    return [n for n in names if ")::" not in readable[n]
-            and not readable[n].startswith("guard variable for ")]
+    return names
 
 
 def write_exports(out, archives):
