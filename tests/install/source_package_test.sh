@@ -15,10 +15,16 @@ version=$(sed -n '1s/^quinta (\([^)]*\)-[^-)]*).*/\1/p' "$src/debian/changelog")
 tree=$tmp/quinta-$version
 mkdir -p "$tree"
 # The files of the sources, as a clone would have them (and any not yet
-# committed), never the build trees.
-git -C "$src" ls-files -z --cached --others --exclude-standard |
-  (cd "$src" && xargs -0 -r sh -c 'for f; do [ -e "$f" ] && printf "%s\0" "$f"; done' sh) |
-  tar -C "$src" --null -T - -c | tar -x -C "$tree"
+# committed), never the build trees; without git's list (no checkout, or one
+# that git will not read as this user), all but what .gitignore names.
+if git -C "$src" ls-files --error-unmatch CMakeLists.txt > /dev/null 2>&1; then
+  git -C "$src" ls-files -z --cached --others --exclude-standard |
+    while IFS= read -r -d '' f; do if [ -e "$src/$f" ]; then printf '%s\0' "$f"; fi; done |
+    tar -C "$src" --null -T - -c | tar -x -C "$tree"
+else
+  tar -C "$src" --exclude=./.git --exclude='./build*' --exclude='./obj-*' --exclude=./Testing \
+    --exclude=./shots --exclude=./tests/web/node_modules -c . | tar -x -C "$tree"
+fi
 tar -C "$tmp" --exclude="quinta-$version/debian" -czf "$tmp/quinta_$version.orig.tar.gz" "quinta-$version"
 
 export DEB_BUILD_OPTIONS="nocheck parallel=4"
