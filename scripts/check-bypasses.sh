@@ -15,7 +15,7 @@ jobs=${QUINTA_BYPASS_JOBS:-4}
 
 rm -rf "$copy"
 mkdir -p "$copy"
-cp -a "$source_dir"/CMakeLists.txt "$source_dir"/src "$source_dir"/packaging \
+cp -a "$source_dir"/CMakeLists.txt "$source_dir"/src "$source_dir"/packaging "$source_dir"/debian \
   "$source_dir"/data "$source_dir"/scripts "$copy"/
 cmake -S "$copy" -B "$tree" -DQUINTA_TESTS=OFF -DQUINTA_BENCH=OFF -DQUINTA_WERROR=ON >/dev/null
 
