@@ -5,8 +5,7 @@
 # package holding the files of CPack's package, and the program playing.
 set -euo pipefail
 src=$1
-build=$2
-script=$3
+script=$2
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
@@ -30,6 +29,11 @@ tar -C "$tmp" --exclude="quinta-$version/debian" -czf "$tmp/quinta_$version.orig
 export DEB_BUILD_OPTIONS="nocheck parallel=4"
 (cd "$tree" && dpkg-buildpackage -us -uc -b > "$tmp/binary.log" 2>&1) ||
   { tail -40 "$tmp/binary.log"; fail "dpkg-buildpackage -b"; }
+# CPack's package of the tree debhelper configured (prefix /usr, as the
+# release tree), before the source package's clean takes the tree away.
+obj=$tree/obj-$(dpkg-architecture -qDEB_HOST_GNU_TYPE)
+(cd "$obj" && cpack -G DEB -B "$tmp/cpack" > "$tmp/cpack.log") || { cat "$tmp/cpack.log"; fail "cpack"; }
+cpack_deb=$(ls "$tmp"/cpack/*.deb)
 (cd "$tree" && dpkg-buildpackage -us -uc -S > "$tmp/source.log" 2>&1) ||
   { tail -40 "$tmp/source.log"; fail "dpkg-buildpackage -S"; }
 arch=$(dpkg --print-architecture)
@@ -51,8 +55,6 @@ sed 's/^/lintian: /' "$tmp/lintian.txt"
 
 # The same files as CPack's package, with the same bytes but for the
 # programs (built with the distribution's flags here), and the same fields.
-(cd "$build" && cpack -G DEB -B "$tmp/cpack" > "$tmp/cpack.log") || { cat "$tmp/cpack.log"; fail "cpack"; }
-cpack_deb=$(ls "$tmp"/cpack/*.deb)
 listing() { dpkg-deb -c "$1" | awk '$6 != "./" { print $1, $6, $7, $8 }' | sort -k2; }
 diff <(listing "$cpack_deb") <(listing "$deb") || fail "the packages hold other files (<: CPack's, >: the source package's)"
 elf='^[0-9a-f]*  usr/(games|lib/games/quinta)/'
