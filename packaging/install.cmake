@@ -113,7 +113,12 @@ foreach(page ${QUINTA_MANUAL_PAGES})
   list(APPEND QUINTA_COMPRESSED ${QUINTA_PACKAGING_OUT}/${name}.gz)
   install(FILES ${QUINTA_PACKAGING_OUT}/${name}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
 endforeach()
-configure_file(packaging/changelog.in ${QUINTA_PACKAGING_OUT}/changelog.Debian @ONLY)
+# The package's changelog is the source package's, naming the maintainer of
+# the cache at every entry's end (the same bytes with the default).
+file(READ debian/changelog QUINTA_CHANGELOG)
+string(REGEX REPLACE "\n -- [^\n]*>  " "\n -- ${QUINTA_MAINTAINER}  " QUINTA_CHANGELOG "${QUINTA_CHANGELOG}")
+file(CONFIGURE OUTPUT ${QUINTA_PACKAGING_OUT}/changelog.Debian CONTENT "${QUINTA_CHANGELOG}" @ONLY)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS debian/changelog)
 add_custom_command(OUTPUT ${QUINTA_PACKAGING_OUT}/changelog.Debian.gz
   COMMAND gzip -9nc changelog.Debian > changelog.Debian.gz
   WORKING_DIRECTORY ${QUINTA_PACKAGING_OUT}
@@ -129,19 +134,23 @@ foreach(doc README.md packaging/NEWS)
   list(APPEND QUINTA_DOCS ${QUINTA_PACKAGING_OUT}/${name}.gz)
 endforeach()
 add_custom_target(quinta_docs ALL DEPENDS ${QUINTA_DOCS})
-install(FILES packaging/copyright ${QUINTA_PACKAGING_OUT}/changelog.Debian.gz ${QUINTA_DOCS}
-        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES debian/copyright ${QUINTA_DOCS} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# What only a Debian package holds goes in only for CPack's package (the
+# source package's debhelper installs its own from debian/): a plain install
+# into a prefix leaves it out.
+install(FILES ${QUINTA_PACKAGING_OUT}/changelog.Debian.gz DESTINATION ${CMAKE_INSTALL_DOCDIR}
+        COMPONENT deb EXCLUDE_FROM_ALL)
+install(FILES debian/quinta.lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+        RENAME quinta COMPONENT deb EXCLUDE_FROM_ALL)
 
 # Two builds of one commit give the same bytes: without SOURCE_DATE_EPOCH
 # every file's time is that of the changelog's newest entry.
-file(STRINGS packaging/changelog.in QUINTA_CHANGELOG_DATE REGEX "^ -- " LIMIT_COUNT 1)
+file(STRINGS debian/changelog QUINTA_CHANGELOG_DATE REGEX "^ -- " LIMIT_COUNT 1)
 string(REGEX REPLACE "^ -- .*  " "" QUINTA_CHANGELOG_DATE "${QUINTA_CHANGELOG_DATE}")
 execute_process(COMMAND date -u -d "${QUINTA_CHANGELOG_DATE}" +%s
   OUTPUT_VARIABLE QUINTA_CHANGELOG_EPOCH OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
 configure_file(packaging/cpack-options.cmake.in ${QUINTA_PACKAGING_OUT}/cpack-options.cmake @ONLY)
 set(CPACK_PROJECT_CONFIG_FILE ${QUINTA_PACKAGING_OUT}/cpack-options.cmake)
-install(FILES packaging/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
-        RENAME quinta)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quinta)
@@ -151,7 +160,7 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "board puzzle where every token completes 
 # The long description; CPack puts the summary above it and indents it.
 file(READ packaging/description.txt CPACK_DEBIAN_PACKAGE_DESCRIPTION)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-# The top entry of packaging/changelog.in carries the same version.
+# The top entry of debian/changelog carries the same version.
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${QUINTA_HOMEPAGE})
@@ -159,4 +168,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_INSTALL_CMAKE_PROJECTS
+    "${CMAKE_BINARY_DIR};${PROJECT_NAME};Unspecified;/"
+    "${CMAKE_BINARY_DIR};${PROJECT_NAME};deb;/")
 include(CPack)

@@ -16,7 +16,7 @@ jobs=${QUINTA_BYPASS_JOBS:-4}
 
 # The copy is kept between runs, and a file is copied again only when it
 # differs, with a new time, so the tree rebuilds what changed and no more.
-parts=(CMakeLists.txt src packaging data scripts)
+parts=(CMakeLists.txt src packaging debian data scripts)
 mkdir -p "$copy"
 while IFS= read -r -d '' file; do
   if ! cmp -s "$source_dir/$file" "$copy/$file"; then

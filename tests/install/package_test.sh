@@ -15,6 +15,17 @@ sleep 1
 (cd "$build" && env -u SOURCE_DATE_EPOCH cpack -G DEB -B "$tmp/again" > "$tmp/cpack.log") ||
   { cat "$tmp/cpack.log"; fail "cpack, again"; }
 cmp "$deb" "$tmp/again/$(basename "$deb")" || fail "two builds of the package differ"
+# A SOURCE_DATE_EPOCH that is set is a time or the build fails, empty too;
+# one that is a time dates every file.
+for bad in '' 1766404800x ' 1766404800' -1 now; do
+  (cd "$build" && SOURCE_DATE_EPOCH=$bad cpack -G DEB -B "$tmp/bad" > "$tmp/cpack.log" 2>&1) &&
+    fail "cpack took SOURCE_DATE_EPOCH='$bad'"
+  grep -q "SOURCE_DATE_EPOCH is '$bad'" "$tmp/cpack.log" || { cat "$tmp/cpack.log"; fail "cpack did not say why"; }
+done
+(cd "$build" && SOURCE_DATE_EPOCH=946684800 cpack -G DEB -B "$tmp/dated" > "$tmp/cpack.log") ||
+  { cat "$tmp/cpack.log"; fail "cpack, dated"; }
+dates=$(TZ=UTC dpkg-deb -c "$tmp"/dated/*.deb | awk '{ print $4 }' | sort -u)
+[ "$dates" = 2000-01-01 ] || fail "SOURCE_DATE_EPOCH=946684800 dates the files $dates"
 dpkg-deb -c "$deb" > "$tmp/contents"
 metainfo=$(grep -o '/usr/share/metainfo/[^ ]*\.metainfo\.xml$' "$tmp/contents") ||
   fail "package lacks a metainfo file"
@@ -23,7 +34,8 @@ for f in ./usr/games/quinta ./usr/share/games/quinta/QUINTA.PFT ./usr/share/game
          ./usr/share/icons/hicolor/256x256/apps/quinta.png \
          ./usr/share/icons/hicolor/scalable/apps/quinta.svg ./usr/share/man/man6/quinta.6.gz \
          ./usr/share/doc/quinta/copyright ./usr/share/doc/quinta/changelog.Debian.gz \
-         ./usr/share/doc/quinta/README.md.gz ./usr/share/doc/quinta/NEWS.gz; do
+         ./usr/share/doc/quinta/README.md.gz ./usr/share/doc/quinta/NEWS.gz \
+         ./usr/share/lintian/overrides/quinta; do
   grep -q " $f\$" "$tmp/contents" || fail "package lacks $f"
 done
 dpkg-deb -f "$deb" Depends | grep -q libsdl2 || fail "package does not depend on SDL2"

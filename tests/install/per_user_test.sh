@@ -9,6 +9,14 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
 cmake --install "$build" --prefix "$tmp/prefix" > "$tmp/install.log"
+# What only a Debian package holds stays out of a plain prefix; the rest of the
+# documents go in.
+for f in share/doc/quinta/changelog.Debian.gz share/lintian; do
+  [ ! -e "$tmp/prefix/$f" ] || { echo "FAIL: a plain install put in $f"; exit 1; }
+done
+for f in copyright README.md.gz NEWS.gz; do
+  [ -f "$tmp/prefix/share/doc/quinta/$f" ] || { echo "FAIL: a plain install lacks $f"; exit 1; }
+done
 export HOME="$tmp/home" XDG_DATA_HOME="$tmp/xdg"
 mkdir -p "$HOME"
 cd "$tmp"
