@@ -48,9 +48,9 @@ std::chrono::milliseconds NoticeEvery() {
 // Host files that the program could not save in this run.
 std::vector<std::string> notSaved;
 
-void NotSaved(const fs::path& p) {
-  if (std::find(notSaved.begin(), notSaved.end(), p.string()) == notSaved.end())
-    notSaved.push_back(p.string());
+void NotSaved(const fs::path& host) {
+  const std::string p = Shown(host).string();
+  if (std::find(notSaved.begin(), notSaved.end(), p) == notSaved.end()) notSaved.push_back(p);
 }
 
 // Host files whose read-only attribute the program lifted in this run.
