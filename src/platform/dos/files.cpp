@@ -130,8 +130,14 @@ bool UnfitLink(const fs::path& p) {
 // on what a link leads to, nor on a device or FIFO planted there; an errno.
 int ChmodNoFollow(const fs::path& p, mode_t mode) {
   const int fd = ::open(p.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return errno == ELOOP ? EACCES : errno;
   struct stat st {};
+  if (fd < 0 && errno == EACCES) {
+    // A file its owner may not read: set on the entry itself, never followed.
+    if (::lstat(p.c_str(), &st) != 0) return errno;
+    if (!S_ISREG(st.st_mode) || st.st_nlink != 1) return EACCES;
+    return ::fchmodat(AT_FDCWD, p.c_str(), mode, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
+  }
+  if (fd < 0) return errno == ELOOP ? EACCES : errno;
   int e = 0;
   if (::fstat(fd, &st) != 0) {
     e = errno;
