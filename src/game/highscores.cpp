@@ -114,8 +114,10 @@ bool SaveThroughTemporary(std::span<const uint8_t> bytes) {
 }
 
 // Where the folder takes no new file (a shared table, a folder made read
-// only), the table is written over where it lies.
+// only), the table is written over where it lies; never a file with another
+// name, which would change under that name too.
 bool RewriteInPlace(uint16_t table, std::span<const uint8_t> bytes) {
+  if (!dos::WritableInPlace(table)) return false;
   uint32_t at = 0;
   uint16_t put = 0, none = 0;
   return dos::Seek(table, 0, dos::kSeekSet, at) == 0 && dos::Write(table, bytes, put) == 0 &&
@@ -148,8 +150,10 @@ bool SaveHighScores(int16_t place) {
   // Held with a deny mode, the table is ours alone until the save is done:
   // another game on the same drive waits for it, then merges with it.
   uint16_t table = 0;
-  const bool held =
-      dos::OpenOrCreate(name.view(), dos::kAccessReadWrite | dos::kDenyWrite, table) == 0;
+  const uint16_t opened =
+      dos::OpenOrCreate(name.view(), dos::kAccessReadWrite | dos::kDenyWrite, table);
+  if (opened == dos::kErrorSharing) return false;  // never saved past another game's hold
+  const bool held = opened == 0;
   if (held && place >= 1 && place <= kHighScoreCount) {
     std::array<uint8_t, kHighScoreFileSize> onDisk{};
     uint16_t got = 0;

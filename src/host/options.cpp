@@ -274,7 +274,8 @@ Runs and scripts:
   --input-gap MS      least machine time between two scripted inputs, 0 to
                       60000 (default 100)
   --idle-limit MS     headless: end with 124 after MS of waiting for input the
-                      script does not give, 1 to 3600000 (default 10000)
+                      script does not give, 1 to 3600000 (default 10000); the
+                      longest wait for another game saving its scores
   --time-limit MS     end with 124 after MS of machine time, 1 to 86400000
                       (default: none in a window, 3600000 headless)
 Outputs:

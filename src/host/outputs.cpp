@@ -1,6 +1,7 @@
 #include "host/outputs.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -63,6 +64,28 @@ bool WritePicture(const std::filesystem::path& path, const machine::Picture& pic
 bool WriteTextFile(const std::filesystem::path& path, std::string_view content,
                    std::string* error) {
   return util::WriteFileSafely(path, content, error);
+}
+
+bool WriteScreenshot(const std::filesystem::path& drive, std::string_view png,
+                     std::filesystem::path& written, std::string* error) {
+  util::Folder root, folder;
+  if (!root.Open(drive, error, false, true) || !root.OpenSub("screenshots", folder, error)) {
+    return false;
+  }
+  for (int n = 1; n < 100000; ++n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "quinta-%03d.png", n);
+    if (folder.Has(name)) continue;  // whatever it is, it stays
+    if (!util::WriteFileIn(folder, name, png, error, util::Replace::No)) {
+      // Taken meanwhile by another game: the next number.
+      if (folder.Has(name)) continue;
+      return false;
+    }
+    written = folder.path() / name;
+    return true;
+  }
+  if (error != nullptr) *error = util::Printable(folder.path().string(), 200) + ": no free number";
+  return false;
 }
 
 }  // namespace quinta::host

@@ -27,4 +27,12 @@ bool WritePicture(const std::filesystem::path& path, const machine::Picture& pic
 bool WriteTextFile(const std::filesystem::path& path, std::string_view content,
                    std::string* error = nullptr);
 
+// `png` as the next free drive/screenshots/quinta-NNN.png, made there: never
+// in place of an entry of any kind, and only into folders that no other user
+// could have planted an entry in. Both folders are opened and checked once,
+// and the file made relative to them, so one swapped for a link meanwhile
+// takes nothing. False, and why, when it cannot be.
+bool WriteScreenshot(const std::filesystem::path& drive, std::string_view png,
+                     std::filesystem::path& written, std::string* error = nullptr);
+
 }  // namespace quinta::host

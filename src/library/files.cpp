@@ -118,6 +118,8 @@ int16_t OpenDataFile(rt::DataFile& file, const ShortText& name, const ShortText&
   uint16_t attributes = 0;
   if (dos::GetAttributes(name.view(), attributes) != 0) attributes = 0;
   bool readOnly = (attributes & dos::kAttrReadOnly) != 0;
+  // Lifted and put back as DOS would, at the same cost; on the host the lift
+  // only lets this run open the file, and no link's target is ever changed.
   if (readOnly) {
     dos::SetAttributes(name.view(), static_cast<uint16_t>(attributes & ~dos::kAttrReadOnly));
   }

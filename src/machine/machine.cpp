@@ -190,7 +190,8 @@ void Machine::LookAt(Look look) {
     PushKey(0, 0);
     if (Vector v = vectors_[0x1B]) v();
   }
-  if (ledger_) NotePoll(look);
+  // A wait for another game is on the wall clock: never a quiet poll.
+  if (ledger_ && waitingFor_ == nullptr) NotePoll(look);
 }
 
 uint64_t Machine::MachineDue(bool reads) const {

@@ -123,6 +123,10 @@ struct Config {
   // Polling that the host says nothing answers is passed over at once (off
   // only to compare a run with the one that makes every look).
   bool passQuietPolls = true;
+  // How long, in wall-clock ms, a wait for another game's hold on a file
+  // goes on before it gives up (the file is then not saved); 0: until the
+  // hold ends, where a player may close the run.
+  uint64_t lockWaitMs = 0;
 };
 
 class Machine {

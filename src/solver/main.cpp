@@ -1,9 +1,16 @@
 // quinta-solve: searches for the best game of QUINTA and writes it as a game
 // record, a script that plays it through the program, and a picture.
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -66,8 +73,50 @@ int LoadRecord(const std::string& path, engine::Game& game) {
   return 0;
 }
 
-// The three outputs of a game, written only while they are better than
-// what OUT.game held before the run.
+// The score of the game record at `path`: -1 where there is none to keep
+// (no file, or a FIFO, link or device, which is replaced and never
+// followed), or nothing with `why` set when what is there may not be
+// replaced (a record that cannot be read, or is not one).
+std::optional<int> ScoreOnDisk(const std::string& path, std::string& why) {
+  using quinta::util::ReadStatus;
+  const quinta::util::ReadResult old = quinta::util::ReadFileSafely(path, kMostRecord);
+  if (old.status == ReadStatus::Missing || old.status == ReadStatus::NotRegular) return -1;
+  if (!old.ok()) {
+    why = Printable(old.error, 300) + ", so it is not replaced";
+    return std::nullopt;
+  }
+  const solver::ReadResult r = solver::ReadRecord(old.bytes);
+  if (r.error) {
+    why = Named(path) + " is not a game record (line " + std::to_string(r.error->line) + ": " +
+          r.error->reason + "), so it is not replaced";
+    return std::nullopt;
+  }
+  return r.game.score;
+}
+
+// Held on the outputs' folder while the game there is read and replaced, so
+// that two solvers given one -o end with the better game of the two.
+class FolderLock {
+ public:
+  explicit FolderLock(const std::string& file) {
+    std::filesystem::path folder = std::filesystem::path(file).parent_path();
+    if (folder.empty()) folder = ".";
+    fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    while (fd_ >= 0 && ::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+    }
+  }
+  ~FolderLock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+
+ private:
+  int fd_ = -1;
+};
+
+// The three outputs of a game, written only while they are better than the
+// game that OUT.game holds when they would be.
 class Outputs {
  public:
   explicit Outputs(std::string base) : base_(std::move(base)) {}
@@ -81,16 +130,13 @@ class Outputs {
         return 73;
       }
     }
-    const quinta::util::ReadResult old = quinta::util::ReadFileSafely(base_ + ".game", kMostRecord);
-    // A FIFO, a link or a device there is replaced, never followed.
-    if (old.status != quinta::util::ReadStatus::Ok) return 0;
-    const solver::ReadResult r = solver::ReadRecord(old.bytes);
-    if (r.error) {
-      Say(Named(base_) + ".game is not a game record (line " + std::to_string(r.error->line) +
-          ": " + r.error->reason + "), so it is not replaced");
+    std::string why;
+    const std::optional<int> score = ScoreOnDisk(base_ + ".game", why);
+    if (!score) {
+      Say(why);
       return 73;
     }
-    before_ = r.game.score;
+    before_ = *score;
     return 0;
   }
 
@@ -102,11 +148,24 @@ class Outputs {
     // The final game may equal one kept during the run, in another order
     // of moves: it is the one the seed names.
     if (g.score <= before_ || (!final && g.score <= written_)) return;
+    const FolderLock lock(base_ + ".game");
+    // Another solver, or the user, may have put a better game there since.
     std::string why;
+    const std::optional<int> now = ScoreOnDisk(base_ + ".game", why);
+    if (!now || (*now > written_ && *now >= g.score)) {
+      if (!now && (!failed_ || final)) {
+        Say(why);
+        failed_ = true;
+      }
+      if (now) before_ = std::max(before_, *now);
+      return;
+    }
+    // The game last: it names the set, and a stop before it leaves the old
+    // game, which the next better one replaces with its own set.
     const bool ok =
-        quinta::util::WriteFileSafely(base_ + ".game", solver::WriteRecord(g), &why) &&
         quinta::util::WriteFileSafely(base_ + ".script", solver::WriteScript(g, name_), &why) &&
-        quinta::util::WriteFileSafely(base_ + ".png", solver::BoardPicture(g), &why);
+        quinta::util::WriteFileSafely(base_ + ".png", solver::BoardPicture(g), &why) &&
+        quinta::util::WriteFileSafely(base_ + ".game", solver::WriteRecord(g), &why);
     if (ok) {
       written_ = g.score;
       failed_ = false;
@@ -184,7 +243,7 @@ int main(int argc, char** argv) {
     std::printf("no game was found: nothing written\n");
   } else if (out.failed()) {
     return 73;
-  } else if (out.written() < 0) {
+  } else if (out.written() < 0 || out.before() > out.written()) {
     std::printf("%s.game holds a game of %d already: kept\n", base.c_str(), out.before());
   } else {
     std::printf("wrote %s.game, %s.script and %s.png\n", base.c_str(), base.c_str(), base.c_str());

@@ -37,12 +37,13 @@ fs::path FolderOf(const fs::path& target) {
 
 // A new file under a name of its own in `folder`, made exclusively, never
 // through a link; -1 with errno on failure.
-int UniqueFile(const fs::path& folder, fs::path& made, unsigned mode) {
+int UniqueFile(int folder, std::string& made, unsigned mode) {
   static std::minstd_rand next(static_cast<unsigned>(::getpid()) ^ std::random_device{}());
   for (int tries = 0; tries < 100; ++tries) {
-    made = folder / (".quinta-" + std::to_string(::getpid()) + "-" + std::to_string(next()));
-    const int fd = ::open(made.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                          static_cast<mode_t>(mode));
+    made = ".quinta-" + std::to_string(::getpid()) + "-" + std::to_string(next());
+    const int fd =
+        ::openat(folder, made.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                 static_cast<mode_t>(mode));
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   errno = EEXIST;
@@ -61,39 +62,122 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
-void SyncFolder(const fs::path& folder) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
-
 // Gives `made` the name `target` without ever replacing an entry there.
-int RenameNoReplace(const fs::path& made, const fs::path& target) {
+int RenameNoReplace(int folder, const std::string& made, const std::string& target) {
 #if defined(__linux__) && !defined(__EMSCRIPTEN__)
-  if (::renameat2(AT_FDCWD, made.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
+  if (::renameat2(folder, made.c_str(), folder, target.c_str(), RENAME_NOREPLACE) == 0) {
     return 0;
   }
   if (errno != EINVAL && errno != ENOSYS) return -1;
 #endif
   // Without renameat2 a hard link refuses an existing name just the same.
-  if (::link(made.c_str(), target.c_str()) != 0) return -1;
-  ::unlink(made.c_str());
+  if (::linkat(folder, made.c_str(), folder, target.c_str(), 0) != 0) return -1;
+  ::unlinkat(folder, made.c_str(), 0);
   return 0;
+}
+
+bool CheckHandle(int fd, const fs::path& folder, std::string* error) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return FailErrno(error, folder, errno);
+  if (!S_ISDIR(st.st_mode)) return Fail(error, folder, "is not a folder");
+  if (st.st_uid != ::geteuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+    return Fail(error, folder, "belongs to another user and others may write to it");
+  }
+  return true;
+}
+
+// Why the folder of a file would not open, said of the file.
+std::string FolderWhy(const std::string& why) {
+  const std::string tail = why.substr(why.rfind(": ") + 2);
+  return tail == "is not a folder" ? "its folder is not a folder" : tail;
+}
+
+int OpenFolderAt(int at, const char* name, bool followLink) {
+  int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+  if (!followLink) flags |= O_NOFOLLOW;
+  return ::openat(at, name, flags);
+}
+
+// Why a folder did not open: a link (O_NOFOLLOW says ELOOP or ENOTDIR), no
+// folder, or errno's reason.
+bool NotOpened(int at, const char* name, const fs::path& path, std::string* error) {
+  const int e = errno;
+  struct stat st {};
+  if (e == ELOOP || e == ENOTDIR) {
+    if (::fstatat(at, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
+      return Fail(error, path, "is a link");
+    }
+    return Fail(error, path, "is not a folder");
+  }
+  return FailErrno(error, path, e);
 }
 
 }  // namespace
 
-bool WriteFileSafely(const fs::path& target, std::string_view bytes, std::string* error,
-                     Replace replace, unsigned mode) {
-  const fs::path folder = FolderOf(target);
+Folder::~Folder() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+Folder::Folder(Folder&& other) noexcept : fd_(other.fd_), path_(std::move(other.path_)) {
+  other.fd_ = -1;
+}
+
+Folder& Folder::operator=(Folder&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = other.fd_;
+    path_ = std::move(other.path_);
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+bool Folder::Open(const fs::path& path, std::string* error, bool followLink, bool trusted) {
+  *this = Folder();
+  const int fd = OpenFolderAt(AT_FDCWD, path.c_str(), followLink);
+  if (fd < 0) return NotOpened(AT_FDCWD, path.c_str(), path, error);
+  if (trusted && !CheckHandle(fd, path, error)) {
+    ::close(fd);
+    return false;
+  }
+  fd_ = fd;
+  path_ = path;
+  return true;
+}
+
+bool Folder::Has(const std::string& name) const {
   struct stat st {};
-  if (::lstat(target.c_str(), &st) == 0) {
+  return ::fstatat(fd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+bool Folder::OpenSub(const std::string& name, Folder& sub, std::string* error) const {
+  sub = Folder();
+  const fs::path path = path_ / name;
+  if (::mkdirat(fd_, name.c_str(), 0777) != 0 && errno != EEXIST) {
+    return FailErrno(error, path, errno);
+  }
+  const int fd = OpenFolderAt(fd_, name.c_str(), false);
+  if (fd < 0) return NotOpened(fd_, name.c_str(), path, error);
+  if (!CheckHandle(fd, path, error)) {
+    ::close(fd);
+    return false;
+  }
+  sub.fd_ = fd;
+  sub.path_ = path;
+  return true;
+}
+
+bool WriteFileIn(const Folder& folder, const std::string& name, std::string_view bytes,
+                 std::string* error, Replace replace, unsigned mode) {
+  const fs::path target = folder.path() / name;
+  const int dir = folder.fd();
+  struct stat st {};
+  if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
     if (replace == Replace::No) return Fail(error, target, "already exists");
     if (S_ISDIR(st.st_mode)) return Fail(error, target, "is a folder");
   }
-  fs::path made;
-  const int fd = UniqueFile(folder, made, mode);
+  std::string made;
+  const int fd = UniqueFile(dir, made, mode);
   if (fd < 0) return FailErrno(error, target, errno);
   bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
   int e = ok ? 0 : errno;
@@ -102,34 +186,48 @@ bool WriteFileSafely(const fs::path& target, std::string_view bytes, std::string
     e = errno;
   }
   if (ok) {
-    const int renamed = replace == Replace::Yes ? ::rename(made.c_str(), target.c_str())
-                                                : RenameNoReplace(made, target);
+    const int renamed = replace == Replace::Yes ? ::renameat(dir, made.c_str(), dir, name.c_str())
+                                                : RenameNoReplace(dir, made, name);
     if (renamed != 0) {
       ok = false;
       e = errno;
     }
   }
   if (!ok) {
-    ::unlink(made.c_str());
+    ::unlinkat(dir, made.c_str(), 0);
     return e == EEXIST ? Fail(error, target, "already exists") : FailErrno(error, target, e);
   }
-  SyncFolder(folder);
+  ::fsync(dir);
   return true;
 }
 
+bool WriteFileSafely(const fs::path& target, std::string_view bytes, std::string* error,
+                     Replace replace, unsigned mode) {
+  // The folder as the user named it, links and all; the file in it never.
+  std::string why;
+  Folder folder;
+  if (!folder.Open(FolderOf(target), &why, true, false)) {
+    return Fail(error, target, FolderWhy(why));
+  }
+  return WriteFileIn(folder, target.filename().string(), bytes, error, replace, mode);
+}
+
 bool CheckWritable(const fs::path& target, std::string* error) {
-  const fs::path folder = FolderOf(target);
+  std::string why;
+  Folder folder;
+  if (!folder.Open(FolderOf(target), &why, true, false)) {
+    return Fail(error, target, FolderWhy(why));
+  }
   struct stat st {};
-  if (::stat(folder.c_str(), &st) != 0) return FailErrno(error, target, errno);
-  if (!S_ISDIR(st.st_mode)) return Fail(error, target, "its folder is not a folder");
-  if (::lstat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+  const std::string name = target.filename().string();
+  if (::fstatat(folder.fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode)) {
     return Fail(error, target, "is a folder");
   }
-  fs::path made;
-  const int fd = UniqueFile(folder, made, 0600);
+  std::string made;
+  const int fd = UniqueFile(folder.fd(), made, 0600);
   if (fd < 0) return FailErrno(error, target, errno);
   ::close(fd);
-  ::unlink(made.c_str());
+  ::unlinkat(folder.fd(), made.c_str(), 0);
   return true;
 }
 

@@ -16,10 +16,44 @@ enum class Replace {
   No,   // the write fails when the name holds any entry at all
 };
 
+// A folder opened once, never through a link at its own name: files in it
+// are made, renamed and looked at relative to the handle, so that the folder
+// swapped for a link afterwards changes nothing.
+class Folder {
+ public:
+  Folder() = default;
+  ~Folder();
+  Folder(Folder&& other) noexcept;
+  Folder& operator=(Folder&& other) noexcept;
+  Folder(const Folder&) = delete;
+  Folder& operator=(const Folder&) = delete;
+
+  // links: whether a link at the folder's own name is followed (a folder
+  // the user named); `trusted`: CheckFolder's checks, on the handle.
+  bool Open(const std::filesystem::path& path, std::string* error, bool followLink, bool trusted);
+  bool IsOpen() const { return fd_ >= 0; }
+  int fd() const { return fd_; }
+  const std::filesystem::path& path() const { return path_; }
+  // Whether an entry of any kind has `name` in the folder.
+  bool Has(const std::string& name) const;
+  // Makes the folder `name` in this one (an existing one will do) and opens
+  // it as Open does.
+  bool OpenSub(const std::string& name, Folder& sub, std::string* error) const;
+
+ private:
+  int fd_ = -1;
+  std::filesystem::path path_;
+};
+
+// WriteFileSafely, into a folder held open: `name` is a name in it.
+bool WriteFileIn(const Folder& folder, const std::string& name, std::string_view bytes,
+                 std::string* error = nullptr, Replace replace = Replace::Yes,
+                 unsigned mode = 0666);
+
 // Writes `bytes` to a uniquely named file made with O_CREAT|O_EXCL|O_NOFOLLOW
 // in the target's folder, flushes it to the disk and renames it to `target`,
-// then syncs the folder. The temporary file is removed on every failure.
-// False, with a message naming the file and why, when it cannot be done.
+// then syncs the folder; all of it relative to the folder, opened once. The temporary file is
+// removed on every failure. False, with a message naming the file and why, when it cannot be done.
 bool WriteFileSafely(const std::filesystem::path& target, std::string_view bytes,
                      std::string* error = nullptr, Replace replace = Replace::Yes,
                      unsigned mode = 0666);

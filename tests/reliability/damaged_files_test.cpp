@@ -4,6 +4,7 @@
 // in any other way.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -304,6 +305,7 @@ TEST_P(FileTypes, EndNormallyAndWriteNothingElse) {
     fs::create_symlink("real.dat", entry);
   } else if (kind == "link-outside") {
     Spit(other, bytes);
+    ::chmod(other.c_str(), 0664);
     fs::create_symlink(other, entry);
   } else if (kind == "dangling") {
     fs::create_symlink("missing.dat", entry);
@@ -312,16 +314,24 @@ TEST_P(FileTypes, EndNormallyAndWriteNothingElse) {
     fs::create_symlink(file, drive / "loop.dat");
   } else if (kind == "hard-link") {
     Spit(other, bytes);
+    ::chmod(other.c_str(), 0664);
     fs::create_hard_link(other, entry);
   } else if (kind == "fifo") {
     ASSERT_EQ(::mkfifo(entry.c_str(), 0644), 0);
   } else if (kind == "device") {
-    fs::create_symlink("/dev/zero", entry);
+    // A device node of the test's own: only root may make one.
+    if (::geteuid() != 0) GTEST_SKIP() << "only root makes a device node";
+    ASSERT_EQ(::mknod(other.c_str(), S_IFCHR | 0666, makedev(1, 5)), 0);
+    ::chmod(other.c_str(), 0666);
+    fs::create_symlink(other, entry);
   } else if (kind == "unreadable") {
     Spit(entry, bytes);
     fs::permissions(entry, fs::perms::none);
   }
-  const std::string otherBefore = Slurp(other);
+  // What the test planted outside the drive keeps its mode and owner.
+  struct stat otherStat {};
+  const bool planted = ::stat(other.c_str(), &otherStat) == 0;
+  const std::string otherBefore = kind == "device" ? "" : Slurp(other);
   Spit(dir / "script.txt", kWholeGame);
   const std::string cmd =
       "cd '" + dir.string() +
@@ -370,10 +380,15 @@ TEST_P(FileTypes, EndNormallyAndWriteNothingElse) {
       EXPECT_EQ(Slurp(entry), bytes);
     }
   }
-  if (kind == "hard-link" || file != "QUINTA.HSC") {
+  if (kind == "hard-link" || (file != "QUINTA.HSC" && kind != "device")) {
     EXPECT_EQ(Slurp(other), otherBefore);
   }
-  EXPECT_EQ(fs::status(fs::path("/dev/zero")).type(), fs::file_type::character);
+  if (planted) {
+    struct stat now {};
+    ASSERT_EQ(::stat(other.c_str(), &now), 0);
+    EXPECT_EQ(now.st_mode, otherStat.st_mode) << "mode changed";
+    EXPECT_EQ(now.st_uid, otherStat.st_uid) << "owner changed";
+  }
   for (const auto& e : fs::directory_iterator(drive)) {
     EXPECT_NE(e.path().filename().string().rfind(".quinta-", 0), 0u) << "left behind";
     EXPECT_NE(e.path().filename(), "QUINTA.HS$") << "left behind";

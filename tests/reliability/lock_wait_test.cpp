@@ -118,4 +118,49 @@ TEST(LockWait, AGameStoppedWhileItSavesLosesNoEntryOfEither) {
   fs::remove_all(dir);
 }
 
+// A headless game while something else holds the table: it waits in wall
+// time, says so every 10 s, and saves once the hold ends; a hold that
+// outlasts its idle limit is given up, said, and the entry not saved.
+TEST(LockWait, AHeadlessGameWaitsForTheTableOrSaysItGaveUp) {
+  const fs::path dir = quinta::testing::FreshTestFolder("headless-wait-");
+  const fs::path drive = dir / "drive", table = drive / "QUINTA.HSC";
+  fs::create_directories(drive);
+  for (const char* f : {"QUINTA.PCZ", "QUINTA.PFT"})
+    fs::copy_file(fs::path(QUINTA_SOURCE_DIR) / "data" / f, drive / f);
+  struct Case {
+    const char* idleLimit;
+    std::chrono::seconds hold;
+    int status;
+    const char* said;  // on standard error, with the waits' notices
+    bool saved;
+  } cases[] = {
+      {"30000", 12s, 0, "still waiting", true},
+      {"3000", 5s, 74,
+       "given up after 3000 ms\nquinta: the high scores were not saved: drive/QUINTA.HSC\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.idleLimit);
+    const std::string empty(360, '\0');
+    quinta::testing::Spit(table, empty);
+    const int fd = ::open(table.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    std::thread release([fd, &c] {
+      std::this_thread::sleep_for(c.hold);
+      ::close(fd);
+    });
+    const int status = quinta::testing::RunShell(
+        "cd '" + dir.string() +
+        "' && timeout 60 '" QUINTA_BINARY_DIR "/quinta' --headless --drive drive --idle-limit " +
+        c.idleLimit +
+        " --script '" QUINTA_SOURCE_DIR "/tests/reliability/game_new.txt' >out.txt 2>err.txt");
+    release.join();
+    const std::string err = quinta::testing::Slurp(dir / "err.txt");
+    EXPECT_EQ(status, c.status) << err;
+    EXPECT_NE(err.find(c.said), std::string::npos) << err;
+    EXPECT_EQ(quinta::testing::Slurp(table).find("MAX") != std::string::npos, c.saved) << err;
+  }
+  fs::remove_all(dir);
+}
+
 }  // namespace

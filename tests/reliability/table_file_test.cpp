@@ -2,6 +2,7 @@
 // program's routine writes them, and a table shared through a link written
 // only where the link leads to a table of the player's own.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -96,9 +97,16 @@ TEST(TableFile, ALinkIsWrittenThroughOnlyToATableOfThePlayersOwn) {
       ASSERT_EQ(::chown(target.c_str(), 65534, 65534), 0);
     }
     fs::create_symlink(target, drive / "QUINTA.HSC");
+    struct stat before {};
+    ASSERT_EQ(::stat(target.c_str(), &before), 0);
     std::string err;
     const int status = PlayMax(dir, err);
     EXPECT_TRUE(fs::is_symlink(drive / "QUINTA.HSC"));
+    // Written through or not, the file at the far end keeps its mode and owner.
+    struct stat after {};
+    ASSERT_EQ(::stat(target.c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_uid, before.st_uid);
     if (c.saved) {
       EXPECT_EQ(status, 0) << err;
       EXPECT_NE(Slurp(target).find("MAX"), std::string::npos);
@@ -112,6 +120,26 @@ TEST(TableFile, ALinkIsWrittenThroughOnlyToATableOfThePlayersOwn) {
       EXPECT_TRUE(n == "QUINTA.HSC" || n == "QUINTA.PCZ" || n == "QUINTA.PFT") << n;
     }
   }
+}
+
+// Where no temporary can be made beside it, a table with another name is
+// not written over where it lies: that name would change too.
+TEST(TableFile, AHardLinkedTableIsNeverWrittenInPlace) {
+  const fs::path dir = FreshTestFolder("hard-linked-");
+  const fs::path drive = Drive(dir), other = dir / "other.hsc";
+  const std::string table = Table(Entry("ANN", 1));
+  Spit(other, table);
+  fs::create_hard_link(other, drive / "QUINTA.HSC");
+  fs::create_directory(drive / "QUINTA.HS$");
+  std::string err;
+  EXPECT_EQ(PlayMax(dir, err), 74);
+  EXPECT_EQ(err, "quinta: the high scores were not saved: drive/QUINTA.HSC\n");
+  EXPECT_EQ(Slurp(other), table);
+  EXPECT_EQ(fs::hard_link_count(other), 2u);
+  // The same table alone under its name is written in place.
+  fs::remove(other);
+  EXPECT_EQ(PlayMax(dir, err), 0) << err;
+  EXPECT_NE(Slurp(drive / "QUINTA.HSC").find("MAX"), std::string::npos);
 }
 
 }  // namespace

@@ -5,9 +5,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "game_end.h"
 #include "support/files.h"
@@ -50,6 +52,38 @@ TEST(TwoGames, SavingAtOnceLoseNoEntry) {
     EXPECT_EQ(e.path().filename(), "QUINTA.HSC") << "left behind";
   }
   fs::remove_all(drive);
+}
+
+// The drive's folder renamed away and replaced by a link to another folder
+// while a game runs: the game saves where it started, and the other folder
+// gets nothing.
+TEST(SwappedDrive, TheTableIsSavedWhereTheGameStarted) {
+  const fs::path dir = quinta::testing::FreshTestFolder("swapped-drive-");
+  const fs::path drive = dir / "drive", away = dir / "away", other = dir / "other";
+  fs::create_directories(drive);
+  fs::create_directories(other);
+  quinta::testing::Spit(other / "QUINTA.HSC", std::string(360, '\0'));
+  int gate[2];
+  ASSERT_EQ(::pipe(gate), 0);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::close(gate[1]);
+    quinta::testing::GameEnd(drive, gate[0], 100, "HELD", "0");
+  }
+  ::close(gate[0]);
+  // The game has read its table (none) before it waits at the gate.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  fs::rename(drive, away);
+  fs::create_directory_symlink(other, drive);
+  ::close(gate[1]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_NE(quinta::testing::Slurp(away / "QUINTA.HSC").find("HELD"), std::string::npos);
+  EXPECT_EQ(quinta::testing::Slurp(other / "QUINTA.HSC"), std::string(360, '\0'));
+  EXPECT_EQ(std::distance(fs::directory_iterator(other), fs::directory_iterator()), 1);
+  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -382,6 +382,84 @@ TEST_F(SolverTest, ABestGameOnDiskIsOnlyReplacedByABetterOne) {
   EXPECT_GT(ScoreOf(v.out), 2);
 }
 
+TEST_F(SolverTest, ABestGameThatCannotBeReadIsRefusedAndLeft) {
+  // Over the size limit: a record too large to be read whole.
+  const std::string large = Slurp(kRecord256) + std::string(1 << 20, '#');
+  Spit(dir / "large.game", large);
+  const Outcome r = Solve(dir, "-q --time 30 -o " + (dir / "large").string());
+  EXPECT_EQ(r.status, 73);
+  EXPECT_EQ(Lines(r.err), 1u) << r.err;
+  EXPECT_NE(r.err.find("large.game"), std::string::npos) << r.err;
+  EXPECT_TRUE(Slurp(dir / "large.game") == large) << "replaced";
+  EXPECT_FALSE(fs::exists(dir / "large.script"));
+
+  // Unreadable (mode 000): root reads it anyway, so under root the solver
+  // runs as nobody, in a folder of the test's own that nobody may write.
+  std::string as;
+  fs::path where = dir;
+  if (::geteuid() == 0) {
+    as = "setpriv --reuid=65534 --regid=65534 --clear-groups -- ";
+    if (RunShell(as + "test -x " SOLVE_EXE) != 0) GTEST_SKIP() << "nobody cannot run the solver";
+    char made[] = "/tmp/quinta-solver-XXXXXX";
+    ASSERT_NE(::mkdtemp(made), nullptr);
+    where = made;
+    fs::permissions(where, fs::perms::all);
+  }
+  const std::string best = Slurp(kRecord256);
+  Spit(where / "closed.game", best);
+  fs::permissions(where / "closed.game", fs::perms::none);
+  const int status = RunShell(as + "timeout 60 " SOLVE_EXE " -q --time 30 -o " +
+                              (where / "closed").string() + " 2> " + (dir / "err.txt").string());
+  const std::string err = Slurp(dir / "err.txt");
+  EXPECT_EQ(status, 73) << err;
+  EXPECT_EQ(Lines(err), 1u) << err;
+  EXPECT_NE(err.find("closed.game"), std::string::npos) << err;
+  fs::permissions(where / "closed.game", fs::perms::owner_read);
+  EXPECT_EQ(Slurp(where / "closed.game"), best);
+  EXPECT_FALSE(fs::exists(where / "closed.script"));
+  if (where != dir) fs::remove_all(where);
+}
+
+// A better game put at the output while a search runs is never replaced
+// by a worse one; two searches on one output end with the better game.
+TEST_F(SolverTest, TheBetterGameOnDiskIsKeptWhateverAppearsDuringTheRun) {
+  const std::string best = Slurp(kRecord256);
+  const pid_t pid = StartSolve(
+      dir, {"--level", "2", "--threads", "2", "--time", "3", "-q", "-o", (dir / "best").string()});
+  ASSERT_GT(pid, 0);
+  ASSERT_TRUE(AwaitFile(dir / "best.game", 10));
+  Spit(dir / "copy.game", best);
+  fs::rename(dir / "copy.game", dir / "best.game");
+  EXPECT_EQ(AwaitExit(pid, 20), 0) << Slurp(dir / "err.txt");
+  EXPECT_EQ(Slurp(dir / "best.game"), best);
+  EXPECT_NE(Slurp(dir / "out.txt").find("holds a game of 256 already"), std::string::npos)
+      << Slurp(dir / "out.txt");
+
+  // Two searches on one output: the worse one, started first, ends last.
+  const fs::path a = dir / "a", b = dir / "b";
+  fs::create_directories(a);
+  fs::create_directories(b);
+  const std::string shared = (dir / "shared").string();
+  const pid_t worse =
+      StartSolve(b, {"--random", "600000", "--rules-random", "--threads", "1", "-q", "-o", shared});
+  ASSERT_GT(worse, 0);
+  ASSERT_TRUE(AwaitFile(shared + ".game", 10));
+  const pid_t better =
+      StartSolve(a, {"--level", "2", "--threads", "2", "--time", "1", "-q", "-o", shared});
+  ASSERT_GT(better, 0);
+  EXPECT_EQ(AwaitExit(better, 20), 0) << Slurp(a / "err.txt");
+  EXPECT_EQ(AwaitExit(worse, 20), 0) << Slurp(b / "err.txt");
+  const int got = ScoreOf(Slurp(a / "out.txt")), other = ScoreOf(Slurp(b / "out.txt"));
+  const Outcome v = Solve(dir, "--verify " + shared + ".game");
+  EXPECT_EQ(ScoreOf(v.out), std::max(got, other)) << Slurp(a / "out.txt") << Slurp(b / "out.txt");
+  // The script and the picture are those of the game kept.
+  EXPECT_NE(Slurp(shared + ".script").find("score " + std::to_string(ScoreOf(v.out))),
+            std::string::npos);
+  for (const auto& e : fs::directory_iterator(dir)) {
+    EXPECT_NE(e.path().filename().string().rfind(".quinta-", 0), 0u) << "left behind";
+  }
+}
+
 TEST_F(SolverTest, AStoppedSearchKeepsItsBestGame) {
   // The best game is on disk while the search runs; a signal ends the run
   // with it, as a kill does with the last one written.

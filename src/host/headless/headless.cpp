@@ -20,6 +20,9 @@ int RunHeadless(const Options& options, const Program& program) {
   // pace, to compare with the run that passes over them (the same run).
   const char* every = std::getenv("QUINTA_EVERY_POLL");
   config.passQuietPolls = every == nullptr || std::string_view(every) != "1";
+  // Nobody may close a headless run: a wait for another game's hold on the
+  // table gives up after the idle limit, in wall-clock time.
+  config.lockWaitMs = static_cast<uint64_t>(options.idleLimitMs);
   machine::Machine m(std::move(config));
   script::Pacing pacing;
   pacing.inputGapUs = static_cast<uint64_t>(options.inputGapMs) * 1000;

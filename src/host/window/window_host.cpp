@@ -479,41 +479,17 @@ void WindowHost::FastForward(bool on) {
   sound_.SetQuiet(mute_ || fastForward_);
 }
 
-// Never replaces an entry of any kind, and writes only into folders that no
-// other user could have planted an entry in.
 void WindowHost::Screenshot(machine::Machine& m) {
-  namespace fs = std::filesystem;
-  const fs::path folder = options_.drive / "screenshots";
-  std::string error;
-  auto refuse = [&] {
+  std::string error, png;
+  std::filesystem::path file;
+  if (!PngBytes(AsSeen(m.Frame()), png, &error) ||
+      !WriteScreenshot(options_.drive, png, file, &error)) {
     std::fprintf(stderr, "quinta: screenshot not written: %s\n", error.c_str());
-  };
-  if (!util::CheckFolder(options_.drive, &error)) return refuse();
-  if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) {
-    error = util::Printable(folder.string(), 200) + ": " + std::strerror(errno);
-    return refuse();
-  }
-  if (!util::CheckFolder(folder, &error)) return refuse();
-  std::string png;
-  if (!PngBytes(AsSeen(m.Frame()), png, &error)) return refuse();
-  for (int n = 1; n < 100000; ++n) {
-    char name[32];
-    std::snprintf(name, sizeof name, "quinta-%03d.png", n);
-    const fs::path file = folder / name;
-    struct stat st {};
-    if (::lstat(file.c_str(), &st) == 0) continue;  // whatever it is, it stays
-    if (!util::WriteFileSafely(file, png, &error, util::Replace::No)) {
-      // Taken meanwhile by another game: the next number.
-      if (::lstat(file.c_str(), &st) == 0) continue;
-      return refuse();
-    }
-    std::fprintf(stderr, "quinta: screenshot %s\n", util::Printable(file.string(), 200).c_str());
-    SDL_SetWindowTitle(window_, (std::string("QUINTA - ") + name).c_str());
-    titleUntil_ = WallUs() + 2000000;
     return;
   }
-  error = util::Printable(folder.string(), 200) + ": no free number";
-  refuse();
+  std::fprintf(stderr, "quinta: screenshot %s\n", util::Printable(file.string(), 200).c_str());
+  SDL_SetWindowTitle(window_, ("QUINTA - " + file.filename().string()).c_str());
+  titleUntil_ = WallUs() + 2000000;
 }
 
 std::string WindowHost::Recording() {

@@ -162,6 +162,7 @@ void ResetState() {
   handles[4] = Handle{true, -1, Device::Printer, false, true};
   pendingConsole.clear();
   ForgetLiftedAttributes();
+  HoldDrive();
   cwd.clear();
   const Resolved r = Resolve(M().config().cwd);
   if (r.error == 0 && r.exists && IsDir(r.host)) cwd = r.parts;

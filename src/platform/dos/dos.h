@@ -81,6 +81,12 @@ std::string ParamStr(int i);  // 1-based; 0 is the program's path
 void NoteNotSaved(std::string_view path);
 const std::vector<std::string>& FilesNotSaved();
 
+// Whether the file open at `handle` may be written over where it lies: a
+// regular file, open for writing, with no other name whose bytes would
+// change too (a shared table another user owns may be). False for a device
+// or a bad handle.
+bool WritableInPlace(uint16_t handle);
+
 // Closes every file handle (the end of a program).
 void CloseAll();
 // Standard handles only, the current directory back to the start one (done

@@ -38,6 +38,13 @@ struct Resolved {
   Device device = Device::None;
 };
 
+// Opens the drive's folder for the run: every path then goes through that
+// handle, so the folder renamed away and replaced by a link mid-run changes
+// nothing (where the host has /proc/self/fd; by path elsewhere).
+void HoldDrive();
+// A host path as the user named the drive, for messages.
+std::filesystem::path Shown(const std::filesystem::path& host);
+
 // Maps a DOS path on drive C: to the host. Names after the last existing
 // folder keep the spelling given; `..` never climbs above the root.
 Resolved Resolve(std::string_view path);

@@ -48,9 +48,9 @@ std::chrono::milliseconds NoticeEvery() {
 // Host files that the program could not save in this run.
 std::vector<std::string> notSaved;
 
-void NotSaved(const fs::path& p) {
-  if (std::find(notSaved.begin(), notSaved.end(), p.string()) == notSaved.end())
-    notSaved.push_back(p.string());
+void NotSaved(const fs::path& host) {
+  const std::string p = Shown(host).string();
+  if (std::find(notSaved.begin(), notSaved.end(), p) == notSaved.end()) notSaved.push_back(p);
 }
 
 // Host files whose read-only attribute the program lifted in this run.
@@ -126,6 +126,30 @@ bool UnfitLink(const fs::path& p) {
   return IsLink(p) && !FitToWriteThrough(p);
 }
 
+// A mode set on the entry at `p` itself, and only on a regular file: never
+// on what a link leads to, nor on a device or FIFO planted there; an errno.
+int ChmodNoFollow(const fs::path& p, mode_t mode) {
+  const int fd = ::open(p.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  struct stat st {};
+  if (fd < 0 && errno == EACCES) {
+    // A file its owner may not read: set on the entry itself, never followed.
+    if (::lstat(p.c_str(), &st) != 0) return errno;
+    if (!S_ISREG(st.st_mode) || st.st_nlink != 1) return EACCES;
+    return ::fchmodat(AT_FDCWD, p.c_str(), mode, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
+  }
+  if (fd < 0) return errno == ELOOP ? EACCES : errno;
+  int e = 0;
+  if (::fstat(fd, &st) != 0) {
+    e = errno;
+  } else if (!S_ISREG(st.st_mode) || st.st_nlink != 1) {
+    e = EACCES;  // a file with other names keeps its mode under them too
+  } else if (::fchmod(fd, mode) != 0) {
+    e = errno;
+  }
+  ::close(fd);
+  return e;
+}
+
 bool SameFile(int fd, const fs::path& p) {
   struct stat a {
   }, b{};
@@ -135,14 +159,17 @@ bool SameFile(int fd, const fs::path& p) {
 
 // The sharing mode as an advisory lock that every game respects. A save
 // renames a new file over the name, so the lock is taken on the file that
-// the name holds once the wait is over. The wait never gives up: going on
-// without the lock would lose the other game's entry. It yields to the host
-// at every retry, as polling does, so a window keeps drawing and may be
-// closed (the run then ends with the file untouched and not saved).
+// the name holds once the wait is over. The wait never goes on without the
+// lock, which would lose the other game's entry: it ends when the hold does,
+// or gives up after the machine's lockWaitMs with the file not saved (DOS's
+// sharing violation). It yields to the host at every retry, as polling
+// does, so a window keeps drawing and may be closed (the run then ends with
+// the file untouched and not saved).
 uint16_t Lock(int& fd, const fs::path& p, int flags) {
   using Clock = std::chrono::steady_clock;
   const auto started = Clock::now();
   auto noticeAt = started + NoticeEvery();
+  const uint64_t giveUpMs = M().config().lockWaitMs;
   struct Shown {
     ~Shown() {
       if (platform::Bound()) M().SetWaitingFor(nullptr);
@@ -158,6 +185,15 @@ uint16_t Lock(int& fd, const fs::path& p, int flags) {
     }
     if (errno != EWOULDBLOCK && errno != EINTR) return 0;  // no locks here: go on without
     M().SetWaitingFor(kWaitingText);
+    if (giveUpMs > 0 && Clock::now() >= started + std::chrono::milliseconds(giveUpMs)) {
+      std::fprintf(stderr, "quinta: %s (drive C: is %s), given up after %llu ms\n", kWaitingText,
+                   util::Printable(M().config().drive.string(), 200).c_str(),
+                   static_cast<unsigned long long>(giveUpMs));
+      ::close(fd);
+      fd = -1;
+      NotSaved(p);
+      return kErrorSharing;
+    }
     if (Clock::now() >= noticeAt) {
       noticeAt += NoticeEvery();
       std::fprintf(stderr, "quinta: %s (drive C: is %s), still waiting\n", kWaitingText,
@@ -285,6 +321,13 @@ const std::vector<std::string>& FilesNotSaved() {
   return notSaved;
 }
 
+bool WritableInPlace(uint16_t handle) {
+  const Handle* h = Get(handle);
+  struct stat st {};
+  return h != nullptr && h->fd >= 0 && h->canWrite && ::fstat(h->fd, &st) == 0 &&
+         S_ISREG(st.st_mode) && st.st_nlink == 1;
+}
+
 uint16_t Create(std::string_view path, uint16_t attributes, uint16_t& handle) {
   Charge();
   BeforeChange();
@@ -383,7 +426,7 @@ uint16_t Rename(std::string_view from, std::string_view to) {
           ::lchown(a.host.c_str(), static_cast<uid_t>(-1), old.st_gid) != 0) {
         // another's file: the new one stays the saver's
       }
-      ::chmod(a.host.c_str(), old.st_mode & 07777);
+      ChmodNoFollow(a.host, old.st_mode & 07777);
     }
   }
   if (::rename(a.host.c_str(), target.c_str()) != 0) {
@@ -421,6 +464,11 @@ uint16_t SetAttributes(std::string_view path, uint16_t attributes) {
   if (r.device != Device::None) return 5;
   if (!r.exists) return 2;
   if (IsDir(r.host) || (attributes & (kAttrDirectory | 0x08))) return 5;
+  if (IsLink(r.host)) {
+    // A link's target is never changed: what it shows already stands.
+    const bool shown = UnfitLink(r.host) || HostReadOnly(r.host);
+    return shown == ((attributes & kAttrReadOnly) != 0) ? 0 : 5;
+  }
   const bool hostReadOnly = HostReadOnly(r.host);
   if ((attributes & kAttrReadOnly) == 0) {
     if (hostReadOnly) lifted.insert(r.host.string());
@@ -429,10 +477,11 @@ uint16_t SetAttributes(std::string_view path, uint16_t attributes) {
   // Put back where it was only lifted; made read-only on the host otherwise.
   if (lifted.erase(r.host.string()) != 0 || hostReadOnly) return 0;
   struct stat st {};
-  if (::stat(r.host.c_str(), &st) != 0) return FromErrno(errno);
+  if (::lstat(r.host.c_str(), &st) != 0) return FromErrno(errno);
+  if (!S_ISREG(st.st_mode)) return 5;
   BeforeChange();
   const mode_t mode = st.st_mode & 07777 & ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH);
-  if (::chmod(r.host.c_str(), mode) != 0) return FromErrno(errno);
+  if (const int e = ChmodNoFollow(r.host, mode); e != 0) return FromErrno(e);
   return 0;
 }
 

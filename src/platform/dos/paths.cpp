@@ -1,6 +1,9 @@
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <optional>
+#include <string>
 #include <system_error>
 
 #include "machine/machine.h"
@@ -62,7 +65,39 @@ std::optional<std::string> FindEntry(const fs::path& dir, std::string_view name)
   return found;
 }
 
+int driveFd = -1;
+fs::path driveRoot;  // the held folder's path, or the drive's own
+
+const fs::path& DriveRoot() {
+  if (driveRoot.empty()) driveRoot = M().config().drive;
+  return driveRoot;
+}
+
 }  // namespace
+
+void HoldDrive() {
+  if (driveFd >= 0) ::close(driveFd);
+  driveFd = -1;
+  driveRoot = M().config().drive;
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+  driveFd = ::open(driveRoot.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (driveFd < 0) return;
+  const fs::path held = "/proc/self/fd/" + std::to_string(driveFd);
+  std::error_code ec;
+  if (fs::is_directory(held, ec)) {
+    driveRoot = held;
+  } else {
+    ::close(driveFd);
+    driveFd = -1;
+  }
+#endif
+}
+
+fs::path Shown(const fs::path& host) {
+  const std::string root = DriveRoot().string(), h = host.string();
+  if (h.compare(0, root.size(), root) != 0) return host;
+  return fs::path(M().config().drive.string() + h.substr(root.size()));
+}
 
 Resolved Resolve(std::string_view path) {
   Resolved r;
@@ -83,7 +118,7 @@ Resolved Resolve(std::string_view path) {
     }
   }
   std::vector<std::string> parts = absolute ? std::vector<std::string>{} : cwd;
-  const fs::path root = M().config().drive;
+  const fs::path& root = DriveRoot();
   for (size_t i = 0; i < names.size(); ++i) {
     const std::string_view n = names[i];
     const bool last = i + 1 == names.size();

@@ -1,0 +1,54 @@
+// Screenshots while their folder is swapped for a link, again and again:
+// every picture lands in the folder that was checked, or is refused.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <stdio.h>
+
+#include <atomic>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "host/outputs.h"
+#include "support/files.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(Screenshots, AFolderSwappedForALinkTakesNothing) {
+  const fs::path dir = quinta::testing::FreshTestFolder("shots-");
+  const fs::path drive = dir / "drive", outside = dir / "outside";
+  fs::create_directories(drive / "screenshots");
+  fs::create_directories(outside);
+  fs::create_directory_symlink(outside, drive / "swap");
+  std::atomic<bool> done{false};
+  std::thread swapper([&] {
+    // The folder and the link change places in one step, each time.
+    while (!done.load()) {
+      ::renameat2(AT_FDCWD, (drive / "screenshots").c_str(), AT_FDCWD, (drive / "swap").c_str(),
+                  RENAME_EXCHANGE);
+    }
+  });
+  int written = 0, refused = 0;
+  for (int i = 0; i < 400; ++i) {
+    fs::path file;
+    std::string error;
+    if (quinta::host::WriteScreenshot(drive, "png", file, &error)) {
+      ++written;
+    } else {
+      ++refused;
+      EXPECT_NE(error.find("is a link"), std::string::npos) << error;
+    }
+  }
+  done.store(true);
+  swapper.join();
+  EXPECT_TRUE(fs::is_empty(outside));
+  const fs::path real =
+      fs::is_symlink(drive / "screenshots") ? drive / "swap" : drive / "screenshots";
+  EXPECT_EQ(std::distance(fs::directory_iterator(real), fs::directory_iterator()), written);
+  EXPECT_EQ(written + refused, 400);
+  fs::remove_all(dir);
+}
+
+}  // namespace
