@@ -7,7 +7,7 @@
 #include <emmintrin.h>
 #endif
 
-namespace engine {
+namespace quinta::engine {
 
 namespace {
 
@@ -358,4 +358,4 @@ bool Position::RulesOver() const {
   return legalCount_ == 0 && (spares_ == 0 || free_ == 0);
 }
 
-}  // namespace engine
+}  // namespace quinta::engine
