@@ -10,7 +10,8 @@ includes another. Arrows: program -> platform -> machine -> util; hosts see
 host, machine and util; the rules engine stands alone; the solver sees the
 engine and util; src/app sees everything. The program also never binds the
 platform (platform/platform.h) and reads no clock of the system: no file it
-reads includes a time header.
+reads includes a time header. Within a layer too the rooms are one-way: no
+two folders of src/ read each other, directly or round a longer loop.
 """
 
 import concurrent.futures
@@ -21,7 +22,7 @@ import shlex
 import subprocess
 import sys
 
-PROGRAM = {"game", "presentation", "display", "library", "mouse"}
+PROGRAM = {"game", "presentation", "display", "library", "mouse", "settings"}
 SEES = {
     "util": {"util"},
     "machine": {"machine", "fonts", "util"},
@@ -75,6 +76,43 @@ def time_includes(path):
         return []
 
 
+def folder_loops(reads):
+    """The groups of folders that read one another (Tarjan's strongly connected
+    components of more than one folder), each with a file of every arrow."""
+    index, low, stack, on, loops = {}, {}, [], set(), []
+
+    def visit(v):
+        index[v] = low[v] = len(index)
+        stack.append(v)
+        on.add(v)
+        for w in sorted(reads.get(v, {})):
+            if w not in index:
+                visit(w)
+                low[v] = min(low[v], low[w])
+            elif w in on:
+                low[v] = min(low[v], index[w])
+        if low[v] == index[v]:
+            group = []
+            while True:
+                w = stack.pop()
+                on.discard(w)
+                group.append(w)
+                if w == v:
+                    break
+            if len(group) > 1:
+                loops.append(sorted(group))
+
+    for v in sorted(reads):
+        if v not in index:
+            visit(v)
+    out = []
+    for group in loops:
+        arrows = [f"{a} -> {b} ({reads[a][b]})" for a in group for b in sorted(reads[a])
+                  if b in group]
+        out.append("src/" + ", src/".join(group) + " read each other: " + "; ".join(arrows))
+    return out
+
+
 def main():
     if len(sys.argv) < 3:
         print(__doc__.strip(), file=sys.stderr)
@@ -96,6 +134,7 @@ def main():
         return 64
 
     problems = []
+    reads = {}  # folder -> folder it reads -> the first file that does
     jobs = min(6, os.cpu_count() or 1)
     with concurrent.futures.ThreadPoolExecutor(jobs) as pool:
         for (e, path), (deps, error) in zip(work, pool.map(lambda w: headers(w[0]), work)):
@@ -116,6 +155,8 @@ def main():
                     continue  # the system's and other libraries' headers
                 read.append(d)
                 dep_folder = rel.split(os.sep)[0]
+                if dep_folder != folder and os.sep in rel:
+                    reads.setdefault(folder, {}).setdefault(dep_folder, name)
                 if sees is not None and dep_folder not in sees:
                     problems.append(f"{name}: reads src/{rel}: {layer} may use only "
                                     + " ".join(sorted(sees)))
@@ -127,6 +168,7 @@ def main():
                         problems.append(f"{name}: reads src/{os.path.relpath(r, src)}:{line}, "
                                         f"which includes <{header}>: the program reads no clock "
                                         "but the machine's")
+    problems += folder_loops(reads)
     for p in dict.fromkeys(problems):
         print(p, file=sys.stderr)
     return 1 if problems else 0

@@ -32,7 +32,7 @@ int16_t screenKind = 3;
 // What the start-up does before the play loop.
 void Body() {
   presentation::InitSubsystems();
-  presentation::GameScreenKind = screenKind;
+  settings::GameScreenKind = screenKind;
   if (mouse::MousePresent) mouse::ShowDriverCursor(false);
   game::LoadHighScores();
   game::PlayLoop();
@@ -118,7 +118,7 @@ TEST_P(WholeGame, FromTheStartingPositionToTheHighScoreFile) {
   host.Do([this](machine::Machine&) {
     EXPECT_EQ(game::score, 0);
     EXPECT_EQ(game::occupied[0][0], 0);
-    EXPECT_TRUE(presentation::soundOn);
+    EXPECT_TRUE(settings::soundOn);
     EXPECT_EQ(m_->SpeakerLog().size(), 2u);  // the beep, on and off
   });
   for (Cell c : kFirstLines) Click(c);

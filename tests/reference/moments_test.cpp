@@ -19,7 +19,7 @@
 #include "platform/platform.h"
 #include "platform/runtime/runtime.h"
 #include "presentation/program.h"
-#include "presentation/settings.h"
+#include "settings/settings.h"
 #include "support/files.h"
 #include "support/machine_fixture.h"
 #include "support/reference.h"
@@ -50,7 +50,7 @@ class Moments : public BootedMachine {
       c.commandLine = commandLine;
     });
     rt::ResetRuntime();
-    presentation::ResetSettings();
+    settings::ResetSettings();
     try {
       return rt::RunProgram(&presentation::ProgramMain);
     } catch (const machine::HostStop& stop) {
