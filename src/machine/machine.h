@@ -351,7 +351,8 @@ class Machine {
   void SetWaitingFor(const char* what) { waitingFor_ = what; }
 
  private:
-  void PowerOn();  // what the power-on self test sets up
+  void PowerOn();     // what the power-on self test sets up
+  void StartClock();  // the costs at the configured speed, the time of day at power-on
 
   static constexpr uint64_t kPsPerUs = 1'000'000;
   uint64_t NowPs() const { return now_ * kPsPerUs + subUs_; }
