@@ -27,8 +27,8 @@ SEES = {
     "util": {"util"},
     "machine": {"machine", "fonts", "util"},
     "platform": {"platform", "machine", "fonts", "util"},
-    "program": PROGRAM | {"platform", "engine", "fonts"},
-    "host": {"host", "machine", "util"},
+    "program": PROGRAM | {"platform", "engine", "fonts", "shapes"},
+    "host": {"host", "machine", "util", "shapes"},
     "engine": {"engine"},
     "solver": {"solver", "engine", "util"},
     "app": None,  # everything

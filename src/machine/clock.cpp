@@ -1,10 +1,10 @@
 // The clock: what each step costs at the configured speed, and the time of
 // day the machine powers on at.
-#include "machine/machine.h"
-
 #include <chrono>
 #include <cmath>
 #include <ctime>
+
+#include "machine/machine.h"
 
 namespace quinta::machine {
 

@@ -1,6 +1,5 @@
 // The keyboard: the BIOS buffer of typed keys.
 #include "machine/machine.h"
-
 #include "machine/memory_map.h"
 
 namespace quinta::machine {

@@ -1,7 +1,7 @@
 // The mouse: its place, and buttons pressed and released as the driver reads them.
-#include "machine/machine.h"
-
 #include <algorithm>
+
+#include "machine/machine.h"
 
 namespace quinta::machine {
 

@@ -1,8 +1,8 @@
 // Quiet laps: the looks of a polling loop that nothing answers, passed over
 // at once.
-#include "machine/machine.h"
-
 #include <algorithm>
+
+#include "machine/machine.h"
 
 namespace quinta::machine {
 

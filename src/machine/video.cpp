@@ -1,9 +1,8 @@
 // The video card: its modes, memory, palettes and the frame a host shows.
-#include "machine/machine.h"
-
 #include <algorithm>
 #include <cstring>
 
+#include "machine/machine.h"
 #include "machine/memory_map.h"
 #include "machine/textfont.h"
 
@@ -222,10 +221,10 @@ int Machine::ScreenHeight() const {
   }
 }
 
-Picture Machine::Frame() const {
+util::RgbPicture Machine::Frame() const {
   IndexedPicture ip;
   IndexedFrame(ip);
-  Picture p;
+  util::RgbPicture p;
   p.width = ip.width;
   p.height = ip.height;
   p.rgb.resize(ip.index.size() * 3);

@@ -15,11 +15,11 @@
 #include "game/lines.h"
 #include "game/playloop.h"
 #include "game/screen.h"
-#include "host/png.h"
 #include "library/startup.h"
 #include "mouse/cursor.h"
 #include "mouse/driver.h"
 #include "presentation/program.h"
+#include "util/png.h"
 
 namespace quinta::testing {
 namespace {
@@ -51,7 +51,7 @@ class ScenarioTest : public GamePlayTest {
     host.Do([name](machine::Machine& mm) {
       const fs::path dir = fs::path(QUINTA_BINARY_DIR) / "game_play-shots";
       fs::create_directories(dir);
-      ASSERT_TRUE(host::WritePng(dir / (name + ".png"), mm.Frame()));
+      ASSERT_TRUE(util::WritePng(dir / (name + ".png"), mm.Frame()));
     });
   }
   uint8_t At(Cell c) const { return Pixel(CellX(c.col), CellY(c.row)); }
