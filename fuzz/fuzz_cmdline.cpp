@@ -8,17 +8,17 @@
 #include "library/startup.h"
 #include "mouse/cursor.h"
 #include "presentation/program.h"
-#include "presentation/settings.h"
+#include "settings/settings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace quinta;
   if (size > 200) return 0;
   fuzz::Scratch s(machine::Adapter::Vga, std::string(reinterpret_cast<const char*>(data), size));
   fuzz::Guarded([] {
-    presentation::ResetSettings();
+    settings::ResetSettings();
     presentation::InitSubsystems();
     presentation::StartUp();
-    if (presentation::AdapterKind != 3 && presentation::AdapterKind != 9) __builtin_trap();
+    if (settings::AdapterKind != 3 && settings::AdapterKind != 9) __builtin_trap();
   });
   return 0;
 }

@@ -1,8 +1,8 @@
 // The picture record reader: the first bytes choose the call, the rest is the file.
+#include "display/records.h"
 #include "fuzz/harness.h"
 #include "library/files.h"
 #include "platform/graphics/graph.h"
-#include "presentation/records.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace quinta;
@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     graph::initgraph(driver, mode, "");
     rt::DataFile f;
     if (library::OpenDataFile(f, "QUINTA.PFT", "Old") != 0) return;
-    presentation::DrawPictureRecord(f, record, x, y, sx, sy, colour);
+    display::DrawPictureRecord(f, record, x, y, sx, sy, colour);
     rt::Close(f);
   });
   return 0;

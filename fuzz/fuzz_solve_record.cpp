@@ -8,7 +8,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
-  const solver::ReadResult first = solver::ReadRecord(text);
+  const quinta::solver::ReadResult first = quinta::solver::ReadRecord(text);
   if (first.error) {
     // The reason quotes the record only through the escaping of messages.
     for (char c : first.error->reason) {
@@ -16,10 +16,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     return 0;
   }
-  const std::string written = solver::WriteRecord(first.game);
-  const solver::ReadResult again = solver::ReadRecord(written);
+  const std::string written = quinta::solver::WriteRecord(first.game);
+  const quinta::solver::ReadResult again = quinta::solver::ReadRecord(written);
   if (again.error || again.game.score != first.game.score || again.game.moves != first.game.moves ||
-      solver::WriteRecord(again.game) != written) {
+      quinta::solver::WriteRecord(again.game) != written) {
     std::abort();
   }
   return 0;

@@ -11,7 +11,9 @@ includes another. Arrows: program -> platform -> machine -> util; hosts see
 host, machine and util; the rules engine stands alone; the solver sees the
 engine and util; src/app sees everything. The program also never binds the
 platform (platform/platform.h) and reads no clock nor threads of the system:
-no file it reads includes a time or thread header.
+no file it reads includes a time or thread header. Within a layer too the rooms
+are one-way: no two folders of src/ read each other, directly or round a longer
+loop.
 
 Each --also scans every entry once more with FLAGS added to its command, for
 the configurations the tree is not built in (test hooks off, a sanitizer), so
@@ -27,13 +29,13 @@ import shlex
 import subprocess
 import sys
 
-PROGRAM = {"game", "presentation", "display", "library", "mouse"}
+PROGRAM = {"game", "presentation", "display", "library", "mouse", "settings"}
 SEES = {
     "util": {"util"},
     "machine": {"machine", "fonts", "util"},
     "platform": {"platform", "machine", "fonts", "util"},
-    "program": PROGRAM | {"platform", "engine", "fonts"},
-    "host": {"host", "machine", "util"},
+    "program": PROGRAM | {"platform", "engine", "fonts", "shapes"},
+    "host": {"host", "machine", "util", "shapes"},
     "engine": {"engine"},
     "solver": {"solver", "engine", "util"},
     "app": None,  # everything
@@ -86,6 +88,43 @@ def clock_includes(path):
         return []
 
 
+def folder_loops(reads):
+    """The groups of folders that read one another (Tarjan's strongly connected
+    components of more than one folder), each with a file of every arrow."""
+    index, low, stack, on, loops = {}, {}, [], set(), []
+
+    def visit(v):
+        index[v] = low[v] = len(index)
+        stack.append(v)
+        on.add(v)
+        for w in sorted(reads.get(v, {})):
+            if w not in index:
+                visit(w)
+                low[v] = min(low[v], low[w])
+            elif w in on:
+                low[v] = min(low[v], index[w])
+        if low[v] == index[v]:
+            group = []
+            while True:
+                w = stack.pop()
+                on.discard(w)
+                group.append(w)
+                if w == v:
+                    break
+            if len(group) > 1:
+                loops.append(sorted(group))
+
+    for v in sorted(reads):
+        if v not in index:
+            visit(v)
+    out = []
+    for group in loops:
+        arrows = [f"{a} -> {b} ({reads[a][b]})" for a in group for b in sorted(reads[a])
+                  if b in group]
+        out.append("src/" + ", src/".join(group) + " read each other: " + "; ".join(arrows))
+    return out
+
+
 def main():
     options = [a for a in sys.argv[1:] if a.startswith("--")]
     argv = [sys.argv[0]] + [a for a in sys.argv[1:] if not a.startswith("--")]
@@ -124,6 +163,7 @@ def main():
                     problems.append(f"{os.path.relpath(path, os.path.dirname(src))}: "
                                     "no target of this tree builds it, nor is it left to another")
     work = [(e, path, also) for e, path in work for also in variants]
+    reads = {}  # folder -> folder it reads -> the first file that does
     jobs = min(6, os.cpu_count() or 1)
     with concurrent.futures.ThreadPoolExecutor(jobs) as pool:
         for (e, path, also), (deps, error) in zip(work, pool.map(lambda w: headers(w[0], w[2]),
@@ -149,6 +189,8 @@ def main():
                     continue  # the system's and other libraries' headers
                 read.append(d)
                 dep_folder = rel.split(os.sep)[0]
+                if dep_folder != folder and os.sep in rel:
+                    reads.setdefault(folder, {}).setdefault(dep_folder, name)
                 if sees is not None and dep_folder not in sees:
                     problems.append(f"{name}: reads src/{rel}: {layer} may use only "
                                     + " ".join(sorted(sees)))
@@ -159,6 +201,7 @@ def main():
                     for line, header, rule in clock_includes(r):
                         problems.append(f"{name}: reads src/{os.path.relpath(r, src)}:{line}, "
                                         f"which includes <{header}>: the program {rule}")
+    problems += folder_loops(reads)
     # A problem that every configuration shows is named once, as the tree's own.
     shown = {}
     for p in problems:

@@ -19,8 +19,10 @@ struct Followed {
   double medianMs = 0, slowestMs = 0;
 };
 
-Followed Follow(const std::function<std::optional<engine::Move>(const engine::Position&)>& hint) {
-  engine::Position p = engine::Position::Start();
+Followed Follow(
+    const std::function<std::optional<quinta::engine::Move>(const quinta::engine::Position&)>&
+        hint) {
+  quinta::engine::Position p = quinta::engine::Position::Start();
   std::vector<double> ms;
   for (;;) {
     const auto start = std::chrono::steady_clock::now();
@@ -38,10 +40,12 @@ Followed Follow(const std::function<std::optional<engine::Move>(const engine::Po
 
 int main() {
   // The hint as it was: level 2, 200 playouts (14 x 14 played), from scratch each time.
-  const Followed before = Follow([](const engine::Position& p) { return engine::Hint(p, 200, 1); });
-  engine::PlannedHint plan(
+  const Followed before =
+      Follow([](const quinta::engine::Position& p) { return quinta::engine::Hint(p, 200, 1); });
+  quinta::engine::PlannedHint plan(
       {quinta::game::kHintLevel, quinta::game::kHintIterations, quinta::game::kHintPlayouts});
-  const Followed now = Follow([&plan](const engine::Position& p) { return plan.Hint(p, 1); });
+  const Followed now =
+      Follow([&plan](const quinta::engine::Position& p) { return plan.Hint(p, 1); });
 
   std::printf("F1 followed at every move, seed 1 (the search alone, no drawing):\n");
   std::printf("  %-38s %5s %6s %10s %10s\n", "hint", "score", "hints", "median ms", "slowest ms");

@@ -8,10 +8,10 @@
 namespace {
 
 void BM_EngineRandomPlayoutsPerSecond(benchmark::State& state) {
-  const engine::Position start = engine::Position::Start();
-  engine::Rng rng(1);
+  const quinta::engine::Position start = quinta::engine::Position::Start();
+  quinta::engine::Rng rng(1);
   int64_t lines = 0;
-  for (auto _ : state) lines += engine::RandomPlayout(start, rng);
+  for (auto _ : state) lines += quinta::engine::RandomPlayout(start, rng);
   state.counters["playouts/s"] =
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["lines/playout"] =
@@ -22,14 +22,14 @@ BENCHMARK(BM_EngineRandomPlayoutsPerSecond)->Unit(benchmark::kMicrosecond);
 // Level 1 of the search: its playouts follow the policy and each is followed
 // by an adaptation, as in every level of a real run.
 void BM_NrpaLevel1PlayoutsPerSecond(benchmark::State& state) {
-  const engine::Position start = engine::Position::Start();
+  const quinta::engine::Position start = quinta::engine::Position::Start();
   uint64_t playouts = 0;
   uint64_t seed = 1;
   for (auto _ : state) {
-    engine::NrpaOptions o;
+    quinta::engine::NrpaOptions o;
     o.level = 1;
     o.iterations = 100;
-    engine::Nrpa search(start, o, seed++);
+    quinta::engine::Nrpa search(start, o, seed++);
     benchmark::DoNotOptimize(search.Run().score);
     playouts += search.playouts();
   }

@@ -14,7 +14,7 @@
 #include "platform/graphics/graph.h"
 #include "platform/platform.h"
 #include "platform/runtime/runtime.h"
-#include "presentation/settings.h"
+#include "settings/settings.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ struct GameScreen {
     m = std::make_unique<machine::Machine>(config);
     bound.emplace(*m);
     rt::ResetRuntime();
-    presentation::ResetSettings();
+    settings::ResetSettings();
     display::RegisterLinkedGraphics();
     display::InitGraphicsState();
   }

@@ -1,6 +1,6 @@
 #include "engine/geometry.h"
 
-namespace engine {
+namespace quinta::engine {
 
 namespace {
 
@@ -57,4 +57,4 @@ constexpr Geometry Build() {
 
 constexpr Geometry kGeometry = Build();
 
-}  // namespace engine
+}  // namespace quinta::engine

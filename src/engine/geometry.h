@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-namespace engine {
+namespace quinta::engine {
 
 inline constexpr int kSize = 18;
 inline constexpr int kCells = kSize * kSize;
@@ -77,4 +77,4 @@ inline const Geometry& Geo() {
   return kGeometry;
 }
 
-}  // namespace engine
+}  // namespace quinta::engine

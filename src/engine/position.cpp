@@ -7,7 +7,9 @@
 #include <emmintrin.h>
 #endif
 
-namespace engine {
+#include "engine/start.h"
+
+namespace quinta::engine {
 
 namespace {
 
@@ -49,34 +51,10 @@ inline void Store8(uint8_t* p, uint64_t x) {
 
 Position Position::Start() {
   Board b;
-  auto token = [&b](int c, int r) { b.occupied[c][r] = true; };
-  for (int i = 0; i <= 3; ++i) {
-    token(7 + i, 4);
-    token(4 + i, 7);
-    token(10 + i, 7);
-    token(4 + i, 10);
-    token(10 + i, 10);
-    token(7 + i, 13);
+  for (const StartCell& c : kStartCells) {
+    b.occupied[c.col][c.row] = true;
+    if (c.pinkPawn) b.pinkPawn[c.col][c.row] = true;
   }
-  for (int j = 1; j <= 2; ++j) {
-    token(7, 4 + j);
-    token(10, 4 + j);
-    token(4, 7 + j);
-    token(13, 7 + j);
-    token(7, 10 + j);
-    token(10, 10 + j);
-  }
-  auto pawn = [&b](int c, int r) { b.occupied[c][r] = b.pinkPawn[c][r] = true; };
-  for (int i = 1; i < kSize; i += 3) {
-    pawn(i, 1);
-    pawn(i, 16);
-    pawn(1, i);
-    pawn(16, i);
-  }
-  pawn(4, 4);
-  pawn(4, 13);
-  pawn(13, 4);
-  pawn(13, 13);
   return FromBoard(b);
 }
 
@@ -358,4 +336,4 @@ bool Position::RulesOver() const {
   return legalCount_ == 0 && (spares_ == 0 || free_ == 0);
 }
 
-}  // namespace engine
+}  // namespace quinta::engine

@@ -10,7 +10,7 @@
 
 #include "engine/geometry.h"
 
-namespace engine {
+namespace quinta::engine {
 
 // A move's code names it the same way in every position: a line and the
 // place in it of the new token, or the cell of a spare token.
@@ -157,4 +157,4 @@ class Position {
   int16_t free_ = kCells;
 };
 
-}  // namespace engine
+}  // namespace quinta::engine

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace engine {
+namespace quinta::engine {
 
 namespace {
 
@@ -221,4 +221,4 @@ std::optional<Move> PlannedHint::Hint(const Position& p, uint64_t seed,
   return plan_->moves.front();
 }
 
-}  // namespace engine
+}  // namespace quinta::engine

@@ -11,7 +11,7 @@
 
 #include "engine/position.h"
 
-namespace engine {
+namespace quinta::engine {
 
 // xoshiro256**, seeded through splitmix64: fast, and the same on every
 // platform, so that a seed names one game.
@@ -134,4 +134,4 @@ class PlannedHint {
   bool continued_ = false;
 };
 
-}  // namespace engine
+}  // namespace quinta::engine

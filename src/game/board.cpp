@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/start.h"
 #include "platform/graphics/graph.h"
 
 namespace quinta::game {
@@ -94,39 +95,13 @@ void ResetBoard() {
 }
 
 void LayStartingPosition() {
-  // The outline of a plus sign with arms three cells wide, from base (7, 4).
-  for (int16_t i = 0; i <= 3; ++i) {
-    PutToken(7 + i, 4);
-    PutToken(4 + i, 7);
-    PutToken(10 + i, 7);
-    PutToken(4 + i, 10);
-    PutToken(10 + i, 10);
-    PutToken(7 + i, 13);
+  for (const engine::StartCell& c : engine::kStartCells) {
+    if (c.pinkPawn) {
+      PutPinkPawn(c.col, c.row);
+    } else {
+      PutToken(c.col, c.row);
+    }
   }
-  for (int16_t j = 1; j <= 2; ++j) {
-    PutToken(7, 4 + j);
-    PutToken(10, 4 + j);
-    PutToken(4, 7 + j);
-    PutToken(13, 7 + j);
-    PutToken(7, 10 + j);
-    PutToken(10, 10 + j);
-  }
-  // The corners are laid by both passes; the second changes nothing. 18 is
-  // never a member (18 mod 3 = 0), so nothing lands outside the board.
-  for (int16_t i = 1; i <= 18; ++i) {
-    if (i % 3 != 1) continue;
-    PutPinkPawn(i, 1);
-    PutPinkPawn(i, 16);
-  }
-  for (int16_t j = 1; j <= 18; ++j) {
-    if (j % 3 != 1) continue;
-    PutPinkPawn(1, j);
-    PutPinkPawn(16, j);
-  }
-  PutPinkPawn(4, 4);
-  PutPinkPawn(4, 13);
-  PutPinkPawn(13, 4);
-  PutPinkPawn(13, 13);
 }
 
 }  // namespace quinta::game

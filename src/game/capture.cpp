@@ -2,12 +2,12 @@
 // links without the speaker.
 #include "game/lines.h"
 #include "library/keyboard.h"
-#include "presentation/settings.h"
+#include "settings/settings.h"
 
 namespace quinta::game {
 
 void SignalCapture() {
-  if (presentation::soundOn) library::Buzz(100, 100, 100, 3);
+  if (settings::soundOn) library::Buzz(100, 100, 100, 3);
 }
 
 }  // namespace quinta::game

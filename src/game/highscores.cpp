@@ -11,7 +11,7 @@
 #include "platform/dos/dos.h"
 #include "platform/graphics/graph.h"
 #include "platform/runtime/runtime.h"
-#include "presentation/settings.h"
+#include "settings/settings.h"
 
 namespace quinta::game {
 
@@ -20,11 +20,11 @@ std::array<HighScoreEntry, kHighScoreCount + 1> highScores;
 namespace {
 
 library::ShortText HighScoreFileName() {
-  return presentation::ProgramName + ".HSC";
+  return settings::ProgramName + ".HSC";
 }
 // Same folder as the table, so that the rename replaces it in one step.
 library::ShortText TemporaryFileName() {
-  return presentation::ProgramName + ".HS$";
+  return settings::ProgramName + ".HS$";
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include "platform/crt/crt.h"
 #include "platform/graphics/graph.h"
 #include "platform/runtime/runtime.h"
-#include "presentation/settings.h"
+#include "settings/settings.h"
 
 namespace quinta::game {
 
@@ -81,7 +81,7 @@ void ShowHint() {
   const auto move = hintPlan.Hint(p, 1, outOfTime);
   crt::Delay(kHintCostMs);
   if (!move) {
-    if (presentation::soundOn) library::Buzz(50, 60, 0, 1);
+    if (settings::soundOn) library::Buzz(50, 60, 0, 1);
     return;
   }
   const uint16_t colour = graph::getcolor();

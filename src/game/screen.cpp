@@ -1,13 +1,13 @@
 #include "game/screen.h"
 
 #include "display/graphics.h"
+#include "display/records.h"
 #include "game/board.h"
 #include "game/practice.h"
 #include "library/files.h"
 #include "library/text.h"
 #include "platform/graphics/graph.h"
-#include "presentation/records.h"
-#include "presentation/settings.h"
+#include "settings/settings.h"
 
 namespace quinta::game {
 
@@ -16,7 +16,7 @@ int16_t PanelCentre() {
 }
 
 void ClearGameScreen() {
-  using presentation::GameScreenKind;
+  using settings::GameScreenKind;
   display::OpenGraphics(GameScreenKind);
   if (GameScreenKind == 3 || GameScreenKind == 9) backgroundColour = 1;
   graph::setbkcolor(backgroundColour);
@@ -35,7 +35,7 @@ void StartNewGame() {
   LayStartingPosition();
 
   const int16_t centre = PanelCentre();
-  const std::string_view title = presentation::ProgramName.view();
+  const std::string_view title = settings::ProgramName.view();
   graph::settextstyle(display::GameFont, graph::HORIZ_DIR, 1);
   graph::setusercharsize(1, 1, 1, 1);
   graph::settextjustify(graph::CENTER_TEXT, graph::CENTER_TEXT);
@@ -52,9 +52,9 @@ void StartNewGame() {
 
   // Without the picture file the panel simply has no picture.
   rt::DataFile pictures;
-  if (library::OpenDataFile(pictures, presentation::ProgramName + ".PFT", "Old") == 0) {
-    presentation::DrawPictureRecord(pictures, 1, centre - 45 + 3, 30, 1, 1, 8);
-    presentation::DrawPictureRecord(pictures, 1, centre - 45, 28, 1, 1, 14);
+  if (library::OpenDataFile(pictures, settings::ProgramName + ".PFT", "Old") == 0) {
+    display::DrawPictureRecord(pictures, 1, centre - 45 + 3, 30, 1, 1, 8);
+    display::DrawPictureRecord(pictures, 1, centre - 45, 28, 1, 1, 14);
     rt::Close(pictures);
   }
 }

@@ -9,14 +9,14 @@
 #include "mouse/cursor.h"
 #include "mouse/driver.h"
 #include "platform/crt/crt.h"
-#include "presentation/settings.h"
+#include "settings/settings.h"
 
 namespace quinta::game {
 
 namespace {
 
 void Beep() {
-  if (presentation::soundOn) library::Buzz(100, 100, 100, 1);
+  if (settings::soundOn) library::Buzz(100, 100, 100, 1);
 }
 
 }  // namespace
@@ -70,7 +70,7 @@ uint8_t WaitForAction(int16_t& column, int16_t& row) {
     } else if (crt::KeyPressed()) {
       const library::KeyCode key = library::GetKey();
       if (key == library::CtrlKeyCode('B')) {
-        presentation::soundOn = !presentation::soundOn;
+        settings::soundOn = !settings::soundOn;
         Beep();
         library::FlushKeyboard();
       } else if (library::IsQuitKey(key) || key == 27) {

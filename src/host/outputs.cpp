@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "host/cp437.h"
-#include "host/png.h"
+#include "util/png.h"
 #include "util/printable.h"
 #include "util/safe_file.h"
 
@@ -50,15 +50,15 @@ std::string SoundLog(const std::vector<machine::SpeakerEvent>& log) {
   return out;
 }
 
-bool PngBytes(const machine::Picture& picture, std::string& bytes, std::string* error) {
+bool PngBytes(const util::RgbPicture& picture, std::string& bytes, std::string* error) {
   bytes = util::EncodePng(picture.width, picture.height, picture.rgb.data(), picture.rgb.size());
   if (bytes.empty() && error != nullptr) *error = "the picture could not be encoded";
   return !bytes.empty();
 }
 
-bool WritePicture(const std::filesystem::path& path, const machine::Picture& picture,
+bool WritePicture(const std::filesystem::path& path, const util::RgbPicture& picture,
                   std::string* error) {
-  return WritePng(path, picture, error);
+  return util::WritePng(path, picture, error);
 }
 
 bool WriteTextFile(const std::filesystem::path& path, std::string_view content,

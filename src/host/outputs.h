@@ -18,9 +18,9 @@ std::string FinalRows(const machine::Machine& m);
 // "MS on HZ" / "MS off", a line a change.
 std::string SoundLog(const std::vector<machine::SpeakerEvent>& log);
 // A PNG of `picture`, encoded in memory.
-bool PngBytes(const machine::Picture& picture, std::string& bytes, std::string* error = nullptr);
+bool PngBytes(const util::RgbPicture& picture, std::string& bytes, std::string* error = nullptr);
 // That PNG through the one safe write.
-bool WritePicture(const std::filesystem::path& path, const machine::Picture& picture,
+bool WritePicture(const std::filesystem::path& path, const util::RgbPicture& picture,
                   std::string* error = nullptr);
 // Through the one safe write: never through a link or into a FIFO planted at
 // the name. False (and a message) when the file cannot be written.

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "util/picture.h"
+
 namespace quinta::machine {
 
 enum class Adapter : uint8_t { Vga, Ega, Cga, Hercules, Mcga, None };
@@ -24,13 +26,6 @@ inline constexpr uint8_t kModeCga4 = 0x04;    // 320 x 200, 4 colours, B800h
 inline constexpr uint8_t kModeEga16 = 0x10;   // 640 x 350, 16 colours
 inline constexpr uint8_t kModeVga16 = 0x12;   // 640 x 480, 16 colours
 inline constexpr uint8_t kModeVga256 = 0x13;  // 320 x 200, 256 colours, A000h
-
-// An RGB picture, rows top to bottom, 3 bytes a pixel.
-struct Picture {
-  int width = 0;
-  int height = 0;
-  std::vector<uint8_t> rgb;
-};
 
 // The screen as a byte a pixel that picks one of 256 colours: what video
 // memory holds apart from what the palette makes of it, so that a host can
@@ -263,7 +258,7 @@ class Machine {
   void SetCgaBackground(uint8_t colour);
 
   // The screen as the adapter shows it now, at the mode's own size.
-  Picture Frame() const;
+  util::RgbPicture Frame() const;
   // The same screen by index and colours, into `out` (its buffer reused).
   void IndexedFrame(IndexedPicture& out) const;
   // The text screen as 25 lines of 80 code page 437 bytes (no line ends).
@@ -355,7 +350,8 @@ class Machine {
   void SetWaitingFor(const char* what) { waitingFor_ = what; }
 
  private:
-  void PowerOn();  // what the power-on self test sets up
+  void PowerOn();     // what the power-on self test sets up
+  void StartClock();  // the costs at the configured speed, the time of day at power-on
 
   static constexpr uint64_t kPsPerUs = 1'000'000;
   uint64_t NowPs() const { return now_ * kPsPerUs + subUs_; }

@@ -2,6 +2,7 @@
 
 #include "mouse/driver.h"
 #include "platform/graphics/graph.h"
+#include "shapes/hand.h"
 
 namespace quinta::mouse {
 
@@ -9,13 +10,6 @@ int16_t CursorX = 0, CursorY = 0;
 uint8_t CursorOutlineColour = 15;
 uint8_t CursorFillColour = 0;
 std::vector<uint8_t> CursorBackground;
-
-const std::array<const char*, 16> CursorPattern = {
-    "   XXXX         ", "   X--X         ", "   X--X         ", "   X--XXXXXXXXXX",
-    "   X--X--X--X--X", "XXXX--X--X--X--X", "X--X--X--X--X--X", "X--X--X--X--X--X",
-    "X--------------X", "X--------------X", "XX------------XX", " XX----------XX ",
-    "  XX--------XX  ", "   XXXXXXXXXX   ", "   X--------X   ", "   XXXXXXXXXX   ",
-};
 
 void InitMouse() {
   bool present = false;
@@ -42,7 +36,7 @@ void DrawMouseCursor() {
   graph::getimage(left, CursorY, left + 15, CursorY + 15, CursorBackground);
   for (int r = 0; r < 16; ++r) {
     for (int c = 0; c < 16; ++c) {
-      const char ch = CursorPattern[r][c];
+      const char ch = shapes::kHand[r][c];
       if (ch == 'X') {
         graph::putpixel(left + c, CursorY + r, CursorOutlineColour);
       } else if (ch == '-') {

@@ -2,7 +2,6 @@
 // polling the driver; the driver's cursor is never left visible.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -14,8 +13,6 @@ extern uint8_t CursorFillColour;
 // The 16 x 16 block under the drawn cursor in getimage form; empty until the
 // first draw, then kept for the whole run.
 extern std::vector<uint8_t> CursorBackground;
-// "X" outline, "-" fill, blank transparent; column 4 of row 0 is the hot spot.
-extern const std::array<const char*, 16> CursorPattern;
 
 void InitMouse();
 void PrepareMouseCursor(uint8_t outlineColour, uint8_t fillColour);

@@ -7,7 +7,7 @@
 #include "platform/dos/dos.h"
 #include "platform/graphics/graph.h"
 #include "presentation/pictures.h"
-#include "presentation/settings.h"
+#include "settings/settings.h"
 
 namespace quinta::presentation {
 
@@ -21,8 +21,8 @@ void CtrlBreakHandler() {
 }
 
 void ProgramExitHandler() {
-  const library::ShortText picture = ProgramName + ".PCZ";
-  if (AdapterKind == 9) {
+  const library::ShortText picture = settings::ProgramName + ".PCZ";
+  if (settings::AdapterKind == 9) {
     ShowPictureVga(picture);
   } else {
     ShowPictureCga(picture);
@@ -35,8 +35,9 @@ void ProgramExitHandler() {
   crt::NoSound();
   crt::TextMode(crt::kCO80);
   crt::ClrScr();
-  if (TitleShown) {
-    const library::ShortText farewell = library::ShortText("Thanks for playing ") + DisplayName;
+  if (settings::TitleShown) {
+    const library::ShortText farewell =
+        library::ShortText("Thanks for playing ") + settings::DisplayName;
     crt::GotoXY(40 - static_cast<int>(farewell.size() / 2), 14);
     crt::Write(farewell);
   }

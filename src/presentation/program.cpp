@@ -18,8 +18,8 @@
 #include "presentation/exit.h"
 #include "presentation/pictures.h"
 #include "presentation/rules.h"
-#include "presentation/settings.h"
 #include "presentation/title.h"
+#include "settings/settings.h"
 
 namespace quinta::presentation {
 
@@ -34,37 +34,39 @@ void InstallHandlers() {
 }
 
 void StartUp() {
-  AdapterKind = 1;
+  settings::AdapterKind = 1;
   library::SetCursorVisible(false);
-  LanguageCode = library::ReadSetting(library::StartDirectory + "\\" + ProgramName, "FR");
-  soundOn = library::ReadSetting(library::StartDirectory + "\\XJ-S", "") != "NoBuzz";
-  AdapterKind = display::ChooseAdapterKind(library::StartDirectory, display::DetectAdapter());
+  settings::LanguageCode =
+      library::ReadSetting(library::StartDirectory + "\\" + settings::ProgramName, "FR");
+  settings::soundOn = library::ReadSetting(library::StartDirectory + "\\XJ-S", "") != "NoBuzz";
+  settings::AdapterKind =
+      display::ChooseAdapterKind(library::StartDirectory, display::DetectAdapter());
 
   // Later switches override earlier ones; "/?" ends before the rest is seen.
   for (int i = 1; i <= dos::ParamCount(); ++i) {
     const ShortText arg = library::UpperCase(dos::ParamStr(i));
     if (arg == "/CGA") {
-      AdapterKind = 1;
+      settings::AdapterKind = 1;
     } else if (arg == "/EGA") {
-      AdapterKind = 3;
+      settings::AdapterKind = 3;
     } else if (arg == "/VGA") {
-      AdapterKind = 9;
+      settings::AdapterKind = 9;
     } else if (arg == "/FR") {
-      LanguageCode = "FR";
+      settings::LanguageCode = "FR";
     } else if (arg == "/GR") {
-      LanguageCode = "GR";
+      settings::LanguageCode = "GR";
     } else if (arg == "/S") {
-      soundOn = false;
+      settings::soundOn = false;
     } else if (arg == "/?") {
       rt::Halt(0);
     }
   }
 
   if (mouse::MousePresent) mouse::ShowDriverCursor(false);
-  display::UseGreekGlyphs(LanguageCode == "GR");
-  ShowPictureCga(ProgramName + ".PCZ");
+  display::UseGreekGlyphs(settings::LanguageCode == "GR");
+  ShowPictureCga(settings::ProgramName + ".PCZ");
 
-  switch (AdapterKind) {
+  switch (settings::AdapterKind) {
     case 3:
       display::SetDisplayGeometry(3);
       break;
@@ -76,11 +78,11 @@ void StartUp() {
       library::MessageBox(0, "Graphic Card must be EGA or VGA");
       rt::Halt(0);
   }
-  GameScreenKind = AdapterKind;
+  settings::GameScreenKind = settings::AdapterKind;
 }
 
 void ReportNoMouse() {
-  library::MessageBox(0, ProgramName + " a besoin de la souris pour fonctionner...");
+  library::MessageBox(0, settings::ProgramName + " a besoin de la souris pour fonctionner...");
   rt::Halt(0);
 }
 
@@ -93,22 +95,22 @@ void InitSubsystems() {
 }
 
 void ProgramMain() {
-  ResetSettings();
+  settings::ResetSettings();
   InitSubsystems();
 
-  ProgramName = "QUINTA";
-  TitleText = ProgramName;
-  DisplayName = ProgramName;
+  settings::ProgramName = "QUINTA";
+  settings::TitleText = settings::ProgramName;
+  settings::DisplayName = settings::ProgramName;
   InstallHandlers();
-  GameScreenKind = 3;
+  settings::GameScreenKind = 3;
 
-  ScreenFrameColour = 11;
-  ScreenPageColour = 1;
-  ScreenShadowColour = 8;
-  InfoTextColour = 3;
-  TitleFrontColour = 13;
-  TitleBackColour = 5;
-  TitlePictureColour = 0;
+  settings::ScreenFrameColour = 11;
+  settings::ScreenPageColour = 1;
+  settings::ScreenShadowColour = 8;
+  settings::InfoTextColour = 3;
+  settings::TitleFrontColour = 13;
+  settings::TitleBackColour = 5;
+  settings::TitlePictureColour = 0;
   crt::Randomize();
 
   ShowTitleScreen(kVersionText, true);

@@ -3,7 +3,7 @@
 #include "display/glyphs.h"
 #include "display/graphics.h"
 #include "presentation/exit.h"
-#include "presentation/settings.h"
+#include "settings/settings.h"
 
 namespace quinta::presentation {
 
@@ -43,8 +43,9 @@ constexpr char kGreekLine[] =
     "CTRL+\x95 : \x84\xA5\xA6\x9B\xA6\xAA \x8F\xA8\xA6\x9A\xA8\xE1\xA3\xA3\x98\xAB\xA6\xAA";
 
 void OpenHelpPage() {
-  display::DrawScreenFrame(ScreenFrameColour, ScreenPageColour, ScreenShadowColour);
-  display::GlyphColour = InfoTextColour;
+  display::DrawScreenFrame(settings::ScreenFrameColour, settings::ScreenPageColour,
+                           settings::ScreenShadowColour);
+  display::GlyphColour = settings::InfoTextColour;
 }
 
 }  // namespace
@@ -57,9 +58,9 @@ void WriteHelpLine(const library::LongText& text) {
 
 void ShowRulesHelp() {
   library::KeyCode key = 0;
-  display::OpenGraphics(AdapterKind);
+  display::OpenGraphics(settings::AdapterKind);
   OpenHelpPage();
-  if (LanguageCode == "GR") {
+  if (settings::LanguageCode == "GR") {
     display::GlyphRow = 1;
     for (int i = 0; i < 8; ++i) WriteHelpLine("");
     WriteHelpLine(kGreekLine);

@@ -5,6 +5,7 @@
 #include "display/adapter.h"
 #include "display/glyphs.h"
 #include "display/graphics.h"
+#include "display/records.h"
 #include "library/files.h"
 #include "library/keyboard.h"
 #include "mouse/cursor.h"
@@ -13,8 +14,7 @@
 #include "platform/graphics/graph.h"
 #include "platform/runtime/runtime.h"
 #include "presentation/exit.h"
-#include "presentation/records.h"
-#include "presentation/settings.h"
+#include "settings/settings.h"
 
 namespace quinta::presentation {
 
@@ -63,10 +63,11 @@ void DrawAboutTile(int16_t x, int16_t y) {
     const uint16_t c = RandomOtherThan(14, About.lastPictureColour);
     const uint8_t* record = About.pictureBuffer.data();
     // Every position is tested, set or not: that test is most of a lap.
-    rt::Work(static_cast<uint32_t>((kPictureLastRow - kPictureFirstRow + 1) * kPictureWidth));
-    for (int py = 0; py <= kPictureLastRow - kPictureFirstRow; ++py) {
-      for (int px = 0; px < kPictureWidth; ++px) {
-        if (PicturePixelSet(record, px, py))
+    rt::Work(static_cast<uint32_t>((display::kPictureLastRow - display::kPictureFirstRow + 1) *
+                                   display::kPictureWidth));
+    for (int py = 0; py <= display::kPictureLastRow - display::kPictureFirstRow; ++py) {
+      for (int px = 0; px < display::kPictureWidth; ++px) {
+        if (display::PicturePixelSet(record, px, py))
           graph::putpixel(static_cast<int16_t>(x + px), static_cast<int16_t>(y + py), c);
       }
     }
@@ -91,10 +92,10 @@ void ShowAboutScreen(const library::ShortText& programName, const library::Short
   rt::DataFile file;
   About.pictureLoaded = library::OpenDataFile(file, programName + ".PFT", "Old") == 0;
   if (About.pictureLoaded) {
-    About.pictureBuffer.assign(kPictureRecordSize, 0);
+    About.pictureBuffer.assign(display::kPictureRecordSize, 0);
     uint16_t got = 0;
     rt::IOCheck(rt::BlockRead(file, About.pictureBuffer, got), "reading " + file.name);
-    if (got < kPictureRecordSize) rt::RunError(rt::kReadError, "reading " + file.name);
+    if (got < display::kPictureRecordSize) rt::RunError(rt::kReadError, "reading " + file.name);
     rt::IOCheck(rt::Close(file), "closing " + file.name);
   }
 
@@ -161,36 +162,38 @@ void ShowAboutScreen(const library::ShortText& programName, const library::Short
 }
 
 void ShowTitleScreen(const library::ShortText& versionText, bool wait) {
-  const TitleLayout& layout = LayoutFor(TitleText.size());
-  const bool vga = AdapterKind == 9;
-  display::OpenGraphics(AdapterKind);
-  display::DrawScreenFrame(ScreenFrameColour, ScreenPageColour, ScreenShadowColour);
+  const TitleLayout& layout = LayoutFor(settings::TitleText.size());
+  const bool vga = settings::AdapterKind == 9;
+  display::OpenGraphics(settings::AdapterKind);
+  display::DrawScreenFrame(settings::ScreenFrameColour, settings::ScreenPageColour,
+                           settings::ScreenShadowColour);
 
   rt::DataFile file;
-  if (library::OpenDataFile(file, ProgramName + ".PFT", "Old") == 0) {
-    display::DrawScreenFrame(ScreenFrameColour, ScreenPageColour, ScreenShadowColour);
-    display::GlyphColour = TitlePictureColour;
-    DrawPictureRecord(file, 1, 50, 55, 6, vga ? 7 : 5, display::GlyphColour);
+  if (library::OpenDataFile(file, settings::ProgramName + ".PFT", "Old") == 0) {
+    display::DrawScreenFrame(settings::ScreenFrameColour, settings::ScreenPageColour,
+                             settings::ScreenShadowColour);
+    display::GlyphColour = settings::TitlePictureColour;
+    display::DrawPictureRecord(file, 1, 50, 55, 6, vga ? 7 : 5, display::GlyphColour);
     rt::IOCheck(rt::Close(file), "closing " + file.name);
   }
 
   const int16_t backY = vga ? 62 : 52, frontY = vga ? 58 : 48;
-  display::GlyphColour = TitleBackColour;
-  display::DrawBigText(layout.backX, backY, layout.gap, TitleText);
-  display::GlyphColour = TitleFrontColour;
-  display::DrawBigText(layout.frontX, frontY, layout.gap, TitleText);
+  display::GlyphColour = settings::TitleBackColour;
+  display::DrawBigText(layout.backX, backY, layout.gap, settings::TitleText);
+  display::GlyphColour = settings::TitleFrontColour;
+  display::DrawBigText(layout.frontX, frontY, layout.gap, settings::TitleText);
 
-  display::GlyphColour = InfoTextColour;
+  display::GlyphColour = settings::InfoTextColour;
   display::SetGlyphPosition(8, 8);
   WriteGlyphLine(versionText);
   WriteGlyphLine(kCreditLine);
-  TitleShown = true;
+  settings::TitleShown = true;
 
   if (wait) {
     library::KeyCode key = 0;
     WaitForContinue(key);
   }
-  ShowAboutScreen(ProgramName, DisplayName);
+  ShowAboutScreen(settings::ProgramName, settings::DisplayName);
 }
 
 }  // namespace quinta::presentation

@@ -56,7 +56,7 @@ std::string Named(const std::string& path) {
 }
 
 // 0 and the game, or the exit status after saying why.
-int LoadRecord(const std::string& path, engine::Game& game) {
+int LoadRecord(const std::string& path, quinta::engine::Game& game) {
   // A record named on the command line may well be a link to one.
   const quinta::util::ReadResult file =
       quinta::util::ReadFileSafely(path, kMostRecord, quinta::util::Links::Follow);
@@ -64,7 +64,7 @@ int LoadRecord(const std::string& path, engine::Game& game) {
     Say("cannot read the record " + Printable(file.error, 300));
     return 66;
   }
-  const solver::ReadResult r = solver::ReadRecord(file.bytes);
+  const quinta::solver::ReadResult r = quinta::solver::ReadRecord(file.bytes);
   if (r.error) {
     Say(Named(path) + ":" + std::to_string(r.error->line) + ": " + r.error->reason);
     return 65;
@@ -85,7 +85,7 @@ std::optional<int> ScoreOnDisk(const std::string& path, std::string& why) {
     why = Printable(old.error, 300) + ", so it is not replaced";
     return std::nullopt;
   }
-  const solver::ReadResult r = solver::ReadRecord(old.bytes);
+  const quinta::solver::ReadResult r = quinta::solver::ReadRecord(old.bytes);
   if (r.error) {
     why = Named(path) + " is not a game record (line " + std::to_string(r.error->line) + ": " +
           r.error->reason + "), so it is not replaced";
@@ -144,7 +144,7 @@ class Outputs {
   int written() const { return written_; }
   bool failed() const { return failed_; }
 
-  void Keep(const engine::Game& g, bool final) {
+  void Keep(const quinta::engine::Game& g, bool final) {
     // The final game may equal one kept during the run, in another order
     // of moves: it is the one the seed names.
     if (g.score <= before_ || (!final && g.score <= written_)) return;
@@ -163,9 +163,10 @@ class Outputs {
     // The game last: it names the set, and a stop before it leaves the old
     // game, which the next better one replaces with its own set.
     const bool ok =
-        quinta::util::WriteFileSafely(base_ + ".script", solver::WriteScript(g, name_), &why) &&
-        quinta::util::WriteFileSafely(base_ + ".png", solver::BoardPicture(g), &why) &&
-        quinta::util::WriteFileSafely(base_ + ".game", solver::WriteRecord(g), &why);
+        quinta::util::WriteFileSafely(base_ + ".script", quinta::solver::WriteScript(g, name_),
+                                      &why) &&
+        quinta::util::WriteFileSafely(base_ + ".png", quinta::solver::BoardPicture(g), &why) &&
+        quinta::util::WriteFileSafely(base_ + ".game", quinta::solver::WriteRecord(g), &why);
     if (ok) {
       written_ = g.score;
       failed_ = false;
@@ -187,36 +188,36 @@ class Outputs {
 
 int main(int argc, char** argv) {
   const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  solver::CommandLine c;
+  quinta::solver::CommandLine c;
   std::string error;
-  if (!solver::ParseCommandLine(argc, argv, c, error)) {
+  if (!quinta::solver::ParseCommandLine(argc, argv, c, error)) {
     Say(error);
     return 64;
   }
   switch (c.action) {
-    case solver::CommandLine::Action::Help:
-      std::fputs(solver::HelpText(cores).c_str(), stdout);
+    case quinta::solver::CommandLine::Action::Help:
+      std::fputs(quinta::solver::HelpText(cores).c_str(), stdout);
       return 0;
-    case solver::CommandLine::Action::Version:
+    case quinta::solver::CommandLine::Action::Version:
       std::puts("quinta-solve " QUINTA_VERSION);
       return 0;
-    case solver::CommandLine::Action::Verify: {
-      engine::Game game;
+    case quinta::solver::CommandLine::Action::Verify: {
+      quinta::engine::Game game;
       if (const int status = LoadRecord(c.verify, game); status != 0) return status;
-      engine::Position p = engine::Position::Start();
-      for (engine::Move m : game.moves) p.Play(m);
-      engine::MoveList left;
+      quinta::engine::Position p = quinta::engine::Position::Start();
+      for (quinta::engine::Move m : game.moves) p.Play(m);
+      quinta::engine::MoveList left;
       p.Moves(left);
       std::printf("%s: a game of score %d, %zu moves%s\n", Named(c.verify).c_str(), game.score,
                   game.moves.size(),
                   left.size == 0 ? ", to its end" : ", with lines still to make");
       return 0;
     }
-    case solver::CommandLine::Action::Search:
+    case quinta::solver::CommandLine::Action::Search:
       break;
   }
 
-  engine::Game start;
+  quinta::engine::Game start;
   if (!c.from.empty()) {
     if (const int status = LoadRecord(c.from, start); status != 0) return status;
     c.run.start = &start;
@@ -224,9 +225,9 @@ int main(int argc, char** argv) {
   Outputs out(c.output);
   out.SetName(c.name);
   if (const int status = out.Check(); status != 0) return status;
-  c.run.keep = [&out](const engine::Game& g, bool final) { out.Keep(g, final); };
+  c.run.keep = [&out](const quinta::engine::Game& g, bool final) { out.Keep(g, final); };
   CatchStops();
-  const solver::RunResult r = solver::Solve(c.run, interrupted);
+  const quinta::solver::RunResult r = quinta::solver::Solve(c.run, interrupted);
 
   const double rate = r.seconds > 0 ? static_cast<double>(r.playouts) / r.seconds : 0;
   std::string searches;
@@ -235,9 +236,9 @@ int main(int argc, char** argv) {
                " given up)";
   }
   std::printf("score %d after %s (%.1f s), %llu playouts (%.0f a second)%s, the best at %s%s\n",
-              r.best.score, solver::Duration(r.seconds).c_str(), r.seconds,
+              r.best.score, quinta::solver::Duration(r.seconds).c_str(), r.seconds,
               static_cast<unsigned long long>(r.playouts), rate, searches.c_str(),
-              solver::Duration(r.bestAt).c_str(), interrupted.load() ? ", stopped" : "");
+              quinta::solver::Duration(r.bestAt).c_str(), interrupted.load() ? ", stopped" : "");
   const std::string base = Named(c.output);
   if (r.best.score < 0) {
     std::printf("no game was found: nothing written\n");

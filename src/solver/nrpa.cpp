@@ -3,7 +3,7 @@
 #include <cmath>
 #include <utility>
 
-namespace solver {
+namespace quinta::solver {
 
 using engine::Game;
 using engine::Move;
@@ -83,4 +83,4 @@ Game Searcher::Level(int level, int iterations, const Policy& policy, const Game
   return Nested(level, iterations, own, start);
 }
 
-}  // namespace solver
+}  // namespace quinta::solver

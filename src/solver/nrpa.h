@@ -12,7 +12,7 @@
 
 #include "engine/search.h"
 
-namespace solver {
+namespace quinta::solver {
 
 // Weights of move codes; a playout picks among the moves of a position by
 // the softmax of their weights.
@@ -66,4 +66,4 @@ class Searcher {
   bool stopped_ = false;
 };
 
-}  // namespace solver
+}  // namespace quinta::solver

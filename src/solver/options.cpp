@@ -13,7 +13,7 @@
 #include "util/edits.h"
 #include "util/printable.h"
 
-namespace solver {
+namespace quinta::solver {
 
 namespace {
 
@@ -283,4 +283,4 @@ std::string HelpText(int defaultThreads) {
          "66 a record that cannot be read; 73 an output that cannot be written.\n";
 }
 
-}  // namespace solver
+}  // namespace quinta::solver

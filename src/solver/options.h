@@ -6,7 +6,7 @@
 
 #include "solver/run.h"
 
-namespace solver {
+namespace quinta::solver {
 
 struct CommandLine {
   enum class Action { Search, Verify, Help, Version };
@@ -20,4 +20,4 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& out, std::
 
 std::string HelpText(int defaultThreads);
 
-}  // namespace solver
+}  // namespace quinta::solver

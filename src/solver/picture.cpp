@@ -8,7 +8,7 @@
 
 #include "util/png.h"
 
-namespace solver {
+namespace quinta::solver {
 
 namespace {
 
@@ -81,4 +81,4 @@ std::string BoardPicture(const engine::Game& game) {
   return quinta::util::EncodePng(kWidth, kHeight, canvas.rgb.data(), canvas.rgb.size());
 }
 
-}  // namespace solver
+}  // namespace quinta::solver

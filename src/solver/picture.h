@@ -5,9 +5,9 @@
 
 #include "engine/search.h"
 
-namespace solver {
+namespace quinta::solver {
 
 // The PNG file's bytes; empty only when memory runs out.
 std::string BoardPicture(const engine::Game& game);
 
-}  // namespace solver
+}  // namespace quinta::solver

@@ -7,7 +7,7 @@
 
 #include "util/printable.h"
 
-namespace solver {
+namespace quinta::solver {
 
 using engine::Geo;
 using engine::Line;
@@ -152,4 +152,4 @@ std::string WriteScript(const engine::Game& game, const std::string& name) {
   return out.str();
 }
 
-}  // namespace solver
+}  // namespace quinta::solver

@@ -7,7 +7,7 @@
 
 #include "engine/search.h"
 
-namespace solver {
+namespace quinta::solver {
 
 // Plain text: "COL,ROW DIR STARTCOL,STARTROW" for a line, "COL,ROW spare" for
 // a spare token; '#' starts a comment.
@@ -30,4 +30,4 @@ ReadResult ReadRecord(const std::string& text);
 // the game, then F at the pause prompt, name for the high scores, and N.
 std::string WriteScript(const engine::Game& game, const std::string& name);
 
-}  // namespace solver
+}  // namespace quinta::solver

@@ -14,7 +14,7 @@
 
 #include "solver/nrpa.h"
 
-namespace solver {
+namespace quinta::solver {
 
 namespace {
 
@@ -385,4 +385,4 @@ RunResult Solve(const RunOptions& o, const std::atomic<bool>& stop) {
   return r;
 }
 
-}  // namespace solver
+}  // namespace quinta::solver

@@ -9,7 +9,7 @@
 
 #include "engine/search.h"
 
-namespace solver {
+namespace quinta::solver {
 
 enum class Mode {
   // One search at a time: its top level's children run on every thread
@@ -59,4 +59,4 @@ RunResult Solve(const RunOptions& options, const std::atomic<bool>& stop);
 // "12 s", "4 min 05 s", "3 h 20 min", "41 days".
 std::string Duration(double seconds);
 
-}  // namespace solver
+}  // namespace quinta::solver

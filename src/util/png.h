@@ -8,15 +8,10 @@
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <vector>
+
+#include "util/picture.h"
 
 namespace quinta::util {
-
-struct RgbPicture {
-  int width = 0;
-  int height = 0;
-  std::vector<uint8_t> rgb;  // rows from the top, three bytes a pixel
-};
 
 // The file's bytes; empty when `size` is not width * height * 3 or the
 // picture is empty.

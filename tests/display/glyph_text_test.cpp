@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "fixture.h"
-#include "host/png.h"
+#include "util/png.h"
 
 namespace quinta::display {
 namespace {
@@ -190,7 +190,7 @@ TEST_F(GlyphText, FramePageForEachMode) {
 // Every glyph of both tables in the program's own glyph text: four VGA
 // screens, put together as docs/glyphs.png.
 TEST_F(GlyphText, GlyphPage) {
-  machine::Picture page{1280, 960, std::vector<uint8_t>(1280 * 960 * 3)};
+  util::RgbPicture page{1280, 960, std::vector<uint8_t>(1280 * 960 * 3)};
   const char* hex = "0123456789ABCDEF";
   for (int part = 0; part < 4; ++part) {
     Open(9);
@@ -218,7 +218,7 @@ TEST_F(GlyphText, GlyphPage) {
         DrawGlyphChar(static_cast<uint8_t>(first + 16 * r + j));
       }
     }
-    const machine::Picture shot = M().Frame();
+    const util::RgbPicture shot = M().Frame();
     ASSERT_EQ(shot.width, 640);
     ASSERT_EQ(shot.height, 480);
     const int ox = (part % 2) * 640, oy = (part / 2) * 480;
@@ -228,10 +228,10 @@ TEST_F(GlyphText, GlyphPage) {
   }
   const auto out = std::filesystem::path(QUINTA_BINARY_DIR) / "glyphs.png";
   std::string error;
-  ASSERT_TRUE(host::WritePng(out, page, &error)) << error;
+  ASSERT_TRUE(util::WritePng(out, page, &error)) << error;
   if (std::getenv("QUINTA_WRITE_DOCS") != nullptr) {
     ASSERT_TRUE(
-        host::WritePng(std::filesystem::path(QUINTA_SOURCE_DIR) / "docs/glyphs.png", page, &error))
+        util::WritePng(std::filesystem::path(QUINTA_SOURCE_DIR) / "docs/glyphs.png", page, &error))
         << error;
   }
 }

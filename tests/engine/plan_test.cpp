@@ -4,7 +4,7 @@
 
 #include "engine/search.h"
 
-namespace engine {
+namespace quinta::engine {
 namespace {
 
 constexpr HintBudget kSmall{2, 5, 25};
@@ -79,4 +79,4 @@ TEST(PlannedHint, TheSameBoardsGetTheSameHintsAndTheLastMoveNone) {
 }
 
 }  // namespace
-}  // namespace engine
+}  // namespace quinta::engine

@@ -8,7 +8,7 @@
 
 #include "engine/search.h"
 
-namespace engine {
+namespace quinta::engine {
 namespace {
 
 // 'X' a token, 'p' a pink pawn, from (col0, row0).
@@ -163,4 +163,4 @@ TEST(Position, RebuiltFromTheBoardAlongRandomGames) {
 }
 
 }  // namespace
-}  // namespace engine
+}  // namespace quinta::engine

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace engine {
+namespace quinta::engine {
 namespace {
 
 // A game's moves are legal one after the other and reach its score.
@@ -88,4 +88,4 @@ TEST(Search, StopsAtThePlayoutBoundAndHintsALegalMove) {
 }
 
 }  // namespace
-}  // namespace engine
+}  // namespace quinta::engine

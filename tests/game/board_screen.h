@@ -20,7 +20,7 @@
 #include "mouse/cursor.h"
 #include "mouse/driver.h"
 #include "platform/graphics/graph.h"
-#include "presentation/settings.h"
+#include "settings/settings.h"
 #include "support/machine_fixture.h"
 
 namespace quinta::game::testing {
@@ -38,7 +38,7 @@ class BoardScreen : public quinta::testing::BootedMachine {
     host.feedAtKeyboard = false;
     host.idleLookLimit = 1000;
     Boot(machine::Adapter::Vga);
-    presentation::ResetSettings();
+    settings::ResetSettings();
     mouse::InitMouse();
     display::RegisterLinkedGraphics();
     display::InitGraphicsState();
@@ -59,7 +59,7 @@ class BoardScreen : public quinta::testing::BootedMachine {
 
   void TearDown() override {
     BootedMachine::TearDown();
-    presentation::ResetSettings();
+    settings::ResetSettings();
   }
 
   static uint16_t Pixel(int x, int y) {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "board_screen.h"
-#include "presentation/settings.h"
+#include "settings/settings.h"
 
 namespace quinta::game::testing {
 namespace {
@@ -57,7 +57,7 @@ TEST_F(HintTest, WithOnlyASpareTokenToPlayTheTrayIsFramed) {
 
 TEST_F(HintTest, NoMoveLeftGivesOneLowBeepWhenSoundIsOnAndMarksNothing) {
   for (bool sound : {true, false}) {
-    presentation::soundOn = sound;
+    settings::soundOn = sound;
     const auto before = Screen();
     const size_t beeps = m_->SpeakerLog().size();
     const uint64_t start = m_->Now();
@@ -74,7 +74,7 @@ TEST_F(HintTest, NoMoveLeftGivesOneLowBeepWhenSoundIsOnAndMarksNothing) {
       EXPECT_EQ(spent, kHintCostMs * 1000u);  // the search's fixed charge
     }
   }
-  presentation::soundOn = true;
+  settings::soundOn = true;
 }
 
 }  // namespace

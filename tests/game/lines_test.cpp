@@ -9,7 +9,7 @@
 
 #include "board_screen.h"
 #include "game/board.h"
-#include "presentation/settings.h"
+#include "settings/settings.h"
 
 namespace quinta::game::testing {
 namespace {
@@ -272,7 +272,7 @@ TEST_F(CaptureSoundTest, EachCapturedPawnBeepsThreeTimesWhenSoundIsOn) {
   for (const bool sound : {true, false}) {
     SCOPED_TRACE(sound);
     ResetBoard();
-    presentation::soundOn = sound;
+    settings::soundOn = sound;
     Lay({"pXpX."}, 2, 8);
     const size_t before = m_->SpeakerLog().size();
     ASSERT_NE(PlayCell(host, 6, 8), 0);
@@ -287,7 +287,7 @@ TEST_F(CaptureSoundTest, EachCapturedPawnBeepsThreeTimesWhenSoundIsOn) {
     EXPECT_EQ(beeps, sound ? 6 : 0);
     EXPECT_EQ(spareTokens, 2);
   }
-  presentation::ResetSettings();
+  settings::ResetSettings();
 }
 
 }  // namespace

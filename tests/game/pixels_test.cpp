@@ -6,7 +6,7 @@
 #include "board_screen.h"
 #include "game/board.h"
 #include "game/lines.h"
-#include "host/png.h"
+#include "util/png.h"
 
 namespace quinta::game::testing {
 namespace {
@@ -98,7 +98,7 @@ TEST_F(PixelsTest, ShortGameShowsDiscsLinesAndBoxesInTheirColours) {
   EXPECT_EQ(Pixel(x, y), 1);
   // For a person to look at.
   EXPECT_TRUE(
-      host::WritePng(std::string(QUINTA_BINARY_DIR) + "/board_short_game.png", m_->Frame()));
+      util::WritePng(std::string(QUINTA_BINARY_DIR) + "/board_short_game.png", m_->Frame()));
 }
 
 }  // namespace

@@ -16,7 +16,7 @@
 #include "machine/machine.h"
 #include "platform/graphics/graph.h"
 #include "platform/runtime/runtime.h"
-#include "presentation/settings.h"
+#include "settings/settings.h"
 #include "support/files.h"
 #include "support/machine_fixture.h"
 
@@ -57,13 +57,13 @@ class GamePlayTest : public BootedMachine {
     drive = FreshTestFolder("drive-");
     BootedMachine::Boot(adapter, withMouse);
     rt::ResetRuntime();
-    presentation::ResetSettings();
+    settings::ResetSettings();
   }
   // The drivers and fonts registered, then the game screen's mode opened.
   void OpenGameGraphics(int16_t kind = 3) {
     display::RegisterLinkedGraphics();
     display::InitGraphicsState();
-    presentation::GameScreenKind = kind;
+    settings::GameScreenKind = kind;
     display::OpenGraphics(kind);
   }
   uint8_t Pixel(int x, int y) const { return m_->Planes()[y * m_->ScreenWidth() + x]; }

@@ -19,11 +19,11 @@ class HintRuns : public WholeGame {
  protected:
   HintRuns() : WholeGame("quinta_hint_runs_") {}
 
-  static std::array<uint8_t, 3> At(const machine::Picture& p, int x, int y) {
+  static std::array<uint8_t, 3> At(const util::RgbPicture& p, int x, int y) {
     const size_t i = 3 * (static_cast<size_t>(y) * p.width + x);
     return {p.rgb[i], p.rgb[i + 1], p.rgb[i + 2]};
   }
-  static int Brown(const machine::Picture& p) {
+  static int Brown(const util::RgbPicture& p) {
     int n = 0;
     for (int y = 0; y < p.height; ++y)
       for (int x = 0; x < p.width; ++x) n += At(p, x, y) == kBrown;
@@ -32,7 +32,7 @@ class HintRuns : public WholeGame {
   // `hinted` is `board` with marks: every pixel that differs is brown, and
   // the disc is on the cell.
   void ExpectOnlyMarks(const std::string& board, const std::string& hinted, int cell) {
-    const machine::Picture b = Kept(board), h = Kept(hinted);
+    const util::RgbPicture b = Kept(board), h = Kept(hinted);
     ASSERT_EQ(b.rgb.size(), h.rgb.size());
     int changed = 0, other = 0;
     for (int y = 0; y < b.height; ++y)

@@ -80,7 +80,7 @@ int16_t loopKind = 3;
 
 void Body() {
   presentation::InitSubsystems();
-  presentation::GameScreenKind = loopKind;
+  settings::GameScreenKind = loopKind;
   mouse::ShowDriverCursor(false);
   game::LoadHighScores();
   game::PlayLoop();

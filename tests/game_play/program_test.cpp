@@ -11,7 +11,7 @@
 #include "fixture.h"
 #include "game/board.h"
 #include "game/screen.h"
-#include "host/png.h"
+#include "util/png.h"
 
 namespace quinta::testing {
 namespace {
@@ -35,7 +35,7 @@ std::string GameScript() {
   return text;
 }
 
-uint8_t ColourAt(const machine::Picture& p, int x, int y) {
+uint8_t ColourAt(const util::RgbPicture& p, int x, int y) {
   const uint8_t* px = &p.rgb[3 * (y * p.width + x)];
   for (uint8_t c = 0; c < 16; ++c) {
     const auto& rgb = machine::kStandardColours[c];
@@ -72,7 +72,7 @@ TEST_F(ProgramTest, WholeGameFromTheStartOfTheProgram) {
   text << std::ifstream(dump).rdbuf();
   EXPECT_NE(text.str().find("Thanks for playing QUINTA"), std::string::npos);
 
-  const auto rings = host::ReadPng(shots / "rings.png");
+  const auto rings = util::ReadPng(shots / "rings.png");
   ASSERT_TRUE(rings.has_value());
   ASSERT_EQ(rings->height, 350);
   auto at = [&](int c, int r) { return ColourAt(*rings, game::CellX(c), game::CellY(r)); };
@@ -91,7 +91,7 @@ TEST_F(ProgramTest, WholeGameFromTheStartOfTheProgram) {
   game::StartNewGame();  // the game font, as the score is drawn during play
   game::score = 12;
   game::ShowScore();
-  const machine::Picture drawn = m_->Frame();
+  const util::RgbPicture drawn = m_->Frame();
   int differing = 0;
   for (int y = 125; y <= 155; ++y)
     for (int x = 455; x <= 638; ++x) differing += ColourAt(*rings, x, y) != ColourAt(drawn, x, y);

@@ -1,5 +1,5 @@
 // Picture records drawn from a ".PFT" file on drive C:.
-#include "presentation/records.h"
+#include "display/records.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +32,7 @@ class RecordTest : public GamePlayTest {
   void Draw(int16_t record, int16_t x, int16_t y, int16_t sx, int16_t sy, int16_t colour) {
     WriteHostFile(drive / "QUINTA.PFT", records);
     ASSERT_EQ(library::OpenDataFile(file, "QUINTA.PFT", "Old"), 0);
-    presentation::DrawPictureRecord(file, record, x, y, sx, sy, colour);
+    display::DrawPictureRecord(file, record, x, y, sx, sy, colour);
   }
   std::vector<uint8_t> records;
   rt::DataFile file;
@@ -107,14 +107,14 @@ TEST_F(RecordTest, SecondRecordIsReadFromItsOwnOffset) {
 TEST_F(RecordTest, RecordPastTheEndStopsWithAnIOError) {
   WriteHostFile(drive / "QUINTA.PFT", records);
   ASSERT_EQ(library::OpenDataFile(file, "QUINTA.PFT", "Old"), 0);
-  EXPECT_THROW(presentation::DrawPictureRecord(file, 3, 0, 0, 1, 1, 14), rt::ProgramEnd);
+  EXPECT_THROW(display::DrawPictureRecord(file, 3, 0, 0, 1, 1, 14), rt::ProgramEnd);
   EXPECT_EQ(CountColour(0, 0, 639, 349, 14), 0);
 }
 
 TEST_F(RecordTest, FileNotOpenRingsAndDrawsNothing) {
   rt::DataFile closed;
   rt::Assign(closed, "QUINTA.PFT");
-  presentation::DrawPictureRecord(closed, 1, 0, 0, 1, 1, 14);
+  display::DrawPictureRecord(closed, 1, 0, 0, 1, 1, 14);
   EXPECT_EQ(CountColour(0, 0, 639, 349, 14), 0);
 }
 

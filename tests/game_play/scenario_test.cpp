@@ -15,11 +15,11 @@
 #include "game/lines.h"
 #include "game/playloop.h"
 #include "game/screen.h"
-#include "host/png.h"
 #include "library/startup.h"
 #include "mouse/cursor.h"
 #include "mouse/driver.h"
 #include "presentation/program.h"
+#include "util/png.h"
 
 namespace quinta::testing {
 namespace {
@@ -32,7 +32,7 @@ int16_t screenKind = 3;
 // What the start-up does before the play loop.
 void Body() {
   presentation::InitSubsystems();
-  presentation::GameScreenKind = screenKind;
+  settings::GameScreenKind = screenKind;
   if (mouse::MousePresent) mouse::ShowDriverCursor(false);
   game::LoadHighScores();
   game::PlayLoop();
@@ -51,7 +51,7 @@ class ScenarioTest : public GamePlayTest {
     host.Do([name](machine::Machine& mm) {
       const fs::path dir = fs::path(QUINTA_BINARY_DIR) / "game_play-shots";
       fs::create_directories(dir);
-      ASSERT_TRUE(host::WritePng(dir / (name + ".png"), mm.Frame()));
+      ASSERT_TRUE(util::WritePng(dir / (name + ".png"), mm.Frame()));
     });
   }
   uint8_t At(Cell c) const { return Pixel(CellX(c.col), CellY(c.row)); }
@@ -118,7 +118,7 @@ TEST_P(WholeGame, FromTheStartingPositionToTheHighScoreFile) {
   host.Do([this](machine::Machine&) {
     EXPECT_EQ(game::score, 0);
     EXPECT_EQ(game::occupied[0][0], 0);
-    EXPECT_TRUE(presentation::soundOn);
+    EXPECT_TRUE(settings::soundOn);
     EXPECT_EQ(m_->SpeakerLog().size(), 2u);  // the beep, on and off
   });
   for (Cell c : kFirstLines) Click(c);

@@ -110,13 +110,13 @@ TEST_F(TurnTest, EscAndTheQuitKeysPauseAndF1AsksForHelp) {
 }
 
 TEST_F(TurnTest, CtrlBSwitchesTheSoundWithOneBeepWhenItComesOn) {
-  presentation::soundOn = true;
+  settings::soundOn = true;
   host.Key(0x30, 2).Wait(300).Do([this](machine::Machine&) {
-    EXPECT_FALSE(presentation::soundOn);
+    EXPECT_FALSE(settings::soundOn);
     EXPECT_TRUE(m_->SpeakerLog().empty());
   });
   host.Key(0x30, 2).Wait(300).Do([this](machine::Machine&) {
-    EXPECT_TRUE(presentation::soundOn);
+    EXPECT_TRUE(settings::soundOn);
     ASSERT_EQ(m_->SpeakerLog().size(), 2u);
     EXPECT_EQ(m_->SpeakerLog()[0].hz, 100u);
     EXPECT_NEAR(double(m_->SpeakerLog()[1].us - m_->SpeakerLog()[0].us), 100'000, 1'000);
@@ -153,7 +153,7 @@ TEST_F(TurnTest, OneCandidateIsCommittedAtOnce) {
 }
 
 TEST_F(TurnTest, TrayClickWithoutSpareTokensOnlyBeeps) {
-  presentation::soundOn = true;
+  settings::soundOn = true;
   host.Click(544, 280);
   EXPECT_EQ(game::PlayTurn(), game::kActionTray);
   EXPECT_EQ(m_->SpeakerLog().size(), 2u);
@@ -174,7 +174,7 @@ TEST_F(TurnTest, PlacingASpareToken) {
       {"a second tray click", false, 544, 280, game::kActionTray, false},
       {"Esc", true, 0, 0, game::kActionPause, false},
   };
-  presentation::soundOn = false;
+  settings::soundOn = false;
   for (const SpareCase& c : cases) {
     game::occupied[0][0] = 0;
     game::AddSpareToken();

@@ -53,16 +53,16 @@ class WholeGame : public HeadlessRun {
     for (const auto& f : std::filesystem::directory_iterator(dir / "shots"))
       std::filesystem::rename(f.path(), dir / (prefix + f.path().filename().string()));
   }
-  machine::Picture Kept(const std::string& name) {
-    const auto pic = host::ReadPng(dir / (name + ".png"));
+  util::RgbPicture Kept(const std::string& name) {
+    const auto pic = util::ReadPng(dir / (name + ".png"));
     EXPECT_TRUE(pic.has_value()) << name;
-    return pic.value_or(machine::Picture{});
+    return pic.value_or(util::RgbPicture{});
   }
   void ExpectSame(const std::string& a, const std::string& b) {
-    const machine::Picture x = Kept(a), y = Kept(b);
+    const util::RgbPicture x = Kept(a), y = Kept(b);
     long changed = 0;
     if (x.rgb != y.rgb)
-      host::WritePng(dir / (a + "-vs-" + b + ".png"), DifferencePicture(x, y, changed));
+      util::WritePng(dir / (a + "-vs-" + b + ".png"), DifferencePicture(x, y, changed));
     EXPECT_TRUE(x.width == y.width && x.rgb == y.rgb)
         << a << " and " << b << " differ in " << changed << " pixels";
   }

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "host/cp437.h"
-#include "host/png.h"
 #include "machine/machine.h"
 #include "platform/graphics/graph.h"
 #include "platform/platform.h"
+#include "util/png.h"
 
 namespace g = quinta::graph;
 
@@ -89,7 +89,7 @@ int FontBlock(uint16_t font, const char* name) {
 }
 
 // All four fonts, one above the other, as one picture.
-quinta::machine::Picture FontPage(quinta::machine::Machine& m) {
+quinta::util::RgbPicture FontPage(quinta::machine::Machine& m) {
   const struct {
     uint16_t font;
     const char* name;
@@ -97,11 +97,11 @@ quinta::machine::Picture FontPage(quinta::machine::Machine& m) {
                {g::SMALL_FONT, "LITT"},
                {g::TRIPLEX_FONT, "TRIP"},
                {g::SCRIPT_FONT, "TSCR"}};
-  quinta::machine::Picture page;
+  quinta::util::RgbPicture page;
   page.width = 640;
   for (const auto& f : fonts) {
     const int rows = std::min(FontBlock(f.font, f.name), 480);
-    const quinta::machine::Picture frame = m.Frame();
+    const quinta::util::RgbPicture frame = m.Frame();
     page.rgb.insert(page.rgb.end(), frame.rgb.begin(), frame.rgb.begin() + rows * 640 * 3);
     page.height += rows;
   }
@@ -182,9 +182,9 @@ void HighScores() {
   Text(320, static_cast<int16_t>(349 - 10 - t / 2), 10, "Une autre partie (O/N) ? ");
 }
 
-bool Write(const quinta::machine::Picture& picture, const char* path) {
+bool Write(const quinta::util::RgbPicture& picture, const char* path) {
   std::string error;
-  if (!quinta::host::WritePng(path, picture, &error)) {
+  if (!quinta::util::WritePng(path, picture, &error)) {
     std::fprintf(stderr, "%s: %s\n", path, error.c_str());
     return false;
   }

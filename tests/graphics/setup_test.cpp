@@ -205,7 +205,7 @@ TEST_F(SetupTest, BackgroundColourIsPaletteEntryZero) {
     EXPECT_EQ(m_->PaletteRegs()[1], 1) << "other entries stay";
   }
   setbkcolor(1);
-  const machine::Picture p = m_->Frame();
+  const util::RgbPicture p = m_->Frame();
   EXPECT_EQ(p.rgb[0], 0x00);
   EXPECT_EQ(p.rgb[2], 0xAA) << "the cleared screen shows blue";
 }

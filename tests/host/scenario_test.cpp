@@ -8,8 +8,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "host/png.h"
 #include "support/files.h"
+#include "util/png.h"
 
 namespace fs = std::filesystem;
 
@@ -52,14 +52,14 @@ class Scenario : public ::testing::Test {
 };
 
 using Rgb = std::array<uint8_t, 3>;
-Rgb Pixel(const quinta::machine::Picture& p, int x, int y) {
+Rgb Pixel(const quinta::util::RgbPicture& p, int x, int y) {
   const size_t i = (static_cast<size_t>(y) * p.width + x) * 3;
   return {p.rgb[i], p.rgb[i + 1], p.rgb[i + 2]};
 }
 
 // Whether a cell of the text screen (9 x 16 pixels) shows something in `fg`
 // on `bg` and nothing else.
-bool CellShows(const quinta::machine::Picture& p, int col, int row, Rgb fg, Rgb bg) {
+bool CellShows(const quinta::util::RgbPicture& p, int col, int row, Rgb fg, Rgb bg) {
   bool sawFg = false;
   for (int y = 0; y < 16; ++y) {
     for (int x = 0; x < 9; ++x) {
@@ -130,7 +130,7 @@ TEST_F(Scenario, KeysClicksBeepFileShotsAndBreak) {
             "key x\ntype A!\nkey f1\nkey alt+q\nclick 100 50\nkey b\nshot beeped\nkey f\nwait 300\n"
             "key c\ntext middle\nbreak\n");
 
-  const auto shot = quinta::host::ReadPng(dir / "shots" / "beeped.png");
+  const auto shot = quinta::util::ReadPng(dir / "shots" / "beeped.png");
   ASSERT_TRUE(shot);
   EXPECT_EQ(shot->width, 720);
   EXPECT_EQ(shot->height, 400);
@@ -140,7 +140,7 @@ TEST_F(Scenario, KeysClicksBeepFileShotsAndBreak) {
   EXPECT_FALSE(CellShows(*shot, 0, 8, grey, black));
 
   // After 'c' the program writes yellow on blue.
-  const auto final = quinta::host::ReadPng(dir / "final.png");
+  const auto final = quinta::util::ReadPng(dir / "final.png");
   ASSERT_TRUE(final);
   EXPECT_TRUE(CellShows(*final, 0, 10, yellow, blue));  // "break"
   EXPECT_TRUE(CellShows(*final, 0, 9, yellow, blue));   // "colour"
@@ -363,7 +363,7 @@ TEST_F(Scenario, ADriveWithoutPicturesShowsTheInstalledOnes) {
                  c.args + " >out.txt 2>err.txt");
     EXPECT_EQ(status, 0) << c.args;
     EXPECT_EQ(Slurp(dir / "err.txt"), c.err) << c.args;
-    const auto first = quinta::host::ReadPng(dir / "first.png");
+    const auto first = quinta::util::ReadPng(dir / "first.png");
     ASSERT_TRUE(first) << c.args;
     EXPECT_EQ(first->height, c.firstHeight) << c.args;
   }

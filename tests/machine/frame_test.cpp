@@ -8,7 +8,7 @@ namespace {
 
 using Rgb = std::array<uint8_t, 3>;
 
-Rgb At(const Picture& p, int x, int y) {
+Rgb At(const util::RgbPicture& p, int x, int y) {
   const size_t i = (static_cast<size_t>(y) * p.width + x) * 3;
   return {p.rgb[i], p.rgb[i + 1], p.rgb[i + 2]};
 }
@@ -29,7 +29,7 @@ class TextFrame : public ::testing::Test {
 TEST_F(TextFrame, CellsFollowTheFontInTheirAttributeColours) {
   PutCell(m, 3, 2, 'A', 0x1E);   // yellow on blue
   PutCell(m, 4, 2, 0xC4, 0x4F);  // line graphics: 9th column repeats the 8th
-  const Picture p = m.Frame();
+  const util::RgbPicture p = m.Frame();
   ASSERT_EQ(p.width, 720);
   ASSERT_EQ(p.height, 400);
   const Rgb blue{0, 0, 0xAA}, yellow{0xFF, 0xFF, 0x55}, red{0xAA, 0, 0}, white{0xFF, 0xFF, 0xFF};
@@ -48,9 +48,9 @@ TEST_F(TextFrame, CellsFollowTheFontInTheirAttributeColours) {
 TEST_F(TextFrame, BlinkingCellsHideTheirGlyphHalfTheTimeOrShowABrightBackground) {
   PutCell(m, 0, 0, 0xDB, 0x9E);
   const Rgb blue{0, 0, 0xAA}, lightBlue{0x55, 0x55, 0xFF};
-  const Picture on = m.Frame();
+  const util::RgbPicture on = m.Frame();
   m.Advance(kTextBlinkUs);
-  const Picture off = m.Frame();
+  const util::RgbPicture off = m.Frame();
   for (int y = 0; y < 16; ++y) {
     for (int x = 0; x < 8; ++x) {
       EXPECT_EQ(At(off, x, y), blue);
@@ -67,7 +67,7 @@ TEST_F(TextFrame, CursorDrawsItsScanLinesInTheCellsForeground) {
   PutCell(m, 10, 5, ' ', 0x0C);
   m.SetCursor(10, 5);
   m.SetCursorShape(13, 14);
-  const Picture p = m.Frame();
+  const util::RgbPicture p = m.Frame();
   const Rgb lightRed{0xFF, 0x55, 0x55}, black{0, 0, 0};
   EXPECT_EQ(At(p, 92, 80 + 12), black);
   EXPECT_EQ(At(p, 92, 80 + 13), lightRed);
@@ -85,7 +85,7 @@ TEST(CgaFrame, TwoInterleavedBanksThroughTheChosenPalette) {
   m.Poke(0xB800, 0x0050, 0b10000000);       // row 2
   m.Poke(0xB800, 0x2050 + 79, 0b00000001);  // row 3, last pixel
   m.SetCgaBackground(1);
-  Picture p = m.Frame();
+  util::RgbPicture p = m.Frame();
   ASSERT_EQ(p.width, 320);
   ASSERT_EQ(p.height, 200);
   const Rgb cyan{0, 0xAA, 0xAA}, magenta{0xAA, 0, 0xAA}, white{0xAA, 0xAA, 0xAA}, blue{0, 0, 0xAA};
@@ -117,7 +117,7 @@ TEST(PlanarFrame, ColoursGoThroughThePaletteRegisters) {
     m.WritablePlanes()[static_cast<size_t>(h - 1) * w + 639] = 5;
     for (const auto& c : cases) {
       m.SetPaletteRegister(5, c.reg);
-      const Picture p = m.Frame();
+      const util::RgbPicture p = m.Frame();
       ASSERT_EQ(p.height, h);
       EXPECT_EQ(At(p, 639, h - 1), c.shows) << int(c.reg);
     }
@@ -138,7 +138,7 @@ TEST(DacFrame, SixBitComponentsScaleToEightBits) {
   m.SetDacColour(200, {63, 32, 1});
   m.Poke(0xA000, 319 + 199 * 320, 200);
   m.Poke(0xA000, 1, 14);  // default DAC: yellow
-  const Picture p = m.Frame();
+  const util::RgbPicture p = m.Frame();
   EXPECT_EQ(At(p, 319, 199), (Rgb{255, 130, 4}));
   EXPECT_EQ(At(p, 1, 0), (Rgb{0xFF, 0xFF, 0x55}));
   EXPECT_EQ(At(p, 0, 0), (Rgb{0, 0, 0}));

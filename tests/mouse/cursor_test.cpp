@@ -10,6 +10,7 @@
 #include "platform/graphics/graph.h"
 #include "platform/mousedrv/mousedrv.h"
 #include "platform/platform.h"
+#include "shapes/hand.h"
 #include "support/machine_fixture.h"
 
 namespace quinta {
@@ -55,7 +56,7 @@ class CursorTest : public testing::BootedMachine {
 };
 
 TEST_F(CursorTest, PatternIsTheHand) {
-  for (int r = 0; r < 16; ++r) EXPECT_EQ(std::string_view(mouse::CursorPattern[r]), kHand[r]) << r;
+  for (int r = 0; r < 16; ++r) EXPECT_EQ(std::string_view(shapes::kHand[r]), kHand[r]) << r;
 }
 
 TEST_F(CursorTest, EraseBeforeAnyDrawLeavesTheScreen) {

@@ -15,7 +15,7 @@
 
 #include "platform/graphics/graph.h"
 #include "platform/runtime/runtime.h"
-#include "presentation/settings.h"
+#include "settings/settings.h"
 #include "support/machine_fixture.h"
 
 namespace quinta::testing {
@@ -34,7 +34,7 @@ class PresentationTest : public BootedMachine {
     host.idleLookLimit = 100000;
     BootedMachine::Boot(adapter, withMouse);
     rt::ResetRuntime();
-    presentation::ResetSettings();
+    settings::ResetSettings();
   }
   void WriteDriveFile(const std::string& name, const std::vector<uint8_t>& bytes) {
     WriteFile(name, std::string(bytes.begin(), bytes.end()));

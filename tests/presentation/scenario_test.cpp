@@ -14,15 +14,15 @@
 #include <string>
 #include <vector>
 
-#include "host/png.h"
 #include "support/files.h"
 #include "support/headless_run.h"
+#include "util/png.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-using quinta::machine::Picture;
+using quinta::util::RgbPicture;
 using Rgb = std::array<uint8_t, 3>;
 
 constexpr Rgb kCyan{0x00, 0xAA, 0xAA};
@@ -46,19 +46,19 @@ struct Result {
   }
 };
 
-Rgb At(const Picture& p, int x, int y) {
+Rgb At(const RgbPicture& p, int x, int y) {
   const size_t i = (static_cast<size_t>(y) * p.width + x) * 3;
   return {p.rgb[i], p.rgb[i + 1], p.rgb[i + 2]};
 }
 
-size_t ColourCount(const Picture& p) {
+size_t ColourCount(const RgbPicture& p) {
   std::set<Rgb> seen;
   for (int y = 0; y < p.height; ++y)
     for (int x = 0; x < p.width; ++x) seen.insert(At(p, x, y));
   return seen.size();
 }
 
-int CountIn(const Picture& p, Rgb c, int left, int top, int right, int bottom) {
+int CountIn(const RgbPicture& p, Rgb c, int left, int top, int right, int bottom) {
   int n = 0;
   for (int y = top; y <= bottom; ++y)
     for (int x = left; x <= right; ++x) n += At(p, x, y) == c;
@@ -66,10 +66,10 @@ int CountIn(const Picture& p, Rgb c, int left, int top, int right, int bottom) {
 }
 
 // The full-screen picture in the four-colour mode, or in 256 colours.
-bool FourColourPicture(const Picture& p) {
+bool FourColourPicture(const RgbPicture& p) {
   return p.width == 320 && p.height == 200 && ColourCount(p) >= 3 && ColourCount(p) <= 4;
 }
-bool FullColourPicture(const Picture& p) {
+bool FullColourPicture(const RgbPicture& p) {
   return p.width == 320 && p.height == 200 && ColourCount(p) > 4;
 }
 
@@ -87,7 +87,7 @@ class Run : public quinta::testing::HeadlessRun {
     for (std::string line; std::getline(screen, line);) r.rows.push_back(line);
     return r;
   }
-  Picture Shot(const std::string& name) { return ShotPicture(name); }
+  RgbPicture Shot(const std::string& name) { return ShotPicture(name); }
   std::string Text(const std::string& name) { return Slurp(dir / "shots" / (name + ".txt")); }
 };
 
@@ -106,7 +106,7 @@ TEST_F(Run, WholeRunOnVga) {
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(FourColourPicture(Shot("start")));
   for (const char* s : {"title", "rules1", "rules2"}) {
-    const Picture p = Shot(s);
+    const RgbPicture p = Shot(s);
     EXPECT_EQ(p.width, 640) << s;
     EXPECT_EQ(p.height, 480) << s;
   }
@@ -119,7 +119,7 @@ TEST_F(Run, WholeRunOnVga) {
   EXPECT_EQ(scores.substr(0, 4), std::string("\x03"
                                              "Ana"));
   EXPECT_EQ(static_cast<uint8_t>(scores[16]), 2);  // two lines made
-  const Picture text = Shot("final");
+  const RgbPicture text = Shot("final");
   EXPECT_EQ(text.width, 720);
 }
 
@@ -132,7 +132,7 @@ TEST_F(Run, EgaRunEndedByCtrlBreakInThePausePrompt) {
       "--adapter ega");
   ASSERT_EQ(r.status, 0) << r.err;
   for (const char* s : {"title", "rules1", "rules2", "pause"}) {
-    const Picture p = Shot(s);
+    const RgbPicture p = Shot(s);
     EXPECT_EQ(p.width, 640) << s;
     EXPECT_EQ(p.height, 350) << s;
   }
@@ -164,7 +164,7 @@ class HelpSwitch : public Run, public ::testing::WithParamInterface<Help> {};
 TEST_P(HelpSwitch, EndsBeforeTheStartPictureWithTheClosingOne) {
   const Result r = Quinta("shot closing\nkey enter\n", GetParam().args);
   ASSERT_EQ(r.status, 0) << r.err;
-  const Picture p = Shot("closing");
+  const RgbPicture p = Shot("closing");
   EXPECT_TRUE(GetParam().fourColours ? FourColourPicture(p) : FullColourPicture(p));
   EXPECT_TRUE(r.ScreenBlank());
   EXPECT_EQ(r.out.find_first_not_of(" \r\n"), std::string::npos) << r.out;
@@ -194,12 +194,12 @@ TEST_P(RulesLanguage, GreekIsOnePageOfOneLine) {
       "enter\n",
       l.args);
   ASSERT_EQ(r.status, 0) << r.err;
-  const Picture rules = Shot("rules");
+  const RgbPicture rules = Shot("rules");
   ASSERT_EQ(rules.height, 480);
   // Glyph rows 0 to 8 lie above y 348; row 9 runs from 348 to 379.
   const int above = CountIn(rules, kCyan, 20, 50, 620, 347);
   const int row9 = CountIn(rules, kCyan, 20, 348, 620, 379);
-  const Picture next = Shot("next");
+  const RgbPicture next = Shot("next");
   if (l.greek) {
     EXPECT_EQ(above, 0);
     EXPECT_GT(row9, 0);
@@ -447,8 +447,8 @@ TEST_F(Run, MissingPictureRecordsLeaveThePicturesOut) {
       "enter\nkey enter\nbreak\nwait 1200\nkey enter\n",
       "--pictures .");  // no pictures there either
   ASSERT_EQ(r.status, 0) << r.err;
-  const Picture title = Shot("title");
-  const Picture about = Shot("about");
+  const RgbPicture title = Shot("title");
+  const RgbPicture about = Shot("about");
   // No black picture on the blue page; no tile in the about screen's corner.
   EXPECT_EQ(CountIn(title, Rgb{0, 0, 0}, 60, 70, 580, 400), 0);
   EXPECT_EQ(CountIn(about, Rgb{0, 0, 0}, 5, 10, 96, 62), 92 * 53);

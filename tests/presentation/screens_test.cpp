@@ -149,11 +149,11 @@ TEST_P(Title, NameShadowVersionAndTheAboutScreenAfter) {
   fs::copy_file(fs::path(QUINTA_SOURCE_DIR) / "data" / "QUINTA.PFT", drive / "QUINTA.PFT");
   presentation::InitSubsystems();
   display::UseGreekGlyphs(false);
-  presentation::AdapterKind = c.kind;
+  settings::AdapterKind = c.kind;
   display::SetDisplayGeometry(c.kind);
 
   host.Do([&](machine::Machine& mm) {
-    EXPECT_TRUE(presentation::TitleShown);
+    EXPECT_TRUE(settings::TitleShown);
     const Box front = ColourBox(mm, 13), back = ColourBox(mm, 5);
     // The front copy starts in its first letter cell; the back copy is the
     // same text 6 pixels right and 8 down.

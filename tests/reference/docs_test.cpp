@@ -28,14 +28,14 @@ bool NotAScreen(const fs::path& p) {
 
 TEST(Docs, EveryScreenPictureIsAReference) {
   if (UpdatingReferences()) GTEST_SKIP() << "the update rewrites the docs pictures";
-  std::vector<machine::Picture> refs;
+  std::vector<util::RgbPicture> refs;
   for (const auto& e : fs::directory_iterator(ReferenceFolder()))
-    if (e.path().extension() == ".png") refs.push_back(host::ReadPng(e.path()).value());
+    if (e.path().extension() == ".png") refs.push_back(util::ReadPng(e.path()).value());
   int screens = 0;
   for (const auto& e : fs::directory_iterator(kDocs)) {
     if (e.path().extension() != ".png" || NotAScreen(e.path())) continue;
     ++screens;
-    const auto pic = host::ReadPng(e.path());
+    const auto pic = util::ReadPng(e.path());
     ASSERT_TRUE(pic.has_value()) << e.path();
     bool found = false;
     for (const auto& r : refs)

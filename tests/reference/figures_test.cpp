@@ -24,7 +24,7 @@ namespace {
 
 using Rgb = std::array<uint8_t, 3>;
 
-Rgb At(const machine::Picture& p, int x, int y) {
+Rgb At(const util::RgbPicture& p, int x, int y) {
   const size_t i = (static_cast<size_t>(y) * p.width + x) * 3;
   return {p.rgb[i], p.rgb[i + 1], p.rgb[i + 2]};
 }
@@ -47,12 +47,12 @@ class Canvas : public MachineRig {
     EXPECT_EQ(graph::graphresult(), graph::grOk);
     graph::settextstyle(font, graph::HORIZ_DIR, 1);
   }
-  machine::Picture Frame() const { return m_->Frame(); }
+  util::RgbPicture Frame() const { return m_->Frame(); }
   int16_t font = 0;
 };
 
 // Pixels of the block (left, top)-(right, bottom) that differ.
-int Differences(const machine::Picture& a, const machine::Picture& b, int left, int top, int right,
+int Differences(const util::RgbPicture& a, const util::RgbPicture& b, int left, int top, int right,
                 int bottom) {
   int n = 0;
   for (int y = top; y <= bottom; ++y)
@@ -91,7 +91,7 @@ TEST_F(Figures, HandCursorRowsAtItsHotSpot) {
   // Hot spot (610, 200) over the panel and (350, 277) over grid lines; each
   // shot gives the other's ground. White outline, the black inside showing
   // the blue that the game sets as colour 0, the ground through the blanks.
-  const machine::Picture panel = Picture("hand"), grid = Picture("hand-grid");
+  const util::RgbPicture panel = Picture("hand"), grid = Picture("hand-grid");
   for (const auto& [shot, ground, x0, y0] :
        {std::tuple{&panel, &grid, 610, 200}, std::tuple{&grid, &panel, 350, 277}}) {
     for (int r = 0; r < 16; ++r) {
@@ -168,7 +168,7 @@ TEST_F(Figures, HighScoreTablePlacesAndColours) {
 // Black, a light cyan frame, 18 tiles of one colour each (1 to 14, none the
 // same as the one drawn before it) at their places around the border.
 TEST_F(Figures, AboutScreenTilesAndColours) {
-  const machine::Picture p = Picture("about");
+  const util::RgbPicture p = Picture("about");
   ASSERT_EQ(p.height, 350);
   for (int x = 0; x < 640; ++x) {
     EXPECT_EQ(At(p, x, 0), Colour(11));
@@ -224,7 +224,7 @@ TEST_F(Figures, AboutScreenTilesAndColours) {
 // squares in colour 3 of the cell (16c + 8, 32r + 60) against the glyph of
 // each byte of `text` (blank past its end). The first cell that differs, or
 // -1.
-int FirstWrongCell(const machine::Picture& p, int row, const std::string& text,
+int FirstWrongCell(const util::RgbPicture& p, int row, const std::string& text,
                    const uint8_t (&table)[256][16]) {
   for (int c = 0; c < 39; ++c) {
     const auto ch = static_cast<uint8_t>(c < static_cast<int>(text.size()) ? text[c] : ' ');
@@ -278,7 +278,7 @@ TEST_F(GlyphScreens, RulesPagesTitleLinesAndTheGreekLine) {
                                " on veut.",
                                "",
                                "CTRL+X  pour QUITTER le programme"};
-  const machine::Picture one = Picture("page1"), two = Picture("page2");
+  const util::RgbPicture one = Picture("page1"), two = Picture("page2");
   for (int r = 0; r <= 10; ++r) {
     EXPECT_EQ(FirstWrongCell(one, r, At19(page1[r]), display::GlyphTableLatin), -1)
         << "page 1 row " << r;
@@ -286,7 +286,7 @@ TEST_F(GlyphScreens, RulesPagesTitleLinesAndTheGreekLine) {
         << "page 2 row " << r;
   }
   // The title's version and credit lines from column 8 of rows 8 and 9.
-  const machine::Picture title = Picture("title");
+  const util::RgbPicture title = Picture("title");
   const std::string eight(8, ' ');
   EXPECT_EQ(FirstWrongCell(title, 8, eight + "1995/2009 - Version 1.25", display::GlyphTableLatin),
             -1);
@@ -296,7 +296,7 @@ TEST_F(GlyphScreens, RulesPagesTitleLinesAndTheGreekLine) {
                    "key enter\n",
                    "-- /GR"),
             0);
-  const machine::Picture greek = Picture("greek");
+  const util::RgbPicture greek = Picture("greek");
   for (int r = 0; r <= 10; ++r) {
     const std::string want =
         r == 9 ? std::string(5, ' ') +

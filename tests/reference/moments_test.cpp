@@ -13,16 +13,16 @@
 #include <string>
 #include <vector>
 
-#include "host/png.h"
 #include "machine/machine.h"
 #include "platform/graphics/graph.h"
 #include "platform/platform.h"
 #include "platform/runtime/runtime.h"
 #include "presentation/program.h"
-#include "presentation/settings.h"
+#include "settings/settings.h"
 #include "support/files.h"
 #include "support/machine_fixture.h"
 #include "support/reference.h"
+#include "util/png.h"
 
 namespace fs = std::filesystem;
 
@@ -50,7 +50,7 @@ class Moments : public BootedMachine {
       c.commandLine = commandLine;
     });
     rt::ResetRuntime();
-    presentation::ResetSettings();
+    settings::ResetSettings();
     try {
       return rt::RunProgram(&presentation::ProgramMain);
     } catch (const machine::HostStop& stop) {
@@ -105,7 +105,7 @@ TEST_F(Moments, PauseFrameClosesInBy68StepsOf200Ms) {
     if (!shot && mm.Now() >= esc.at + 5'100'000) {
       shot = true;
       const fs::path p = drive / "pause-frame.png";
-      ASSERT_TRUE(host::WritePng(p, mm.Frame()));
+      ASSERT_TRUE(util::WritePng(p, mm.Frame()));
       ExpectPictureMatchesReference(p, "game-pause-frame");
     }
   };
@@ -259,7 +259,7 @@ TEST_P(EndScreens, ShowTheCursorOnAndOff) {
     m_->Advance(InBlinkPhase(m_->Now(), on) - m_->Now());
     const std::string name = std::string(e.name) + (on ? "-cursor-on" : "-cursor-off");
     const fs::path p = drive / (name + ".png");
-    ASSERT_TRUE(host::WritePng(p, m_->Frame()));
+    ASSERT_TRUE(util::WritePng(p, m_->Frame()));
     ExpectPictureMatchesReference(p, name);
   }
 }

@@ -30,7 +30,7 @@ std::string NameAt(const std::string& table, int place) {
 
 using NameEntry = WholeRun;
 
-long Changed(const machine::Picture& a, const machine::Picture& b) {
+long Changed(const util::RgbPicture& a, const util::RgbPicture& b) {
   long n = 0;
   DifferencePicture(a, b, n);
   return n;
@@ -57,7 +57,7 @@ TEST_F(NameEntry, BackspaceAsTheFirstKeyDoesNothing) {
                              "key n\nkey enter\n"),
             0);
   EXPECT_EQ(Changed(Picture("after"), Picture("empty")), 0);
-  const machine::Picture z = Picture("z");
+  const util::RgbPicture z = Picture("z");
   EXPECT_EQ(NameAt(Slurp(drive / "QUINTA.HSC"), 1), "z");
   fs::remove(drive / "QUINTA.HSC");
   ASSERT_EQ(Quinta(kFinish + "key z\nshot z\nkey enter\nkey n\nkey enter\n"), 0);

@@ -39,7 +39,7 @@ class WholeRun : public HeadlessRun {
     ExpectTextMatchesReference(t, screen);
   }
 
-  machine::Picture Picture(const std::string& shot) { return ShotPicture(shot); }
+  util::RgbPicture Picture(const std::string& shot) { return ShotPicture(shot); }
 };
 
 // Cell centres of the board in the mouse driver's coordinates.

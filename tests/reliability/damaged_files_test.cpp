@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "host/png.h"
 #include "support/files.h"
+#include "util/png.h"
 
 namespace fs = std::filesystem;
 
@@ -125,7 +125,7 @@ TEST_P(DamagedFiles, EndAsDescribed) {
   EXPECT_EQ(err, stopped     ? "quinta: run-time error 100 (read error) reading QUINTA.PFT\n"
                  : c.unsaved ? kNotSaved
                              : "");
-  const auto first = quinta::host::ReadPng(dir / "shots" / "first.png");
+  const auto first = quinta::util::ReadPng(dir / "shots" / "first.png");
   ASSERT_TRUE(first.has_value());
   const bool farewell = out.find("Thanks for playing QUINTA") != std::string::npos;
 
@@ -351,7 +351,7 @@ TEST_P(FileTypes, EndNormallyAndWriteNothingElse) {
   const bool leadsToAFile = kind == "regular" || kind == "link-inside" || kind == "link-outside" ||
                             kind == "hard-link" || (kind == "unreadable" && ::geteuid() == 0);
   if (file == "QUINTA.PCZ") {
-    const auto first = quinta::host::ReadPng(dir / "shots" / "first.png");
+    const auto first = quinta::util::ReadPng(dir / "shots" / "first.png");
     ASSERT_TRUE(first.has_value());
     EXPECT_EQ(first->width == 320, leadsToAFile);
   }

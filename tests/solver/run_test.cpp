@@ -9,9 +9,10 @@
 namespace {
 
 TEST(SolverRun, TheRunReturnsTheBestGameAnyThreadPlayed) {
-  for (const solver::Mode mode : {solver::Mode::Shared, solver::Mode::Independent}) {
+  for (const quinta::solver::Mode mode :
+       {quinta::solver::Mode::Shared, quinta::solver::Mode::Independent}) {
     for (uint64_t seed = 1; seed <= 4; ++seed) {
-      solver::RunOptions o;
+      quinta::solver::RunOptions o;
       o.level = 2;
       o.iterations = 10;
       o.threads = 4;
@@ -19,17 +20,17 @@ TEST(SolverRun, TheRunReturnsTheBestGameAnyThreadPlayed) {
       o.mode = mode;
       o.progress = false;
       std::vector<int> kept;
-      o.keep = [&](const engine::Game& g, bool) { kept.push_back(g.score); };
+      o.keep = [&](const quinta::engine::Game& g, bool) { kept.push_back(g.score); };
       o.keepEvery = 0;
       const std::atomic<bool> stop{false};
-      const solver::RunResult r = solver::Solve(o, stop);
+      const quinta::solver::RunResult r = quinta::solver::Solve(o, stop);
       EXPECT_EQ(r.best.score, r.bestSeen) << seed;
       ASSERT_FALSE(kept.empty());
       EXPECT_EQ(kept.back(), r.best.score);
       // Each game kept is better than the one before.
       for (size_t i = 1; i + 1 < kept.size(); ++i) EXPECT_GT(kept[i], kept[i - 1]);
-      engine::Position p = engine::Position::Start();
-      for (engine::Move m : r.best.moves) {
+      quinta::engine::Position p = quinta::engine::Position::Start();
+      for (quinta::engine::Move m : r.best.moves) {
         ASSERT_TRUE(p.IsLegal(m));
         p.Play(m);
       }
@@ -44,7 +45,7 @@ namespace {
 
 // The first `n` moves that two games share, in order from the start.
 // How many of the first n moves of a are among the first n of b.
-int SharedStart(const engine::Game& a, const engine::Game& b, size_t n) {
+int SharedStart(const quinta::engine::Game& a, const quinta::engine::Game& b, size_t n) {
   int shared = 0;
   for (size_t i = 0; i < n && i < a.moves.size(); ++i) {
     for (size_t j = 0; j < n && j < b.moves.size(); ++j) shared += a.moves[i] == b.moves[j];
@@ -53,20 +54,20 @@ int SharedStart(const engine::Game& a, const engine::Game& b, size_t n) {
 }
 
 TEST(SolverRun, TheThreadsPlayDifferentChildrenThatTheTopLevelLearnsFrom) {
-  solver::RunOptions o;
+  quinta::solver::RunOptions o;
   o.level = 1;  // the top level's children are single games
   o.iterations = 60;
   o.threads = 3;
   o.seed = 7;
   o.progress = false;
-  std::vector<engine::Game> children;
-  o.onChild = [&](uint64_t search, int child, const engine::Game& g) {
+  std::vector<quinta::engine::Game> children;
+  o.onChild = [&](uint64_t search, int child, const quinta::engine::Game& g) {
     EXPECT_EQ(search, 0u);
     EXPECT_EQ(child, static_cast<int>(children.size()));
     children.push_back(g);
   };
   const std::atomic<bool> stop{false};
-  const solver::RunResult r = solver::Solve(o, stop);
+  const quinta::solver::RunResult r = quinta::solver::Solve(o, stop);
   ASSERT_EQ(children.size(), 60u);
   // No two games of a round alike: each child has a seed of its own.
   for (size_t round = 0; round < 60; round += 3) {

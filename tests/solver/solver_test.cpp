@@ -495,16 +495,16 @@ TEST_F(SolverTest, TheScriptMakesTheChoiceClickAGameNeeds) {
   // its last: a click on the new token, or on the same end of every line,
   // would choose the other line.
   const fs::path game = fs::path(QUINTA_SOURCE_DIR) / "tests" / "solver" / "choice-255.game";
-  const solver::ReadResult record = solver::ReadRecord(Slurp(game));
+  const quinta::solver::ReadResult record = quinta::solver::ReadRecord(Slurp(game));
   ASSERT_FALSE(record.error);
-  engine::Position p = engine::Position::Start();
+  quinta::engine::Position p = quinta::engine::Position::Start();
   int atFirst = 0, atLast = 0;
-  for (engine::Move m : record.game.moves) {
+  for (quinta::engine::Move m : record.game.moves) {
     if (!m.spare()) {
       const int cell = m.cell();
-      const auto& played = engine::Geo().lines[m.line()];
+      const auto& played = quinta::engine::Geo().lines[m.line()];
       for (int line : p.Candidates(cell)) {
-        const auto& l = engine::Geo().lines[line];
+        const auto& l = quinta::engine::Geo().lines[line];
         if (l.cells[0] == cell || l.cells[4] == cell) {
           atFirst += line != m.line() && played.cells[0] == cell;
           atLast += line != m.line() && played.cells[4] == cell;
@@ -521,7 +521,7 @@ TEST_F(SolverTest, TheScriptMakesTheChoiceClickAGameNeeds) {
   const Outcome a = Solve(dir, "-q --level 1 --iterations 1 --threads 1 --name PICK --from " +
                                    game.string() + " -o " + (dir / "a").string());
   ASSERT_EQ(a.status, 0) << a.err;
-  ASSERT_EQ(solver::ReadRecord(Slurp(dir / "a.game")).game.moves, record.game.moves);
+  ASSERT_EQ(quinta::solver::ReadRecord(Slurp(dir / "a.game")).game.moves, record.game.moves);
   const std::string table = PlayedTable("a");
   ASSERT_EQ(table.size(), 360u);
   EXPECT_EQ(table.substr(0, 5), std::string("\x04"

@@ -9,8 +9,8 @@
 #include <string>
 #include <utility>
 
-#include "host/png.h"
 #include "support/files.h"
+#include "util/png.h"
 
 namespace quinta::testing {
 
@@ -42,12 +42,12 @@ class HeadlessRun : public ::testing::Test {
   }
 
   // The shot NAME, or the final picture for "final".
-  machine::Picture ShotPicture(const std::string& name) {
+  util::RgbPicture ShotPicture(const std::string& name) {
     const std::filesystem::path p =
         name == "final" ? dir / "final.png" : dir / "shots" / (name + ".png");
-    const auto pic = host::ReadPng(p);
+    const auto pic = util::ReadPng(p);
     EXPECT_TRUE(pic.has_value()) << p;
-    return pic.value_or(machine::Picture{});
+    return pic.value_or(util::RgbPicture{});
   }
 
   std::filesystem::path dir, drive;

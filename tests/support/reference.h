@@ -16,8 +16,8 @@
 #include <sstream>
 #include <string>
 
-#include "host/png.h"
 #include "machine/machine.h"
+#include "util/png.h"
 
 namespace quinta::testing {
 
@@ -35,9 +35,9 @@ inline bool UpdatingReferences() {
 // Changed pixels in magenta over the reference darkened to a quarter, so a
 // single wrong pixel stands out; where the sizes differ the picture is the
 // larger size and everything outside the common part counts as changed.
-inline machine::Picture DifferencePicture(const machine::Picture& want, const machine::Picture& got,
+inline util::RgbPicture DifferencePicture(const util::RgbPicture& want, const util::RgbPicture& got,
                                           long& changed) {
-  machine::Picture d;
+  util::RgbPicture d;
   d.width = std::max(want.width, got.width);
   d.height = std::max(want.height, got.height);
   d.rgb.assign(static_cast<size_t>(d.width) * d.height * 3, 0);
@@ -67,9 +67,9 @@ inline void ExpectPictureMatchesReference(const std::filesystem::path& shot,
                                           const std::string& docsName = {}) {
   namespace fs = std::filesystem;
   const fs::path ref = ReferenceFolder() / (screen + ".png");
-  const std::optional<machine::Picture> got = host::ReadPng(shot);
+  const std::optional<util::RgbPicture> got = util::ReadPng(shot);
   ASSERT_TRUE(got.has_value()) << "screen " << screen << ": no picture at " << shot;
-  const std::optional<machine::Picture> want = host::ReadPng(ref);
+  const std::optional<util::RgbPicture> want = util::ReadPng(ref);
   const bool same = want.has_value() && want->width == got->width && want->height == got->height &&
                     want->rgb == got->rgb;
   if (UpdatingReferences()) {
@@ -77,7 +77,7 @@ inline void ExpectPictureMatchesReference(const std::filesystem::path& shot,
     if (!same) fs::copy_file(shot, ref, fs::copy_options::overwrite_existing);
     if (!docsName.empty()) {
       const fs::path docs = fs::path(QUINTA_SOURCE_DIR) / "docs" / (docsName + ".png");
-      const auto old = host::ReadPng(docs);
+      const auto old = util::ReadPng(docs);
       if (!old || old->width != got->width || old->height != got->height || old->rgb != got->rgb)
         fs::copy_file(ref, docs, fs::copy_options::overwrite_existing);
     }
@@ -95,7 +95,7 @@ inline void ExpectPictureMatchesReference(const std::filesystem::path& shot,
   }
   long changed = 0;
   const fs::path diff = ReferenceFailureFolder() / (screen + ".diff.png");
-  EXPECT_TRUE(host::WritePng(diff, DifferencePicture(*want, *got, changed)));
+  EXPECT_TRUE(util::WritePng(diff, DifferencePicture(*want, *got, changed)));
   ADD_FAILURE() << "screen " << screen << ": " << changed << " pixels differ from " << ref << " ("
                 << want->width << " x " << want->height << " wanted, " << got->width << " x "
                 << got->height << " seen)\n  actual:     " << actual << "\n  difference: " << diff;

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "host/png.h"
 #include "host/script/script.h"
 #include "host/window/keyboard.h"
 #include "host/window/present.h"
@@ -22,6 +21,7 @@
 #include "platform/bios/bios.h"
 #include "platform/graphics/graph.h"
 #include "platform/platform.h"
+#include "util/png.h"
 
 namespace quinta::host::window {
 namespace {
@@ -146,12 +146,12 @@ TEST(AsSeen, StretchesEveryModeToFourToThree) {
   } cases[] = {
       {640, 350, 640, 480}, {320, 200, 640, 480}, {640, 480, 640, 480}, {720, 400, 720, 540}};
   for (const Case& c : cases) {
-    machine::Picture p{c.w, c.h, {}};
+    util::RgbPicture p{c.w, c.h, {}};
     for (int y = 0; y < c.h; ++y)
       for (int x = 0; x < c.w; ++x)
         p.rgb.insert(p.rgb.end(), {static_cast<uint8_t>(x), static_cast<uint8_t>(y),
                                    static_cast<uint8_t>(y >> 8)});
-    const machine::Picture seen = AsSeen(p);
+    const util::RgbPicture seen = AsSeen(p);
     ASSERT_EQ(seen.width, c.wantW) << c.w << "x" << c.h;
     ASSERT_EQ(seen.height, c.wantH) << c.w << "x" << c.h;
     ASSERT_EQ(seen.rgb.size(), size_t{3} * c.wantW * c.wantH);
@@ -174,14 +174,14 @@ TEST(AsSeen, TheAppStreamScreenshotsAreReferenceScreensAtFourToThree) {
   for (const auto& [shown, reference] : {std::pair{"game.png", "game-rings-on.png"},
                                          std::pair{"blue-ends.png", "game-blue-ends.png"},
                                          std::pair{"title.png", "title-vga.png"}}) {
-    const auto ref = ReadPng(source / "tests" / "reference" / "screens" / reference);
+    const auto ref = util::ReadPng(source / "tests" / "reference" / "screens" / reference);
     ASSERT_TRUE(ref) << reference;
-    const machine::Picture want = AsSeen(*ref);
+    const util::RgbPicture want = AsSeen(*ref);
     const auto file = source / "docs" / "appstream" / shown;
     if (std::getenv("QUINTA_UPDATE_DOCS") != nullptr) {
-      ASSERT_TRUE(WritePng(file, want));
+      ASSERT_TRUE(util::WritePng(file, want));
     }
-    const auto got = ReadPng(file);
+    const auto got = util::ReadPng(file);
     ASSERT_TRUE(got) << file;
     EXPECT_EQ(got->width, 640) << shown;
     EXPECT_EQ(got->height, 480) << shown;

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "app/app.h"
-#include "host/png.h"
 #include "machine/machine.h"
 #include "platform/bios/bios.h"
 #include "platform/crt/crt.h"
@@ -16,6 +15,7 @@
 #include "platform/mousedrv/mousedrv.h"
 #include "platform/platform.h"
 #include "tests/window/pattern.h"
+#include "util/png.h"
 
 namespace {
 
@@ -69,7 +69,7 @@ void Show(uint8_t mode) {
 void WriteFrame(int n) {
   const std::string name = "frame-" + std::to_string(n) + ".png";
   std::string error;
-  if (host::WritePng(name + ".new", platform::M().Frame(), &error))
+  if (util::WritePng(name + ".new", platform::M().Frame(), &error))
     std::filesystem::rename(name + ".new", name);
 }
 

@@ -21,14 +21,14 @@
 #include <thread>
 #include <vector>
 
-#include "host/png.h"
 #include "host/window/view.h"
 #include "machine/machine.h"
 #include "tests/window/pattern.h"
+#include "util/png.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using quinta::machine::Picture;
+using quinta::util::RgbPicture;
 
 namespace {
 
@@ -96,26 +96,26 @@ int RunChild(const std::vector<std::string>& args, const fs::path& dir,
 }
 
 // Waits for a picture that the program writes while it runs.
-std::optional<Picture> AwaitPng(const fs::path& p, std::chrono::milliseconds limit = 30s) {
+std::optional<RgbPicture> AwaitPng(const fs::path& p, std::chrono::milliseconds limit = 30s) {
   const auto end = std::chrono::steady_clock::now() + limit;
   while (std::chrono::steady_clock::now() < end) {
     if (fs::exists(p)) {
       std::this_thread::sleep_for(50ms);  // let the writer finish
-      if (auto pic = quinta::host::ReadPng(p)) return pic;
+      if (auto pic = quinta::util::ReadPng(p)) return pic;
     }
     std::this_thread::sleep_for(20ms);
   }
   return std::nullopt;
 }
 
-std::array<uint8_t, 3> At(const Picture& p, int x, int y) {
+std::array<uint8_t, 3> At(const RgbPicture& p, int x, int y) {
   const size_t i = (static_cast<size_t>(y) * p.width + x) * 3;
   return {p.rgb[i], p.rgb[i + 1], p.rgb[i + 2]};
 }
 
 // Whether the frame has one colour in a square around (x, y), so that any
 // rounding of the scaling lands on it.
-bool Uniform(const Picture& p, int x, int y, int r) {
+bool Uniform(const RgbPicture& p, int x, int y, int r) {
   for (int dy = -r; dy <= r; ++dy)
     for (int dx = -r; dx <= r; ++dx) {
       const int sx = std::clamp(x + dx, 0, p.width - 1), sy = std::clamp(y + dy, 0, p.height - 1);
@@ -134,7 +134,7 @@ struct Block {
 struct Samples {
   int compared = 0, differ = 0;
 };
-Samples Compare(const Picture& screen, const Picture& frame, Block b) {
+Samples Compare(const RgbPicture& screen, const RgbPicture& frame, Block b) {
   if (b.width == 0) b.width = screen.width, b.height = screen.height;
   Samples s;
   for (int y = 3; y < frame.height - 3; y += 7) {
@@ -252,18 +252,18 @@ class Display : public ::testing::Test {
   }
 
   // The whole virtual screen as the X server shows it.
-  std::optional<Picture> ScreenOfServer(const std::string& name) {
+  std::optional<RgbPicture> ScreenOfServer(const std::string& name) {
     const fs::path file = dir_ / "screen" / name;
     fs::create_directories(file.parent_path());
     const std::string cmd =
         "xwd -root -silent -display " + display_ + " | convert xwd:- '" + file.string() + "'";
     if (std::system(cmd.c_str()) != 0) return std::nullopt;
-    return quinta::host::ReadPng(file);
+    return quinta::util::ReadPng(file);
   }
 
   // The screen comes some frames after the program drew it, later on a busy
   // machine: it is read again until it shows the frame, or for a long while.
-  void ExpectScreenShows(const Picture& frame, const std::string& what, Block block = {},
+  void ExpectScreenShows(const RgbPicture& frame, const std::string& what, Block block = {},
                          std::chrono::milliseconds limit = 30s) {
     Samples s;
     const auto end = std::chrono::steady_clock::now() + limit;
@@ -294,7 +294,7 @@ class Display : public ::testing::Test {
   // The game's screens run headless from its start, each once it has
   // settled after the script lines of its step: the screens a live run with
   // the same inputs comes to.
-  std::vector<Picture> GameScreens(const std::vector<std::string>& steps) {
+  std::vector<RgbPicture> GameScreens(const std::vector<std::string>& steps) {
     const fs::path folder = dir_ / "screens";
     fs::create_directories(folder);
     for (const char* f : {"QUINTA.PCZ", "QUINTA.PFT"})
@@ -305,9 +305,9 @@ class Display : public ::testing::Test {
     std::ofstream(folder / "script.txt") << script << "quit\n";
     const int status =
         RunChild({QUINTA_GAME, "--headless", "--drive", ".", "--script", "script.txt"}, folder);
-    std::vector<Picture> screens;
+    std::vector<RgbPicture> screens;
     for (size_t i = 0; i < steps.size() && status == 0; ++i)
-      if (auto p = quinta::host::ReadPng(folder / ("screen-" + std::to_string(i) + ".png")))
+      if (auto p = quinta::util::ReadPng(folder / ("screen-" + std::to_string(i) + ".png")))
         screens.push_back(std::move(*p));
     if (screens.size() != steps.size())
       ADD_FAILURE() << "the headless run gave no screens: " << Slurp(folder / "err.txt");
@@ -466,7 +466,7 @@ TEST_F(Display, AWideWindowShowsTheScreenAtFourToThreeBetweenBars) {
 // them.
 TEST_F(Display, KeypadKeysComeAsTheKeysTheyStandFor) {
   if (!OnPath("xdotool")) GTEST_SKIP() << "no xdotool to press the keys";
-  const std::vector<Picture> title = GameScreens({"key enter\n"});
+  const std::vector<RgbPicture> title = GameScreens({"key enter\n"});
   ASSERT_EQ(title.size(), 1u);
   for (const char* f : {"QUINTA.PCZ", "QUINTA.PFT"})
     fs::copy_file(fs::path(QUINTA_SOURCE_DIR) / "data" / f, dir_ / f);
@@ -504,7 +504,7 @@ TEST_F(Display, ALiveRecordingReplaysToTheSameScreenAndFiles) {
   for (const auto& cell : cells)
     steps.push_back("click " + std::to_string(24 * cell[0] + 30) + " " +
                     std::to_string(18 * cell[1] + 22) + " left\n");
-  const std::vector<Picture> screens = GameScreens(steps);
+  const std::vector<RgbPicture> screens = GameScreens(steps);
   ASSERT_EQ(screens.size(), steps.size());
   for (const char* d : {"live", "replay"}) {
     fs::create_directories(dir_ / d);
@@ -550,8 +550,8 @@ TEST_F(Display, ALiveRecordingReplaysToTheSameScreenAndFiles) {
                      dir_),
             0)
       << Slurp(dir_ / "err.txt");
-  const auto live = quinta::host::ReadPng(dir_ / "live.png");
-  const auto replay = quinta::host::ReadPng(dir_ / "replay.png");
+  const auto live = quinta::util::ReadPng(dir_ / "live.png");
+  const auto replay = quinta::util::ReadPng(dir_ / "replay.png");
   ASSERT_TRUE(live && replay);
   EXPECT_EQ(live->width, 640);
   EXPECT_TRUE(live->rgb == replay->rgb) << "the replay ends on another screen";
@@ -753,7 +753,7 @@ TEST_F(Display, FastForwardAndAScreenshotOfThePauseBandThatReplaysExactly) {
   const std::string play =
       "key enter\nkey enter\nkey enter\nkey enter\nkey enter\nwait 500\nkey esc\n";
   Write("play.txt", play);
-  const std::vector<Picture> band = GameScreens({play + "wait 20000\n"});
+  const std::vector<RgbPicture> band = GameScreens({play + "wait 20000\n"});
   ASSERT_EQ(band.size(), 1u);
   ASSERT_EQ(Xdo("mousemove 0 0"), 0);  // off the window, as in the headless run
   Child c = Start({QUINTA_GAME, "--scale", "1", "--mute", "--drive", "live", "--script", "play.txt",
@@ -770,8 +770,8 @@ TEST_F(Display, FastForwardAndAScreenshotOfThePauseBandThatReplaysExactly) {
   kill(c.pid, SIGTERM);
   ASSERT_EQ(c.Wait(), 0) << Slurp(dir_ / "err.txt");
 
-  const auto live = quinta::host::ReadPng(dir_ / "live.png");
-  const auto shot = quinta::host::ReadPng(dir_ / "live" / "screenshots" / "quinta-001.png");
+  const auto live = quinta::util::ReadPng(dir_ / "live.png");
+  const auto shot = quinta::util::ReadPng(dir_ / "live" / "screenshots" / "quinta-001.png");
   ASSERT_TRUE(live && shot) << Slurp(dir_ / "err.txt");
   ASSERT_EQ(live->height, 350);
   // The band's light magenta border, at its top left corner.
@@ -791,7 +791,7 @@ TEST_F(Display, FastForwardAndAScreenshotOfThePauseBandThatReplaysExactly) {
                      dir_),
             0)
       << Slurp(dir_ / "err.txt");
-  const auto replay = quinta::host::ReadPng(dir_ / "replay.png");
+  const auto replay = quinta::util::ReadPng(dir_ / "replay.png");
   ASSERT_TRUE(replay);
   EXPECT_TRUE(replay->rgb == live->rgb) << "the replay ends on another screen";
 }

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "host/outputs.h"
-#include "host/png.h"
+#include "util/png.h"
 
 namespace quinta::host::script {
 

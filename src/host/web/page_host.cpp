@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "host/clock.h"
+#include "shapes/hand.h"
 
 namespace quinta::host::web {
 
@@ -26,15 +27,6 @@ constexpr double kIdleWaitUs = 1000000;
 constexpr double kFrameUs = 16667;
 constexpr double kFastForward = 8;
 constexpr uint64_t kHoldPressUs = 500000;
-
-// The program's hand: 'X' its outline, '-' its inside. The hot spot is
-// column 4 of row 0.
-constexpr const char* kHand[16] = {
-    "   XXXX         ", "   X--X         ", "   X--X         ", "   X--XXXXXXXXXX",
-    "   X--X--X--X--X", "XXXX--X--X--X--X", "X--X--X--X--X--X", "X--X--X--X--X--X",
-    "X--------------X", "X--------------X", "XX------------XX", " XX----------XX ",
-    "  XX--------XX  ", "   XXXXXXXXXX   ", "   X--------X   ", "   XXXXXXXXXX   ",
-};
 
 PageHost* g_host = nullptr;
 
@@ -367,7 +359,7 @@ bool HandAt(const machine::IndexedPicture& p, int x, int y) {
   for (int r = 0; r < 16; ++r) {
     const uint8_t* row = &p.index[static_cast<size_t>(y + r) * static_cast<size_t>(p.width)];
     for (int c = 0; c < 16; ++c) {
-      const char want = kHand[r][c];
+      const char want = shapes::kHand[r][c];
       if (want == ' ') continue;
       int& of = want == 'X' ? outline : inside;
       const int v = row[left + c];

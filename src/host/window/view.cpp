@@ -20,11 +20,11 @@ Rect FitPicture(int areaW, int areaH) {
   return r;
 }
 
-machine::Picture AsSeen(const machine::Picture& p) {
+util::RgbPicture AsSeen(const util::RgbPicture& p) {
   if (p.width <= 0 || p.height <= 0 ||
       p.rgb.size() < static_cast<size_t>(p.width) * static_cast<size_t>(p.height) * 3)
     return p;
-  machine::Picture out;
+  util::RgbPicture out;
   out.width = p.width < 640 ? 640 : p.width;
   out.height = out.width * 3 / 4;
   out.rgb.resize(static_cast<size_t>(out.width) * static_cast<size_t>(out.height) * 3);

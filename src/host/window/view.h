@@ -25,7 +25,7 @@ Rect IntegerPicture(int areaW, int areaH, int w, int h);
 // The machine's picture as the player sees it, 4:3 with square pixels:
 // 640 x 350 and 320 x 200 become 640 x 480, text mode's 720 x 400 becomes
 // 720 x 540; each pixel repeated whole (nearest), as the window draws it.
-machine::Picture AsSeen(const machine::Picture& p);
+util::RgbPicture AsSeen(const util::RgbPicture& p);
 
 struct DriverPoint {
   int x = 0, y = 0;

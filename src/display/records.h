@@ -6,7 +6,7 @@
 
 #include "platform/runtime/runtime.h"
 
-namespace quinta::presentation {
+namespace quinta::display {
 
 inline constexpr uint32_t kPictureRecordSize = 1644;
 inline constexpr int kPictureWidth = 92;  // 23 bytes of four pixels
@@ -21,4 +21,4 @@ bool PicturePixelSet(const uint8_t* record, int px, int py);
 void DrawPictureRecord(rt::DataFile& file, int16_t recordNumber, int16_t x, int16_t y,
                        int16_t scaleX, int16_t scaleY, int16_t colour);
 
-}  // namespace quinta::presentation
+}  // namespace quinta::display

@@ -1,6 +1,6 @@
-#include "presentation/settings.h"
+#include "settings/settings.h"
 
-namespace quinta::presentation {
+namespace quinta::settings {
 
 library::ShortText ProgramName = "QUINTA";
 library::ShortText TitleText = "QUINTA";
@@ -30,4 +30,4 @@ void ResetSettings() {
   TitleShown = false;
 }
 
-}  // namespace quinta::presentation
+}  // namespace quinta::settings

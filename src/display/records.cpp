@@ -1,4 +1,4 @@
-#include "presentation/records.h"
+#include "display/records.h"
 
 #include <memory>
 #include <span>
@@ -6,7 +6,7 @@
 #include "platform/dos/dos.h"
 #include "platform/graphics/graph.h"
 
-namespace quinta::presentation {
+namespace quinta::display {
 
 bool PicturePixelSet(const uint8_t* record, int px, int py) {
   // Row r starts at 25r - 22; its picture bytes are row bytes 2..24.
@@ -51,4 +51,4 @@ void DrawPictureRecord(rt::DataFile& file, int16_t recordNumber, int16_t x, int1
   }
 }
 
-}  // namespace quinta::presentation
+}  // namespace quinta::display

@@ -6,7 +6,7 @@
 
 #include "library/text.h"
 
-namespace quinta::presentation {
+namespace quinta::settings {
 
 extern library::ShortText ProgramName;  // "QUINTA"
 extern library::ShortText TitleText;
@@ -28,4 +28,4 @@ extern uint8_t TitlePictureColour;  // 0
 // The values the start-up begins from.
 void ResetSettings();
 
-}  // namespace quinta::presentation
+}  // namespace quinta::settings
