@@ -9,6 +9,7 @@
 #include "game/turn.h"
 #include "platform/graphics/graph.h"
 #include "platform/runtime/runtime.h"
+#include "settings/texts.h"
 
 namespace quinta::game {
 
@@ -85,7 +86,7 @@ void ShowPracticeMark() {
   graph::setcolor(12);
   graph::setusercharsize(1, 2, 1, 2);
   graph::settextjustify(graph::CENTER_TEXT, graph::CENTER_TEXT);
-  graph::outtextxy(PanelCentre(), kMarkY, "partie d'essai");
+  graph::outtextxy(PanelCentre(), kMarkY, settings::Say(settings::Msg::PracticeMark));
 }
 
 }  // namespace quinta::game

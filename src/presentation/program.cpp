@@ -20,6 +20,7 @@
 #include "presentation/rules.h"
 #include "presentation/title.h"
 #include "settings/settings.h"
+#include "settings/texts.h"
 
 namespace quinta::presentation {
 
@@ -38,6 +39,10 @@ void StartUp() {
   library::SetCursorVisible(false);
   settings::LanguageCode =
       library::ReadSetting(library::StartDirectory + "\\" + settings::ProgramName, "FR");
+  // The texts follow the last of FR and EN; GR changes only the rules page,
+  // so "/EN /GR" is an English game with the Greek rules line.
+  settings::CurrentLanguage =
+      settings::LanguageCode == "EN" ? settings::Language::English : settings::Language::French;
   settings::soundOn = library::ReadSetting(library::StartDirectory + "\\XJ-S", "") != "NoBuzz";
   settings::AdapterKind =
       display::ChooseAdapterKind(library::StartDirectory, display::DetectAdapter());
@@ -53,6 +58,10 @@ void StartUp() {
       settings::AdapterKind = 9;
     } else if (arg == "/FR") {
       settings::LanguageCode = "FR";
+      settings::CurrentLanguage = settings::Language::French;
+    } else if (arg == "/EN") {
+      settings::LanguageCode = "EN";
+      settings::CurrentLanguage = settings::Language::English;
     } else if (arg == "/GR") {
       settings::LanguageCode = "GR";
     } else if (arg == "/S") {
@@ -75,14 +84,14 @@ void StartUp() {
       display::ResetVgaText();
       break;
     default:
-      library::MessageBox(0, "Graphic Card must be EGA or VGA");
+      library::MessageBox(0, library::ShortText(settings::Say(settings::Msg::CardRefused)));
       rt::Halt(0);
   }
   settings::GameScreenKind = settings::AdapterKind;
 }
 
 void ReportNoMouse() {
-  library::MessageBox(0, settings::ProgramName + " a besoin de la souris pour fonctionner...");
+  library::MessageBox(0, settings::ProgramName + settings::Say(settings::Msg::NeedsMouse));
   rt::Halt(0);
 }
 
