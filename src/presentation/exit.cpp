@@ -22,7 +22,7 @@ void CtrlBreakHandler() {
 }
 
 void ProgramExitHandler() {
-  const library::ShortText picture = settings::ProgramName + ".PCZ";
+  const library::ShortText picture = StartPictureName();
   if (settings::AdapterKind == 9) {
     ShowPictureVga(picture);
   } else {

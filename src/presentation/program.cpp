@@ -34,15 +34,37 @@ void InstallHandlers() {
   StartUp();
 }
 
+namespace {
+
+// Before the adapter is chosen, so that its refusal speaks the language.
+// The texts follow the last of FR and EN; GR changes only the rules page,
+// so "/EN /GR" is an English game with the Greek rules line.
+void ChooseLanguage() {
+  settings::CurrentLanguage =
+      settings::LanguageCode == "EN" ? settings::Language::English : settings::Language::French;
+  for (int i = 1; i <= dos::ParamCount(); ++i) {
+    const ShortText arg = library::UpperCase(dos::ParamStr(i));
+    if (arg == "/?") return;
+    if (arg == "/FR") {
+      settings::LanguageCode = "FR";
+      settings::CurrentLanguage = settings::Language::French;
+    } else if (arg == "/EN") {
+      settings::LanguageCode = "EN";
+      settings::CurrentLanguage = settings::Language::English;
+    } else if (arg == "/GR") {
+      settings::LanguageCode = "GR";
+    }
+  }
+}
+
+}  // namespace
+
 void StartUp() {
   settings::AdapterKind = 1;
   library::SetCursorVisible(false);
   settings::LanguageCode =
       library::ReadSetting(library::StartDirectory + "\\" + settings::ProgramName, "FR");
-  // The texts follow the last of FR and EN; GR changes only the rules page,
-  // so "/EN /GR" is an English game with the Greek rules line.
-  settings::CurrentLanguage =
-      settings::LanguageCode == "EN" ? settings::Language::English : settings::Language::French;
+  ChooseLanguage();
   settings::soundOn = library::ReadSetting(library::StartDirectory + "\\XJ-S", "") != "NoBuzz";
   settings::AdapterKind =
       display::ChooseAdapterKind(library::StartDirectory, display::DetectAdapter());
@@ -56,14 +78,6 @@ void StartUp() {
       settings::AdapterKind = 3;
     } else if (arg == "/VGA") {
       settings::AdapterKind = 9;
-    } else if (arg == "/FR") {
-      settings::LanguageCode = "FR";
-      settings::CurrentLanguage = settings::Language::French;
-    } else if (arg == "/EN") {
-      settings::LanguageCode = "EN";
-      settings::CurrentLanguage = settings::Language::English;
-    } else if (arg == "/GR") {
-      settings::LanguageCode = "GR";
     } else if (arg == "/S") {
       settings::soundOn = false;
     } else if (arg == "/?") {
@@ -73,7 +87,7 @@ void StartUp() {
 
   if (mouse::MousePresent) mouse::ShowDriverCursor(false);
   display::UseGreekGlyphs(settings::LanguageCode == "GR");
-  ShowPictureCga(settings::ProgramName + ".PCZ");
+  ShowPictureCga(StartPictureName());
 
   switch (settings::AdapterKind) {
     case 3:
