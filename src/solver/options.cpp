@@ -121,14 +121,17 @@ std::vector<OptionRow> Rows() {
                      why = "wants printable ASCII, not " + Quoted(v);
                      return false;
                    }
-                   // Typed into the question for another game, O or N would answer it.
-                   if (ch == 'O' || ch == 'o' || ch == 'N' || ch == 'n') {
-                     why = "wants a name without O or N, not " + Quoted(v);
-                     return false;
-                   }
                  }
                  c.name = std::string(v);
                  return true;
+               }});
+  s.push_back({"lang", 0, true, [](std::string_view v, CommandLine& c, std::string& why) {
+                 if (v == "fr" || v == "FR" || v == "en" || v == "EN") {
+                   c.language = v[0] == 'e' || v[0] == 'E' ? Language::English : Language::French;
+                   return true;
+                 }
+                 why = "wants fr or en, not " + Quoted(v);
+                 return false;
                }});
   s.push_back({"quiet", 'q', false, [](std::string_view, CommandLine& c, std::string&) {
                  c.run.progress = false;
@@ -229,6 +232,12 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& out, std::
   } else if (c.run.rulesRandom && c.run.randomPlayouts == 0) {
     error = "--rules-random goes with --random COUNT; see --help";
     return false;
+  } else if (c.name.find_first_of(AnswerLetters(c.language)) != std::string::npos) {
+    // Typed into the question for another game, such a letter would answer it.
+    const std::string_view letters = AnswerLetters(c.language);
+    error = std::string("--name wants a name without ") + letters[0] + " or " + letters[1] +
+            (c.language == Language::English ? " in English" : "") + ", not " + Quoted(c.name);
+    return false;
   }
   out = std::move(c);
   return true;
@@ -265,7 +274,10 @@ std::string HelpText(int defaultThreads) {
          "Outputs:\n"
          "  -o, --output OUT    write OUT.game, OUT.script and OUT.png (default best)\n"
          "      --name NAME     the name the script types for the high scores, 1 to 15\n"
-         "                      printable characters without O or N (default SEARCH)\n"
+         "                      printable characters without O or N (default SEARCH),\n"
+         "                      in English without Y or N\n"
+         "      --lang LANG     fr (default) or en: the keys of the game's language in\n"
+         "                      the script (play it with quinta --lang en)\n"
          "  -q, --quiet         no progress line\n"
          "\n"
          "Records:\n"

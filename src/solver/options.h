@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "solver/record.h"
 #include "solver/run.h"
 
 namespace quinta::solver {
@@ -13,6 +14,7 @@ struct CommandLine {
   Action action = Action::Search;
   RunOptions run;
   std::string output = "best", from, verify, name = "SEARCH";
+  Language language = Language::French;
 };
 
 // False, with one line of why, for a command line to refuse.

@@ -121,7 +121,12 @@ ReadResult ReadRecord(const std::string& text) {
   return result;
 }
 
-std::string WriteScript(const engine::Game& game, const std::string& name) {
+std::string_view AnswerLetters(Language language) {
+  return language == Language::English ? "YNyn" : "ONon";
+}
+
+std::string WriteScript(const engine::Game& game, const std::string& name, Language language) {
+  const bool english = language == Language::English;
   // Cell centres and the tray as the game screen has them.
   auto click = [](int cell) {
     return "click " + std::to_string(24 * engine::ColOf(cell) + 30) + " " +
@@ -129,7 +134,8 @@ std::string WriteScript(const engine::Game& game, const std::string& name) {
   };
   std::ostringstream out;
   out << "# Plays a game of score " << game.score << " through the program:\n"
-      << "#   quinta --headless --script FILE\n"
+      << (english ? "#   quinta --headless --lang en --script FILE\n"
+                  : "#   quinta --headless --script FILE\n")
       << "# The score enters the high scores (QUINTA.HSC) if the table has room for it.\n"
       << "key enter\nkey enter\nkey enter\nkey enter\nkey enter\n";
   Position p = Position::Start();
@@ -146,9 +152,10 @@ std::string WriteScript(const engine::Game& game, const std::string& name) {
     }
     p.Play(m);
   }
-  // F at the pause prompt; Esc keeps the typed name, or, when the score did
-  // not enter the table, answers the question for another game with "no".
-  out << "key esc\nkey f\ntype " << name << "\nkey esc\nkey n\nkey enter\n";
+  // End at the pause prompt; Esc keeps the typed name, or, when the score
+  // did not enter the table, answers the question for another game with "no".
+  out << "key esc\nkey " << (english ? 'e' : 'f') << "\ntype " << name
+      << "\nkey esc\nkey n\nkey enter\n";
   return out.str();
 }
 

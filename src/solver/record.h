@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "engine/search.h"
 
@@ -26,8 +27,16 @@ struct ReadResult {
 };
 ReadResult ReadRecord(const std::string& text);
 
+// The game's language, for the keys that answer its prompts.
+enum class Language { French, English };
+// The letters that answer the question for another game, which a name
+// typed into it must not hold.
+std::string_view AnswerLetters(Language language);
+
 // A script for the headless host: through the start screens, every click of
-// the game, then F at the pause prompt, name for the high scores, and N.
-std::string WriteScript(const engine::Game& game, const std::string& name);
+// the game, then End at the pause prompt (F, or E in English), name for the
+// high scores, and No.
+std::string WriteScript(const engine::Game& game, const std::string& name,
+                        Language language = Language::French);
 
 }  // namespace quinta::solver

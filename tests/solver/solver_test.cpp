@@ -112,12 +112,12 @@ class SolverTest : public ::testing::Test {
   }
   // dir/NAME.script played by the game on a drive of its own: the high
   // scores it leaves (empty, and a failure, when the game did not end well).
-  std::string PlayedTable(const std::string& name) {
-    const fs::path drive = dir / "drive";
+  std::string PlayedTable(const std::string& name, const std::string& options = "") {
+    const fs::path drive = dir / ("drive-" + name);
     fs::create_directories(drive);
-    for (const char* f : {"QUINTA.PCZ", "QUINTA.PFT"})
+    for (const char* f : {"QUINTA.PCZ", "QUINTAEN.PCZ", "QUINTA.PFT"})
       fs::copy_file(fs::path(QUINTA_SOURCE_DIR) / "data" / f, drive / f);
-    const int status = RunShell(std::string(QUINTA_EXE) + " --headless --script " +
+    const int status = RunShell(std::string(QUINTA_EXE) + " --headless " + options + " --script " +
                                 (dir / (name + ".script")).string() + " --drive " + drive.string() +
                                 " > " + (dir / "game.txt").string() + " 2>&1");
     EXPECT_EQ(status, 0) << Slurp(dir / "game.txt");
@@ -160,6 +160,14 @@ TEST_F(SolverTest, TheScriptPlaysTheGameIntoTheHighScores) {
   EXPECT_EQ(table.substr(0, 7), std::string("\x06ZEPHYR"));
   EXPECT_EQ(static_cast<uint8_t>(table[16]) + 256 * static_cast<uint8_t>(table[17]),
             ScoreOf(a.out));
+
+  // In English its keys are the English ones, and O may be in the name.
+  const Outcome e = Small("e", "--lang en --name OLGA");
+  ASSERT_EQ(e.status, 0) << e.err;
+  const std::string english = PlayedTable("e", "--lang en");
+  ASSERT_EQ(english.size(), 360u);
+  EXPECT_EQ(english.substr(0, 5), std::string("\x04OLGA"));
+  EXPECT_EQ(english.substr(16, 2), table.substr(16, 2));
 }
 
 TEST_F(SolverTest, ABrokenRecordIsRefusedWithItsLineAndReason) {
@@ -263,6 +271,8 @@ TEST_F(SolverTest, WrongOptionsAreRefusedInOneLineAndTouchNoGame) {
       {"--seed 18446744073709551616", "18446744073709551615"},
       {"--seed ''", "from 0"},
       {"--name NOEL", "without O or N"},
+      {"--name YANN --lang en", "--name wants a name without Y or N in English"},
+      {"--lang de", "--lang wants fr or en"},
       {"--random 10 --rules-random=1", "takes no value"},
       {"--rules-random", "--rules-random goes with --random"},
       {"--bogus", "see --help"},
