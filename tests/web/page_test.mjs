@@ -2,8 +2,9 @@
 // desktop (a scripted first visit, then a reload played with real keys and
 // the mouse), on a phone upright and on its side (taps and the on-screen
 // keys only), offline, installable, without storage, with the browser's
-// keys, with URL options, at three page shapes, and through an
-// accessibility audit.
+// keys, with URL options, at three page shapes, in both languages, and
+// through an accessibility audit. The browser is a French one unless a case
+// says otherwise, as the page follows the browser's language.
 //
 //   node page_test.mjs QUINTA PAGE_DIR WORK_DIR
 // QUINTA_WEB_TESTS=phone,keys runs only the cases named.
@@ -25,7 +26,7 @@ fs.rmSync(work, { recursive: true, force: true });
 // them, headless they lie on the drive.
 function headless(script, shots, { drive = path.join(shots, 'drive'), args = [] } = {}) {
   fs.mkdirSync(drive, { recursive: true });
-  for (const name of ['QUINTA.PCZ', 'QUINTA.PFT']) {
+  for (const name of ['QUINTA.PCZ', 'QUINTAEN.PCZ', 'QUINTA.PFT']) {
     fs.copyFileSync(path.join(pageDir, name), path.join(drive, name));
   }
   execFileSync(
@@ -35,7 +36,7 @@ function headless(script, shots, { drive = path.join(shots, 'drive'), args = [] 
       '--drive',
       drive,
       '--script',
-      path.join(here, script),
+      path.resolve(here, script),
       '--shots',
       shots,
       '--final-shot',
@@ -110,10 +111,16 @@ async function showing(page, folder, name, ms = 20000) {
   }
 }
 
-// The phone's game, headless, once: its board is every case's board.
-const phoneShots = () => {
-  const folder = path.join(work, 'phone');
-  return fs.existsSync(folder) ? folder : headless('phone.txt', folder);
+// The phone's game, headless, once a language: its board is every case's
+// board. In English the pause prompt ends the game with E.
+const phoneShots = (lang = 'fr') => {
+  const folder = path.join(work, 'phone-' + lang);
+  if (fs.existsSync(folder)) return folder;
+  if (lang === 'fr') return headless('phone.txt', folder);
+  fs.mkdirSync(folder, { recursive: true });
+  const script = path.join(folder, 'phone.txt');
+  fs.writeFileSync(script, fs.readFileSync(path.join(here, 'phone.txt'), 'utf8').replace('\nkey f\n', '\nkey e\n'));
+  return headless(script, folder, { args: ['--lang', 'en'] });
 };
 
 const startPicture = (page) => until('the start picture', async () => (await canvasPicture(page)).width === 320);
@@ -149,10 +156,12 @@ const pageFiles = [
   '/touch.js',
   '/panels.js',
   '/storage.js',
+  '/lang.js',
   '/page.css',
   '/quinta.js',
   '/quinta.wasm',
   '/QUINTA.PCZ',
+  '/QUINTAEN.PCZ',
   '/QUINTA.PFT',
   '/sw.js',
   '/manifest.webmanifest',
@@ -177,9 +186,13 @@ async function newPage(owner) {
 
 // A page in a browser context of its own (its own storage and service
 // worker); errors of the page and requests outside its folder are kept.
-async function open(viewport, { context = true, within = null } = {}) {
+async function open(viewport, { context = true, within = null, languages = ['fr-FR', 'fr'] } = {}) {
   const ctx = within === null && context ? await chromium.browser.createBrowserContext() : null;
   const page = await newPage(within ?? ctx ?? chromium.browser);
+  await page.evaluateOnNewDocument((list) => {
+    Object.defineProperty(navigator, 'languages', { get: () => list });
+    Object.defineProperty(navigator, 'language', { get: () => list[0] });
+  }, languages);
   const problems = [];
   page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
   page.on('console', (m) => {
@@ -305,10 +318,10 @@ test('desktop', async () => {
   await page.keyboard.type('ANA', { delay: 50 });
   await page.keyboard.press('Enter');
   await showing(page, second, 'scores');
-  // The Mute button says what pressing it does.
-  assert.equal(await page.$eval('#mute', (b) => b.textContent), 'Mute');
+  // The Mute button says what pressing it does, in the page's language.
+  assert.equal(await page.$eval('#mute', (b) => b.textContent), 'Muet');
   await page.click('#mute');
-  assert.equal(await page.$eval('#mute', (b) => b.textContent), 'Unmute');
+  assert.equal(await page.$eval('#mute', (b) => b.textContent), 'Son');
   await page.focus('#screen');
   await page.keyboard.press('n');
   await sleep(300);
@@ -357,9 +370,12 @@ test('two tabs', async () => {
 
 // A whole game by taps and the on-screen keys only, each screen the
 // headless host's; then a reload shows the name in the table.
-async function phone(width, height) {
-  const want = phoneShots();
-  const { page, problems, close } = await open({ width, height, hasTouch: true, isMobile: true });
+async function phone(width, height, lang) {
+  const want = phoneShots(lang);
+  const { page, problems, close } = await open(
+    { width, height, hasTouch: true, isMobile: true },
+    { languages: lang === 'fr' ? ['fr-FR', 'fr'] : ['en-GB', 'fr'] },
+  );
   // The hint as the headless host gives it, however busy the machine.
   await page.goto(server.url + '?steady-hint');
   await startPicture(page);
@@ -444,7 +460,7 @@ async function phone(width, height) {
   await key('Escape');
   // The prompt's frame closes in, 200 ms a step.
   await showing(page, want, 'pause', 40000);
-  await typed('f');
+  await typed(lang === 'fr' ? 'f' : 'e');
   await sleep(300);
   await typed('ZOE');
   await showing(page, want, 'name');
@@ -464,8 +480,51 @@ async function phone(width, height) {
   assert.deepEqual(problems, []);
   await close();
 }
-test('phone upright', () => phone(390, 844));
-test('phone on its side', () => phone(844, 390));
+test('phone upright', () => phone(390, 844, 'fr'));
+// An English browser's first visit: the game in English.
+test('phone on its side', () => phone(844, 390, 'en'));
+
+// ?lang= for a link, the switch kept by the browser over the browser's own
+// language, and the program told by --lang, its English picture fetched.
+test('languages', async () => {
+  const english = phoneShots('en');
+  const { page, problems, close } = await open({ width: 960, height: 760 }, { languages: ['en-US', 'en'] });
+  const state = () =>
+    page.evaluate(() => ({
+      lang: document.documentElement.lang,
+      other: document.getElementById('lang').textContent,
+      args: window.Module.arguments.join(' '),
+      help: document.querySelector('[data-lang="fr"]').hidden ? 'en' : 'fr',
+      pictures: window.quinta.pictures.map((p) => p.name).sort(),
+    }));
+  await page.goto(server.url + '?lang=fr');
+  await startPicture(page);
+  let s = await state();
+  assert.deepEqual([s.lang, s.other, s.help], ['fr', 'English', 'fr']);
+  assert.match(s.args, /--lang fr --$/);
+  assert.deepEqual(s.pictures, ['QUINTA.PCZ', 'QUINTA.PFT']);
+
+  await page.goto(server.url);
+  await startPicture(page);
+  s = await state();
+  assert.deepEqual([s.lang, s.other, s.help], ['en', 'Français', 'en'], 'an English browser');
+  assert.match(s.args, /--lang en --$/);
+  assert.deepEqual(s.pictures, ['QUINTA.PCZ', 'QUINTA.PFT', 'QUINTAEN.PCZ']);
+  for (let i = 0; i < 3; ++i) await page.keyboard.press('Enter'), await sleep(400);
+  await showing(page, english, 'rules1');
+
+  // The switch: French, and still French at the page's plain address.
+  await Promise.all([page.waitForNavigation(), page.click('#lang')]);
+  await startPicture(page);
+  assert.equal((await state()).lang, 'fr');
+  await page.goto(server.url);
+  await startPicture(page);
+  s = await state();
+  assert.deepEqual([s.lang, s.other], ['fr', 'English'], 'the switch is kept');
+  assert.match(s.args, /--lang fr --$/);
+  assert.deepEqual(problems, []);
+  await close();
+});
 
 test('offline', async () => {
   const want = headless('options.txt', path.join(work, 'offline'));

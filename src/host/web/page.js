@@ -2,6 +2,7 @@
 // the picture, the speaker, the keys, touch, the panels and the drive's
 // storage, loads the program and hands it its files.
 import { hostKeys, makeSleeper } from './input.js';
+import { languageSwitch, pageLanguage, showLanguage } from './lang.js';
 import { panels, showScores } from './panels.js';
 import { makeScreen } from './screen.js';
 import { makeSpeaker } from './sound.js';
@@ -27,6 +28,9 @@ function say(line) {
 // runs "quinta --adapter ega -- /S"; ?script=NAME plays a script of the
 // page's own folder.
 const params = new URLSearchParams(location.search);
+const lang = pageLanguage(params);
+showLanguage(lang);
+languageSwitch($('lang'), lang);
 
 // When each picture size was first shown, in ms from the navigation.
 const firstShown = {};
@@ -70,6 +74,7 @@ function start() {
   for (const [name, value] of params) {
     if (name === 'args') programArgs.push(...value.split(' ').filter((a) => a !== ''));
     else if (name === 'script') scriptName = value;
+    else if (name === 'lang') continue;
     else {
       hostArgs.push('--' + name);
       if (value !== '') hostArgs.push(value);
@@ -91,6 +96,7 @@ function start() {
   }
   const scriptPath = '/tmp/script.txt';
   if (scriptName !== null) hostArgs.push('--script', scriptPath);
+  hostArgs.push('--lang', lang);
 
   // What the program prints before its first picture (--help, --version)
   // is for the page, not only the console.
@@ -166,7 +172,7 @@ function start() {
 
   // Every download at once: the program, its code, the pictures, a script.
   // A missing picture is skipped by the game, as on a disk without it.
-  const pictures = ['QUINTA.PCZ', 'QUINTA.PFT'].map((name) =>
+  const pictures = ['QUINTA.PCZ', 'QUINTA.PFT', ...(lang === 'en' ? ['QUINTAEN.PCZ'] : [])].map((name) =>
     fetchBytes(name).then(
       (bytes) => page.pictures.push({ name, bytes }),
       () => {},
