@@ -30,6 +30,7 @@ dpkg-deb -c "$deb" > "$tmp/contents"
 metainfo=$(grep -o '/usr/share/metainfo/[^ ]*\.metainfo\.xml$' "$tmp/contents") ||
   fail "package lacks a metainfo file"
 for f in ./usr/games/quinta ./usr/share/games/quinta/QUINTA.PFT ./usr/share/games/quinta/QUINTA.PCZ \
+         ./usr/share/games/quinta/QUINTAEN.PCZ \
          ./usr/share/applications/quinta.desktop ./usr/share/icons/hicolor/48x48/apps/quinta.png \
          ./usr/share/icons/hicolor/256x256/apps/quinta.png \
          ./usr/share/icons/hicolor/scalable/apps/quinta.svg ./usr/share/man/man6/quinta.6.gz \
