@@ -22,11 +22,12 @@ tools=(
 )
 
 # On top of play: the tests, benchmarks, the clang sanitizer and fuzz tree,
-# the window tests under Xvfb, and the checks of the package.
+# the window tests under Xvfb (some with a small window manager), and the
+# checks of the package.
 test=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang clang-format libclang-rt-14-dev
-  xvfb x11-apps imagemagick netpbm xdotool
+  xvfb x11-apps imagemagick netpbm xdotool openbox
   desktop-file-utils man-db dpkg-dev lintian appstream librsvg2-bin
   emscripten chromium nodejs
 )

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "host/window/drawable.h"
+
 namespace quinta::host::window {
 
 namespace {
@@ -206,6 +208,14 @@ void Presenter::Size(int& w, int& h) const {
   } else if (SDL_Surface* s = SDL_GetWindowSurface(window_)) {
     w = s->w;
     h = s->h;
+  }
+  // A full screen not granted leaves SDL's image larger than the window:
+  // the picture goes into the part that shows.
+  int realW = 0, realH = 0;
+  DrawableSize(window_, realW, realH);
+  if (realW > 0 && realH > 0) {
+    w = std::min(w, realW);
+    h = std::min(h, realH);
   }
 }
 

@@ -68,8 +68,8 @@ class Presenter {
   // False when no way of drawing could be set up.
   bool Open(SDL_Window* window, bool accelerated);
   void Close();  // before the window goes
-  // The window's size in pixels (its drawable size on a high resolution
-  // desktop), which the rectangles are in.
+  // The part of the window's image that shows, in pixels (its drawable
+  // size on a high resolution desktop), which the rectangles are in.
   void Size(int& w, int& h) const;
   // Shows `picture` (nullptr: the last one again, as when the window was
   // uncovered) on `to`, black around it. False when the window already

@@ -61,6 +61,8 @@ class WindowHost : public machine::Host {
   void MouseButton(machine::Machine& m, uint8_t button, bool down);
   void FitFrame();
   void ToggleFullscreen();
+  void AwaitFullscreen(bool remember);
+  void CheckFullscreen(int64_t real);
   void OpenSound();
   void ToggleMute();
   void FastForward(bool on);
@@ -89,6 +91,9 @@ class WindowHost : public machine::Host {
   Size usable_;             // the desktop's usable area at the start
   Size rememberedAtStart_;  // the size the settings gave
   bool framed_ = false;     // the start size was checked against the frame
+  // Full screen asked for: till this wall time the window may still get it.
+  int64_t fullscreenUntil_ = 0;
+  bool rememberFullscreen_ = false;  // asked by the key, to be remembered once granted
 
   std::filesystem::path settingsFile_;
   WindowSettings settings_;           // what is remembered
