@@ -97,8 +97,8 @@ bool WindowHost::Open() {
   // on the command line would undo them.
   WindowSettings chosen = settings_;
   if (!options_.renderer.empty()) chosen.accelerated = options_.renderer == "accelerated";
-  if (!options_.scaling.empty()) chosen.integerScaling = options_.scaling == "integer";
-  integer_ = chosen.integerScaling;
+  if (!options_.scaling.empty()) ScalingNamed(options_.scaling, chosen.scaling);
+  scaling_ = chosen.scaling;
   mute_ = options_.mute || settings_.mute;
 
   SDL_Rect desktop{0, 0, 0, 0};
@@ -366,11 +366,16 @@ void WindowHost::Present(machine::Machine& m) {
   presenter_.Size(w, h);
   const Rect r = PictureIn(w, h, m);
   bool sent = false;
+  // Integer scaling that could not keep the game's shape in whole blocks
+  // draws as sharp does.
+  const bool smooth = scaling_ == Scaling::Sharp ||
+                      (scaling_ == Scaling::Integer && (r.w % std::max(1, m.ScreenWidth()) != 0 ||
+                                                        r.h % std::max(1, m.ScreenHeight()) != 0));
   if (changed || !shownOnce_) {
     m.IndexedFrame(frame_);
-    sent = presenter_.Show(&frame_, r);
+    sent = presenter_.Show(&frame_, r, smooth);
   } else {
-    sent = presenter_.Show(nullptr, r);
+    sent = presenter_.Show(nullptr, r, smooth);
   }
   shownOnce_ = true;
   exposed_ = false;
@@ -393,7 +398,8 @@ void WindowHost::LogFrame(const machine::Machine& m) {
 }
 
 Rect WindowHost::PictureIn(int w, int h, const machine::Machine& m) const {
-  return integer_ ? IntegerPicture(w, h, m.ScreenWidth(), m.ScreenHeight()) : FitPicture(w, h);
+  return scaling_ == Scaling::Integer ? IntegerPicture(w, h, m.ScreenWidth(), m.ScreenHeight())
+                                      : FitPicture(w, h);
 }
 
 void WindowHost::MouseMoved(machine::Machine& m, int wx, int wy) {

@@ -87,7 +87,7 @@ class WindowHost : public machine::Host {
   ScreenWatch watch_;
   machine::Machine* machine_ = nullptr;  // for the host keys' callbacks
   bool exposed_ = true;                  // the window needs drawing again whatever the screen
-  bool integer_ = false;
+  Scaling scaling_ = Scaling::Sharp;
   Size usable_;             // the desktop's usable area at the start
   Size rememberedAtStart_;  // the size the settings gave
   bool framed_ = false;     // the start size was checked against the frame
