@@ -4,6 +4,10 @@
 #include <cstring>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "host/window/drawable.h"
 
 namespace quinta::host::window {
@@ -36,6 +40,45 @@ uint32_t Mix(uint32_t a, uint32_t b, uint32_t share) {
   const uint32_t ag =
       (((a >> 8) & 0xFF00FFu) * keep + ((b >> 8) & 0xFF00FFu) * share) & 0xFF00FF00u;
   return rb | ag;
+}
+
+// The window's image is written a whole row at a time and read by the
+// display server, not by us: stores that bypass the cache spare reading
+// every line of it into the cache first, half of what a frame cost.
+void StoreRow(uint32_t* to, const uint32_t* from, size_t n) {
+#if defined(__SSE2__)
+  size_t i = 0;
+  for (; i < n && (reinterpret_cast<uintptr_t>(to + i) & 15) != 0; ++i) to[i] = from[i];
+  for (; i + 4 <= n; i += 4)
+    _mm_stream_si128(reinterpret_cast<__m128i*>(to + i),
+                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)));
+  for (; i < n; ++i) to[i] = from[i];
+#else
+  std::memcpy(to, from, n * 4);
+#endif
+}
+
+// A row of b's share of 256 in a.
+void MixRow(uint32_t* to, const uint32_t* a, const uint32_t* b, size_t n, uint32_t share) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i wa = _mm_set1_epi16(static_cast<short>(256 - share));
+  const __m128i wb = _mm_set1_epi16(static_cast<short>(share));
+  auto half = [&](__m128i x, __m128i y) {
+    return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(x, wa), _mm_mullo_epi16(y, wb)), 8);
+  };
+  for (; i < n && (reinterpret_cast<uintptr_t>(to + i) & 15) != 0; ++i)
+    to[i] = Mix(a[i], b[i], share);
+  for (; i + 4 <= n; i += 4) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
+    const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+    const __m128i lo = half(_mm_unpacklo_epi8(x, zero), _mm_unpacklo_epi8(y, zero));
+    const __m128i hi = half(_mm_unpackhi_epi8(x, zero), _mm_unpackhi_epi8(y, zero));
+    _mm_stream_si128(reinterpret_cast<__m128i*>(to + i), _mm_packus_epi16(lo, hi));
+  }
+#endif
+  for (; i < n; ++i) to[i] = Mix(a[i], b[i], share);
 }
 
 template <typename Runs>
@@ -195,7 +238,6 @@ const std::vector<Rect>& ScreenImage::Draw(const machine::IndexedPicture* p,
                  (used[2] & changed[2]) != 0 || (used[3] & changed[3]) != 0;
   }
 
-  const size_t bytes = static_cast<size_t>(x1_ - x0_) * 4;
   auto row = [&](int y) {
     return reinterpret_cast<uint32_t*>(image + static_cast<size_t>(y) * pitch +
                                        static_cast<size_t>(x0_) * 4);
@@ -212,17 +254,19 @@ const std::vector<Rect>& ScreenImage::Draw(const machine::IndexedPicture* p,
     const uint32_t* line = Line(sy, sy % 2);
     if (mixBefore) {
       const uint32_t* up = Line(sy - 1, (sy - 1) % 2);
-      uint32_t* out = row(before.row);
-      for (int x = 0; x < x1_ - x0_; ++x)
-        out[x] = Mix(up[x], line[x], static_cast<uint32_t>(before.mix));
+      MixRow(row(before.row), up, line, static_cast<size_t>(x1_ - x0_),
+             static_cast<uint32_t>(before.mix));
       Mark(before.row, before.row + 1);
     }
     if (own) {
-      for (int y = first; y < end; ++y) std::memcpy(row(y), line, bytes);
+      for (int y = first; y < end; ++y) StoreRow(row(y), line, static_cast<size_t>(x1_ - x0_));
       Mark(first, end);
     }
   }
   if (bandFrom_ >= 0) drawn_.push_back({x0_, bandFrom_, x1_ - x0_, bandTo_ - bandFrom_});
+#if defined(__SSE2__)
+  _mm_sfence();  // the rows are in memory before the server is told of them
+#endif
   return drawn_;
 }
 
