@@ -19,6 +19,9 @@ command -v Xvfb >/dev/null || { echo "start_picture: Xvfb is not installed"; exi
 for q in "$old" "$new"; do
   [ -x "$q" ] || { echo "start_picture: no program at $q"; exit 1; }
 done
+absolute() { echo "$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"; }
+old=$(absolute "$old")
+new=$(absolute "$new")
 
 work=$(mktemp -d)
 pids=()
@@ -48,7 +51,7 @@ run() {
   rm -rf "$dir/drive" "$dir/config"
   mkdir -p "$dir/drive"
   cp "$here"/data/QUINTA.P* "$dir/drive/"
-  printf 'wait 86400000\n' >"$dir/script.txt"
+  printf 'wait 3600000\nquit\n' >"$dir/script.txt"
   (cd "$dir" && DISPLAY=":$(head -n1 display)" XDG_CONFIG_HOME=$dir/config exec "$2" --mute \
     --drive drive --script script.txt "${extra[@]}" >/dev/null 2>&1) &
   game=$!
@@ -62,6 +65,9 @@ for _ in $(seq "$rounds"); do
   run new "$new"
   b=$game
   sleep 2
+  for p in "$a" "$b"; do
+    [ -d "/proc/$p" ] || { echo "start_picture: a program ended at its start (an option it does not know?)"; exit 1; }
+  done
   a0=$(cpu_ticks "$a") b0=$(cpu_ticks "$b")
   sleep "$seconds"
   a1=$(cpu_ticks "$a") b1=$(cpu_ticks "$b")
