@@ -45,16 +45,17 @@ bool X11Size(SDL_Window*, int&, int&) {
 
 }  // namespace
 
-void DrawableSize(SDL_Window* window, int& w, int& h) {
-  w = h = 0;
-  if (window == nullptr || X11Size(window, w, h)) return;
-  SDL_GetWindowSizeInPixels(window, &w, &h);
-}
-
-void PointSize(SDL_Window* window, int& w, int& h) {
-  w = h = 0;
-  if (window == nullptr || X11Size(window, w, h)) return;
-  SDL_GetWindowSize(window, &w, &h);
+WindowSizes MeasureWindow(SDL_Window* window) {
+  WindowSizes s;
+  if (window == nullptr) return s;
+  if (X11Size(window, s.pixelsW, s.pixelsH)) {
+    s.pointsW = s.pixelsW;
+    s.pointsH = s.pixelsH;
+    return s;
+  }
+  SDL_GetWindowSizeInPixels(window, &s.pixelsW, &s.pixelsH);
+  SDL_GetWindowSize(window, &s.pointsW, &s.pointsH);
+  return s;
 }
 
 }  // namespace quinta::host::window

@@ -7,10 +7,12 @@
 
 namespace quinta::host::window {
 
-// The X server's figures on X11, SDL's elsewhere: in pixels, as the
-// window's image and the renderer count them, and in the points of the
-// mouse's events (the same on X11).
-void DrawableSize(SDL_Window* window, int& w, int& h);
-void PointSize(SDL_Window* window, int& w, int& h);
+// The X server's figures on X11 (one round trip to it), SDL's elsewhere:
+// in pixels, as the window's image and the renderer count them, and in the
+// points of the mouse's events (the same on X11).
+struct WindowSizes {
+  int pixelsW = 0, pixelsH = 0, pointsW = 0, pointsH = 0;
+};
+WindowSizes MeasureWindow(SDL_Window* window);
 
 }  // namespace quinta::host::window

@@ -8,8 +8,6 @@
 #include <emmintrin.h>
 #endif
 
-#include "host/window/drawable.h"
-
 namespace quinta::host::window {
 
 namespace {
@@ -289,6 +287,7 @@ void Presenter::Close() {
 
 bool Presenter::Open(SDL_Window* window, bool accelerated) {
   window_ = window;
+  Measure();
   if (!accelerated) {
     // Else SDL would make the window's image a texture of a 3D renderer,
     // and load the 3D driver that the software path avoids.
@@ -324,12 +323,14 @@ void Presenter::Size(int& w, int& h) const {
   }
   // A full screen not granted leaves SDL's image larger than the window:
   // the picture goes into the part that shows.
-  int realW = 0, realH = 0;
-  DrawableSize(window_, realW, realH);
-  if (realW > 0 && realH > 0) {
-    w = std::min(w, realW);
-    h = std::min(h, realH);
+  if (measured_.pixelsW > 0 && measured_.pixelsH > 0) {
+    w = std::min(w, measured_.pixelsW);
+    h = std::min(h, measured_.pixelsH);
   }
+}
+
+void Presenter::Measure() {
+  measured_ = MeasureWindow(window_);
 }
 
 bool Presenter::Show(const machine::IndexedPicture* picture, const Rect& to, bool smooth) {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "host/window/drawable.h"
 #include "host/window/view.h"
 #include "machine/machine.h"
 
@@ -84,6 +85,10 @@ class Presenter {
   // The part of the window's image that shows, in pixels (its drawable
   // size on a high resolution desktop), which the rectangles are in.
   void Size(int& w, int& h) const;
+  // Measures the window again (a round trip to an X server): after each of
+  // its events, and while a full screen is awaited.
+  void Measure();
+  const WindowSizes& Measured() const { return measured_; }
   // Shows `picture` (nullptr: the last one again, as when the window was
   // uncovered) on `to`, black around it. False when the window already
   // showed it and nothing was sent.
@@ -94,6 +99,7 @@ class Presenter {
   void ShowRendered(const machine::IndexedPicture* picture, const Rect& to, bool smooth);
 
   SDL_Window* window_ = nullptr;
+  WindowSizes measured_;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   SDL_Texture* scaled_ = nullptr;  // the picture at a whole multiple, for smoothing

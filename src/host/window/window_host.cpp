@@ -15,7 +15,6 @@
 
 #include "host/clock.h"
 #include "host/outputs.h"
-#include "host/window/drawable.h"
 #include "host/window/icon.h"
 #include "util/printable.h"
 #include "util/safe_file.h"
@@ -319,6 +318,7 @@ void WindowHost::Handle(machine::Machine& m, const SDL_Event& e) {
       }
       return;
     case SDL_WINDOWEVENT:
+      presenter_.Measure();
       if (e.window.event == SDL_WINDOWEVENT_SHOWN) FitFrame();
       if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
           e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
@@ -328,8 +328,7 @@ void WindowHost::Handle(machine::Machine& m, const SDL_Event& e) {
            (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)) == 0) {
         // Only a size the window really has: SDL also says the sizes it
         // asked for.
-        int w = 0, h = 0;
-        PointSize(window_, w, h);
+        const int w = presenter_.Measured().pointsW, h = presenter_.Measured().pointsH;
         if (w == e.window.data1 && h == e.window.data2 &&
             (w != settings_.width || h != settings_.height)) {
           settings_.width = w;
@@ -407,8 +406,8 @@ void WindowHost::MouseMoved(machine::Machine& m, int wx, int wy) {
   lastWy_ = wy;
   // The picture is laid out in the renderer's pixels, which a high
   // resolution desktop makes more than the window's points.
-  int w = 0, h = 0, pw = 0, ph = 0;
-  PointSize(window_, w, h);
+  const int w = presenter_.Measured().pointsW, h = presenter_.Measured().pointsH;
+  int pw = 0, ph = 0;
   presenter_.Size(pw, ph);
   if (w > 0 && h > 0 && pw > 0 && ph > 0) {
     wx = static_cast<int>(int64_t{wx} * pw / w);
@@ -469,6 +468,7 @@ void WindowHost::FitFrame() {
 void WindowHost::ToggleFullscreen() {
   const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
   SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  presenter_.Measure();
   exposed_ = true;
   if (!full) return AwaitFullscreen(true);
   fullscreenUntil_ = 0;
@@ -488,8 +488,8 @@ void WindowHost::AwaitFullscreen(bool remember) {
 
 void WindowHost::CheckFullscreen(int64_t real) {
   SDL_Rect display{0, 0, 0, 0};
-  int w = 0, h = 0;
-  PointSize(window_, w, h);
+  presenter_.Measure();
+  const int w = presenter_.Measured().pointsW, h = presenter_.Measured().pointsH;
   if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window_), &display) == 0 && w == display.w &&
       h == display.h) {
     fullscreenUntil_ = 0;
@@ -505,6 +505,7 @@ void WindowHost::CheckFullscreen(int64_t real) {
   std::fprintf(stderr,
                "quinta: the desktop did not make the window full screen; it stays as it is\n");
   SDL_SetWindowFullscreen(window_, 0);
+  presenter_.Measure();
   exposed_ = true;
 }
 
