@@ -42,7 +42,7 @@ uint32_t Mix(uint32_t a, uint32_t b, uint32_t share) {
 
 // The window's image is written a whole row at a time and read by the
 // display server, not by us: stores that bypass the cache spare reading
-// every line of it into the cache first, half of what a frame cost.
+// each of its lines into the cache first.
 void StoreRow(uint32_t* to, const uint32_t* from, size_t n) {
 #if defined(__SSE2__)
   size_t i = 0;
