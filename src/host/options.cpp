@@ -263,8 +263,9 @@ Playing:
 The window:
   --scale N           open at N times 640 x 480, 1 to 16 (0: the largest that
                       fits); remembered
-  --scaling KIND      fit (default) or integer (whole pixels, bars around);
-                      remembered
+  --scaling KIND      sharp (default: 4:3, lines of one thickness), fit
+                      (4:3, nearest pixels) or integer (whole pixels, bars
+                      around); remembered
   --renderer KIND     software (default) or accelerated; remembered
   --fullscreen        start in full screen, for this run only
   --mute              no sound, for this run only
@@ -339,7 +340,7 @@ void DefineOptions(CLI::App& app, Options& o, Raw& raw, std::string_view gameVer
   app.add_option("--scale", raw.scale)->check(InRange("--scale"));
   app.add_flag("--mute", o.mute);
   app.add_option("--renderer", o.renderer)->check(CLI::IsMember({"software", "accelerated"}));
-  app.add_option("--scaling", o.scaling)->check(CLI::IsMember({"fit", "integer"}));
+  app.add_option("--scaling", o.scaling)->check(CLI::IsMember({"fit", "integer", "sharp"}));
 }
 
 // -1 when the arguments parse; else the status after --version or a
