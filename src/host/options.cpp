@@ -266,8 +266,9 @@ Playing:
 The window:
   --scale N           open at N times 640 x 480, 1 to 16 (0: the largest that
                       fits); remembered
-  --scaling KIND      fit (default) or integer (whole pixels, bars around);
-                      remembered
+  --scaling KIND      sharp (default: 4:3, lines of one thickness), fit
+                      (4:3, nearest pixels) or integer (whole pixels, bars
+                      around); remembered
   --renderer KIND     software (default) or accelerated; remembered
   --fullscreen        start in full screen, for this run only
   --mute              no sound, for this run only
@@ -344,7 +345,7 @@ void DefineOptions(CLI::App& app, Options& o, Raw& raw, std::string_view gameVer
   app.add_option("--lang", o.language)
       ->transform(CLI::IsMember({"fr", "en"}, CLI::ignore_case).description(""));
   app.add_option("--renderer", o.renderer)->check(CLI::IsMember({"software", "accelerated"}));
-  app.add_option("--scaling", o.scaling)->check(CLI::IsMember({"fit", "integer"}));
+  app.add_option("--scaling", o.scaling)->check(CLI::IsMember({"fit", "integer", "sharp"}));
 }
 
 // -1 when the arguments parse; else the status after --version or a
