@@ -11,22 +11,9 @@ using engine::MoveList;
 using engine::Position;
 
 void Policy::Adapt(const Game& best, double alpha) {
-  // Every delta is taken from the weights before the adaptation.
-  thread_local std::vector<std::pair<uint16_t, float>> deltas;
-  deltas.clear();
-  Position p = Position::Start();
-  MoveList list;
-  const auto a = static_cast<float>(alpha);
-  for (Move chosen : best.moves) {
-    p.Moves(list);
-    float sum = 0;
-    for (Move m : list) sum += expWeight[m.code];
-    for (Move m : list) deltas.emplace_back(m.code, -a * expWeight[m.code] / sum);
-    deltas.emplace_back(chosen.code, a);
-    p.Play(chosen);
-  }
-  for (auto [code, d] : deltas) weight[code] += d;
-  for (auto [code, d] : deltas) expWeight[code] = std::exp(weight[code]);
+  thread_local engine::Adaptation adaptation;
+  thread_local const Position start = Position::Start();
+  adaptation.Adapt(start, best, static_cast<float>(alpha), weight.data(), expWeight.data());
 }
 
 void Searcher::Flush() {
