@@ -142,7 +142,11 @@ class Position {
   void KillAround(const Line& line);
   void SpareMoves(MoveList& out) const;
 
-  std::array<uint8_t, kCells> cell_{};   // occupied, pink, links from the cell (bits 4..7)
+  // Cells in whole blocks of 16 for a vector's read; the last few hold nothing.
+  static constexpr int kMarkCells = (kCells + 15) / 16 * 16;
+  // Occupied, pink, links from the cell (bits 4..7).
+  std::array<uint8_t, kMarkCells> cell_{};
+  Bits<kCells> freeCells_;               // not occupied, for sets of cells without a branch
   std::array<uint8_t, kSlots> count_{};  // occupied cells of the slot's line, | kDead
   // Slots of live lines with 4 of 5 (the line moves), with their number, and
   // of live lines with 3 of 5. Changed without a branch: the
