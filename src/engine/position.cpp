@@ -324,6 +324,16 @@ void Position::Moves(MoveList& out) const {
 // live lines one token short; with no such line, of the fullest lines that
 // the tokens held can still fill.
 void Position::SpareMoves(MoveList& out) const {
+  PushSpareCells(out, true, false);
+}
+
+void Position::WideMoves(MoveList& out) const {
+  Moves(out);
+  if (spares_ == 0 || out.size == 0 || out[0].spare()) return;
+  PushSpareCells(out, false, true);
+}
+
+void Position::PushSpareCells(MoveList& out, bool fallback, bool skipPlayable) const {
   const Geometry& g = Geo();
   // Every cell of the lines marked, by stores that wait for nothing; the
   // free ones of those are the moves, in the order of the cells.
@@ -336,7 +346,7 @@ void Position::SpareMoves(MoveList& out) const {
     addLine(g.lineOfSlot[SlotOfBit(bit)]);
     near = true;
   });
-  if (!near && spares_ >= 2) {
+  if (!near && fallback && spares_ >= 2) {
     const int lowest = std::max(0, 4 - spares_);
     bool found = false;
     for (int want = 2; want >= lowest && !found; --want) {
@@ -362,7 +372,10 @@ void Position::SpareMoves(MoveList& out) const {
       bits |= static_cast<unsigned>((mark[base + i] & ~cell_[base + i] & kOccupied) != 0) << i;
     }
 #endif
-    for (; bits != 0; bits &= bits - 1) out.push(Move::OfSpare(base + std::countr_zero(bits)));
+    for (; bits != 0; bits &= bits - 1) {
+      const int cell = base + std::countr_zero(bits);
+      if (!skipPlayable || !IsPlayable(cell)) out.push(Move::OfSpare(cell));
+    }
   }
 }
 

@@ -87,11 +87,12 @@ bool Nrpa::Stopped() {
   return stopped_;
 }
 
-int WeightedPlayout(Position p, const float* expWeight, Rng& rng, std::vector<Move>& moves) {
+int WeightedPlayout(Position p, const float* expWeight, Rng& rng, std::vector<Move>& moves,
+                    bool wide) {
   MoveList list;
   float weights[kLines + kCells];
   for (;;) {
-    p.Moves(list);
+    p.Moves(list, wide);
     if (list.size == 0) break;
     double sum = 0;
     for (int i = 0; i < list.size; ++i) {
@@ -124,17 +125,18 @@ void Nrpa::Adapt(Policy& policy, const Game& best) {
                     policy.expWeight.data());
 }
 
-void Adaptation::ListsOf(const Position& root, const Game& best) {
-  if (known_ && root_.SameBoard(root) && game_ == best.moves) return;
+void Adaptation::ListsOf(const Position& root, const Game& best, bool wide) {
+  if (known_ && wide_ == wide && root_.SameBoard(root) && game_ == best.moves) return;
   root_ = root;
   game_ = best.moves;
   known_ = true;
+  wide_ = wide;
   codes_.clear();
   ends_.clear();
   Position p = root;
   MoveList list;
   for (Move chosen : best.moves) {
-    p.Moves(list);
+    p.Moves(list, wide);
     for (Move m : list) codes_.push_back(m.code);
     ends_.push_back(static_cast<uint32_t>(codes_.size()));
     p.Play(chosen);
@@ -142,8 +144,8 @@ void Adaptation::ListsOf(const Position& root, const Game& best) {
 }
 
 void Adaptation::Adapt(const Position& root, const Game& best, float alpha, float* weight,
-                       float* expWeight) {
-  ListsOf(root, best);
+                       float* expWeight, bool wide) {
+  ListsOf(root, best, wide);
   deltas_.clear();
   uint32_t from = 0;
   for (size_t step = 0; step < best.moves.size(); ++step) {

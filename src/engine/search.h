@@ -48,7 +48,9 @@ int RandomRulesPlayout(Position p, Rng& rng, std::vector<Move>* moves = nullptr)
 // A playout of the nested search: from p to the end, each move drawn among
 // the position's moves with a chance in proportion to expWeight[its code];
 // the moves are added to `moves`, the score returned.
-int WeightedPlayout(Position p, const float* expWeight, Rng& rng, std::vector<Move>& moves);
+// Wide: among the wider set of moves (Position::WideMoves).
+int WeightedPlayout(Position p, const float* expWeight, Rng& rng, std::vector<Move>& moves,
+                    bool wide = false);
 
 // Pulls weights of move codes toward a game played from root: its move gains
 // alpha at each step, and every move of that step loses alpha times its
@@ -64,14 +66,16 @@ class Adaptation {
   static constexpr float kHighest = 64.0f;  // exp(88.7) overflows a float
   static constexpr float kLowest = -80.0f;
 
-  void Adapt(const Position& root, const Game& best, float alpha, float* weight, float* expWeight);
+  // Wide: the lists are of the wider set of moves.
+  void Adapt(const Position& root, const Game& best, float alpha, float* weight, float* expWeight,
+             bool wide = false);
 
  private:
-  void ListsOf(const Position& root, const Game& best);
+  void ListsOf(const Position& root, const Game& best, bool wide);
 
   Position root_;
   std::vector<Move> game_;
-  bool known_ = false;
+  bool known_ = false, wide_ = false;
   std::vector<uint16_t> codes_;  // every step's moves, one after the other
   std::vector<uint32_t> ends_;   // where each step's moves end in codes_
   std::vector<std::pair<uint16_t, float>> deltas_;

@@ -13,7 +13,7 @@ using engine::Position;
 void Policy::Adapt(const Game& best, double alpha) {
   thread_local engine::Adaptation adaptation;
   thread_local const Position start = Position::Start();
-  adaptation.Adapt(start, best, static_cast<float>(alpha), weight.data(), expWeight.data());
+  adaptation.Adapt(start, best, static_cast<float>(alpha), weight.data(), expWeight.data(), wide);
 }
 
 void Searcher::Flush() {
@@ -36,7 +36,8 @@ bool Searcher::Stopped() {
 
 Game Searcher::Playout(const Policy& policy) {
   Game g;
-  g.score = engine::WeightedPlayout(Position::Start(), policy.expWeight.data(), rng_, g.moves);
+  g.score = engine::WeightedPlayout(Position::Start(), policy.expWeight.data(), rng_, g.moves,
+                                    policy.wide);
   ++since_;
   if (limits_.bestScore != nullptr && g.score > limits_.bestScore->load(std::memory_order_relaxed))
     limits_.better(g);
@@ -54,6 +55,10 @@ Game Searcher::Nested(int level, int iterations, Policy& policy, const Game* sta
     Game g;
     if (level == 1) {
       g = Playout(policy);
+      for (int k = 1; k < limits_.stabilize && !Stopped(); ++k) {
+        Game h = Playout(policy);
+        if (h.score > g.score) g = std::move(h);
+      }
     } else {
       Policy child = policy;
       g = Nested(level - 1, iterations, child, nullptr);

@@ -142,6 +142,7 @@ Game SharedSearches(Context& c) {
   const auto children = static_cast<size_t>(o.iterations);
   for (uint64_t search = 0;; ++search) {
     Policy policy;
+    policy.wide = o.wide;
     Game best;
     if (search == 0 && o.start != nullptr) {
       best = *o.start;
@@ -218,7 +219,9 @@ Game IndependentSearches(Context& c, int thread) {
   if (o.start != nullptr) best = *o.start;
   for (uint64_t search = 0;; ++search) {
     s.Reseed(Mix(o.seed, static_cast<uint64_t>(thread), search));
-    Game g = s.Level(o.level, o.iterations, Policy{}, search == 0 ? o.start : nullptr);
+    Policy fresh;
+    fresh.wide = o.wide;
+    Game g = s.Level(o.level, o.iterations, fresh, search == 0 ? o.start : nullptr);
     if (g.score > best.score) best = std::move(g);
     c.shared.searches.fetch_add(1);
     if (!o.seconds || c.Over()) break;
@@ -338,6 +341,7 @@ RunResult Solve(const RunOptions& o, const std::atomic<bool>& stop) {
   }
   c.limits.stop = &stop;
   c.limits.deadline = c.deadline;
+  c.limits.stabilize = o.stabilize;
   c.limits.playouts = &shared.playouts;
   c.limits.bestScore = &shared.bestScore;
   c.limits.better = [&shared](const Game& g) { shared.Offer(g); };
