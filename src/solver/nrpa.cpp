@@ -16,6 +16,16 @@ void Policy::Adapt(const Game& best, double alpha) {
   adaptation.Adapt(start, best, static_cast<float>(alpha), weight.data(), expWeight.data(), wide);
 }
 
+Policy Policy::Wide(float spareWeight) {
+  Policy p;
+  p.wide = true;
+  for (int c = engine::kLineCodes; c < engine::kCodes; ++c) {
+    p.weight[c] = spareWeight;
+    p.expWeight[c] = std::exp(spareWeight);
+  }
+  return p;
+}
+
 void Searcher::Flush() {
   if (pending_ != 0 && limits_.playouts != nullptr) {
     limits_.playouts->fetch_add(pending_, std::memory_order_relaxed);

@@ -22,6 +22,11 @@ struct Policy {
   // Its playouts choose among the wider set of moves (Position::WideMoves).
   bool wide = false;
 
+  // The wider set, a spare token starting at a weight below a line's: the
+  // tokens are few and the cells that could take one many, and a token
+  // spent early is a line fewer unless the search learns it pays.
+  static Policy Wide(float spareWeight);
+
   // Pulls the weights toward `best`, played from the start: its move gains
   // alpha at each step, and every move of that step loses alpha times its
   // share under the weights as they were before.

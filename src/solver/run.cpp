@@ -29,6 +29,10 @@ uint64_t Mix(uint64_t seed, uint64_t a, uint64_t b) {
   return x;
 }
 
+// A wide search's spare tokens start at exp(-4) of a line's chance: about
+// five spent early in a game of the first policy, not twenty.
+constexpr float kWideSpareWeight = -4.0f;
+
 struct Shared {
   Clock::time_point begin = Clock::now();
   std::atomic<uint64_t> playouts{0};
@@ -141,8 +145,7 @@ Game SharedSearches(Context& c) {
   Game overall;
   const auto children = static_cast<size_t>(o.iterations);
   for (uint64_t search = 0;; ++search) {
-    Policy policy;
-    policy.wide = o.wide;
+    Policy policy = o.wide ? Policy::Wide(kWideSpareWeight) : Policy{};
     Game best;
     if (search == 0 && o.start != nullptr) {
       best = *o.start;
@@ -219,8 +222,7 @@ Game IndependentSearches(Context& c, int thread) {
   if (o.start != nullptr) best = *o.start;
   for (uint64_t search = 0;; ++search) {
     s.Reseed(Mix(o.seed, static_cast<uint64_t>(thread), search));
-    Policy fresh;
-    fresh.wide = o.wide;
+    const Policy fresh = o.wide ? Policy::Wide(kWideSpareWeight) : Policy{};
     Game g = s.Level(o.level, o.iterations, fresh, search == 0 ? o.start : nullptr);
     if (g.score > best.score) best = std::move(g);
     c.shared.searches.fetch_add(1);
