@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -217,6 +219,46 @@ TEST(Position, RebuiltFromTheBoardAlongRandomGames) {
       if (moves.size == 0) break;
       p.Play(moves[static_cast<int>(rng.Below(static_cast<uint32_t>(moves.size)))]);
     }
+  }
+}
+
+// The kept records, read in their own format: every position of them lists
+// the rules' moves in order, and the record's move among them.
+TEST(Position, KeptRecordsListTheRulesMovesAtEveryMove) {
+  for (const char* file : {"docs/record-256.game", "tests/solver/choice-255.game"}) {
+    std::ifstream in(std::string(QUINTA_SOURCE_DIR) + "/" + file);
+    ASSERT_TRUE(in) << file;
+    Position p = Position::Start();
+    MoveList moves;
+    std::string text;
+    int played = 0;
+    while (std::getline(in, text)) {
+      if (text.empty() || text[0] == '#') continue;
+      int c = 0, r = 0, d = 0, sc = 0, sr = 0;
+      Move m;
+      if (std::sscanf(text.c_str(), "%d,%d %d %d,%d", &c, &r, &d, &sc, &sr) == 5) {
+        const int line = Geo().lineAt[d][CellIndex(sc, sr)];
+        ASSERT_GE(line, 0) << file << ": " << text;
+        const auto& cells = Geo().lines[line].cells;
+        m = Move::OfLine(line,
+                         static_cast<int>(std::find(cells.begin(), cells.end(), CellIndex(c, r)) -
+                                          cells.begin()));
+      } else {
+        ASSERT_EQ(std::sscanf(text.c_str(), "%d,%d spare", &c, &r), 2) << file << ": " << text;
+        m = Move::OfSpare(CellIndex(c, r));
+      }
+      p.Moves(moves);
+      std::vector<int> inOrder;
+      for (Move k : moves) inOrder.push_back(k.code);
+      ASSERT_EQ(inOrder, MovesByTheRules(p)) << file << ", move " << played;
+      ASSERT_NE(std::find(inOrder.begin(), inOrder.end(), m.code), inOrder.end())
+          << file << ": " << text;
+      p.Play(m);
+      ++played;
+    }
+    p.Moves(moves);
+    EXPECT_EQ(moves.size, 0) << file;
+    EXPECT_GE(p.Score(), 255) << file;
   }
 }
 
