@@ -253,6 +253,8 @@ TEST_F(SolverTest, WrongOptionsAreRefusedInOneLineAndTouchNoGame) {
       {"--level 0", "--level wants a whole number from 1 to 6"},
       {"--threads x", "from 1 to 1024"},
       {"--iterations 1e3", "from 1 to 100000"},
+      {"--stabilize 0", "--stabilize wants a whole number from 1 to 1000"},
+      {"--wide=yes", "--wide"},
       {"--time 0", "--time wants seconds from 0.1 to 1000000"},
       {"--time -1", "0.1 to 1000000"},
       {"--time 1e10", "0.1 to 1000000"},
