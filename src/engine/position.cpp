@@ -67,7 +67,11 @@ Position Position::FromBoard(const Board& board) {
       p.cell_[cell] = static_cast<uint8_t>((board.occupied[c][r] ? kOccupied : 0) |
                                            (board.pinkPawn[c][r] ? kPink : 0) |
                                            ((board.linksUsed[c][r] & 0xF) << 4));
-      if (board.occupied[c][r]) --p.free_;
+      if (board.occupied[c][r]) {
+        --p.free_;
+      } else {
+        p.freeCells_.set(cell);
+      }
     }
   }
   p.count_.fill(kDead);
@@ -152,6 +156,7 @@ Move Position::LineMove(int line) const {
 void Position::Occupy(int cell) {
   const Geometry& g = Geo();
   cell_[cell] |= kOccupied;
+  freeCells_.clear(cell);
   --free_;
   // Every lane goes up by one: a live 4 leaves the line moves, a 3 joins
   // them, a 2 becomes one short. Per direction, the lanes whose bit in the
@@ -297,39 +302,63 @@ void Position::Moves(MoveList& out) const {
 // live lines one token short; with no such line, of the fullest lines that
 // the tokens held can still fill.
 void Position::SpareMoves(MoveList& out) const {
+  PushSpareCells(out, true, false);
+}
+
+void Position::WideMoves(MoveList& out) const {
+  Moves(out);
+  if (spares_ == 0 || out.size == 0 || out[0].spare()) return;
+  PushSpareCells(out, false, true);
+}
+
+void Position::PushSpareCells(MoveList& out, bool fallback, bool skipPlayable) const {
   const Geometry& g = Geo();
-  Bits<kCells> cells;
-  auto addFree = [&](int line) {
-    for (uint16_t c : g.lines[line].cells) {
-      if (!Occupied(c)) cells.set(c);
-    }
+  // Every cell of the lines marked, by stores that wait for nothing; the
+  // free ones of those are the moves, in the order of the cells.
+  alignas(16) std::array<uint8_t, kMarkCells> mark{};
+  auto addLine = [&](int line) {
+    for (uint16_t c : g.lines[line].cells) mark[c] = kOccupied;
   };
   bool near = false;
   near_.each(near_.NonZero(), [&](int bit) {
-    addFree(g.lineOfSlot[SlotOfBit(bit)]);
+    addLine(g.lineOfSlot[SlotOfBit(bit)]);
     near = true;
   });
-  if (!near && spares_ >= 2) {
+  if (!near && fallback && spares_ >= 2) {
     const int lowest = std::max(0, 4 - spares_);
     bool found = false;
     for (int want = 2; want >= lowest && !found; --want) {
       for (int s = 0; s + 8 <= kSlots; s += 8) {
         for (unsigned m = LanesEqual(Load8(&count_[s]), static_cast<unsigned>(want)); m != 0;
              m &= m - 1) {
-          addFree(g.lineOfSlot[s + std::countr_zero(m)]);
+          addLine(g.lineOfSlot[s + std::countr_zero(m)]);
           found = true;
         }
       }
     }
   }
-  cells.each([&](int cell) { out.push(Move::OfSpare(cell)); });
+  for (int base = 0; base < kCells; base += 16) {
+    unsigned bits = 0;
+#if defined(__SSE2__) && defined(__x86_64__)
+    const __m128i marked = _mm_load_si128(reinterpret_cast<const __m128i*>(mark.data() + base));
+    const __m128i taken = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cell_.data() + base));
+    const __m128i one = _mm_set1_epi8(kOccupied);
+    bits = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_cmpeq_epi8(_mm_and_si128(_mm_andnot_si128(taken, marked), one), one)));
+#else
+    for (int i = 0; i < 16; ++i) {
+      bits |= static_cast<unsigned>((mark[base + i] & ~cell_[base + i] & kOccupied) != 0) << i;
+    }
+#endif
+    for (; bits != 0; bits &= bits - 1) {
+      const int cell = base + std::countr_zero(bits);
+      if (!skipPlayable || !IsPlayable(cell)) out.push(Move::OfSpare(cell));
+    }
+  }
 }
 
 int Position::NthFreeCell(int n) const {
-  int cell = 0;
-  for (;; ++cell) {
-    if (!Occupied(cell) && n-- == 0) return cell;
-  }
+  return NthSetBitCounting(freeCells_.w.data(), n);
 }
 
 bool Position::RulesOver() const {

@@ -101,6 +101,11 @@ std::vector<OptionRow> Rows() {
                  c.run.mode = Mode::Independent;
                  return true;
                }});
+  s.push_back(Whole<int>("stabilize", 0, 1, 1000, &RunOptions::stabilize));
+  s.push_back({"wide", 0, false, [](std::string_view, CommandLine& c, std::string&) {
+                 c.run.wide = true;
+                 return true;
+               }});
   s.push_back({"rules-random", 0, false, [](std::string_view, CommandLine& c, std::string&) {
                  c.run.rulesRandom = true;
                  return true;
@@ -264,6 +269,10 @@ std::string HelpText(int defaultThreads) {
          " here)\n"
          "      --independent   every thread makes searches of its own (default: the\n"
          "                      threads share the top level of one search)\n"
+         "      --wide          a spare token may be placed while lines are still to\n"
+         "                      make, on a cell that brings a line within reach\n"
+         "      --stabilize N   the lowest level adapts to the best of N games at a\n"
+         "                      time, 1 to 1000 (default 1)\n"
          "  -s, --seed N        seed of the random choices, 0 or more (default 1)\n"
          "      --from RECORD   go on from the game of a record\n"
          "      --random COUNT  no search: the best of COUNT uniform random games,\n"

@@ -261,6 +261,8 @@ TEST_F(SolverTest, WrongOptionsAreRefusedInOneLineAndTouchNoGame) {
       {"--level 0", "--level wants a whole number from 1 to 6"},
       {"--threads x", "from 1 to 1024"},
       {"--iterations 1e3", "from 1 to 100000"},
+      {"--stabilize 0", "--stabilize wants a whole number from 1 to 1000"},
+      {"--wide=yes", "--wide"},
       {"--time 0", "--time wants seconds from 0.1 to 1000000"},
       {"--time -1", "0.1 to 1000000"},
       {"--time 1e10", "0.1 to 1000000"},
@@ -537,6 +539,42 @@ TEST_F(SolverTest, TheScriptMakesTheChoiceClickAGameNeeds) {
   EXPECT_EQ(table.substr(0, 5), std::string("\x04"
                                             "PICK"));
   EXPECT_EQ(static_cast<uint8_t>(table[16]) + 256 * static_cast<uint8_t>(table[17]), 255);
+}
+
+}  // namespace
+
+namespace {
+
+// The search's other modes write games of the rules too: each verifies to
+// its end, and its script plays it to its score in the game. The wide one
+// reaches games that hold a spare token back no longer than they must.
+TEST_F(SolverTest, TheWideAndStabilizedModesWriteGamesTheGamePlays) {
+  for (const std::string mode : {"--wide", "--stabilize 3", "--wide --stabilize 2"}) {
+    const Outcome a = Small("a", mode + " --name WIDE");
+    ASSERT_EQ(a.status, 0) << mode << a.err;
+    const Outcome v = Solve(dir, "--verify " + (dir / "a.game").string());
+    ASSERT_EQ(v.status, 0) << v.err;
+    EXPECT_EQ(ScoreOf(v.out), ScoreOf(a.out)) << mode;
+    EXPECT_NE(v.out.find("to its end"), std::string::npos) << mode << v.out;
+    if (mode.starts_with("--wide")) {
+      const quinta::solver::ReadResult record = quinta::solver::ReadRecord(Slurp(dir / "a.game"));
+      ASSERT_FALSE(record.error);
+      quinta::engine::Position p = quinta::engine::Position::Start();
+      int early = 0;
+      for (quinta::engine::Move m : record.game.moves) {
+        early += m.spare() && p.LineMoveCount() > 0;
+        p.Play(m);
+      }
+      EXPECT_GT(early, 0) << mode;
+    }
+    const std::string table = PlayedTable("a");
+    ASSERT_EQ(table.size(), 360u) << mode;
+    EXPECT_EQ(static_cast<uint8_t>(table[16]) + 256 * static_cast<uint8_t>(table[17]),
+              ScoreOf(a.out))
+        << mode;
+    std::filesystem::remove_all(dir);
+    dir = FreshTestFolder("solver-");
+  }
 }
 
 }  // namespace
