@@ -5,6 +5,7 @@
 #include "display/graphics.h"
 #include "game/highscores.h"
 #include "game/playloop.h"
+#include "game/viewer.h"
 #include "library/boxes.h"
 #include "library/files.h"
 #include "library/keyboard.h"
@@ -64,7 +65,8 @@ void StartUp() {
 
   if (mouse::MousePresent) mouse::ShowDriverCursor(false);
   display::UseGreekGlyphs(settings::LanguageCode == "GR");
-  ShowPictureCga(settings::ProgramName + ".PCZ");
+  // A game to watch opens on its board.
+  if (!rt::ReplayWanted()) ShowPictureCga(settings::ProgramName + ".PCZ");
 
   switch (settings::AdapterKind) {
     case 3:
@@ -113,6 +115,8 @@ void ProgramMain() {
   settings::TitlePictureColour = 0;
   crt::Randomize();
 
+  // A kept game to watch: straight to the board, no game to play.
+  if (rt::ReplayWanted()) game::ShowReplay();
   ShowTitleScreen(kVersionText, true);
   ShowRulesHelp();
   if (!mouse::MousePresent) ReportNoMouse();
