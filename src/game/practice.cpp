@@ -42,7 +42,8 @@ void StartMoveList() {
 }
 
 void RememberLine(int16_t column, int16_t row, int16_t chosen) {
-  playedMoves.push_back({column, row, chosen, direction[chosen], startCol[chosen], startRow[chosen]});
+  playedMoves.push_back(
+      {column, row, chosen, direction[chosen], startCol[chosen], startRow[chosen]});
 }
 
 void RememberSpare(int16_t column, int16_t row) {

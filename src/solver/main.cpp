@@ -216,8 +216,7 @@ int main(int argc, char** argv) {
     case quinta::solver::CommandLine::Action::Link: {
       quinta::engine::Game game;
       if (const int status = LoadRecord(c.verify, game); status != 0) return status;
-      const std::string code =
-          quinta::util::EncodeLink(quinta::solver::ToRecordMoves(game));
+      const std::string code = quinta::util::EncodeLink(quinta::solver::ToRecordMoves(game));
       std::printf("%s%s\n", c.base.empty() ? "" : (c.base + "#g=").c_str(), code.c_str());
       return 0;
     }

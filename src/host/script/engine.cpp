@@ -69,7 +69,8 @@ void ScriptEngine::OnLook(Machine& m, Look look) {
 
   if (inputLook && pacing_.endWithReplay && ReplayDone(m)) {
     const machine::ReplayState& r = m.replayState();
-    if (!r.fault.empty()) Stop(65, "the replay stops at move " + std::to_string(r.shown + 1) + " of " + std::to_string(r.total) + ": " + r.fault);
+    if (!r.fault.empty())
+      Stop(65, "the replay stops at move " + std::to_string(r.shown + 1) + ": " + r.fault);
     throw machine::HostStop{0};
   }
   // A click the program never reads is input it does not take: it counts
