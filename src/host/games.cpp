@@ -10,7 +10,6 @@
 #include <utility>
 #include <vector>
 
-#include "util/printable.h"
 #include "util/safe_file.h"
 
 namespace quinta::host {
@@ -49,7 +48,7 @@ bool InTable(const util::Folder& folder, const std::string& name,
   const util::ParsedRecord r = util::ParseRecord(file.bytes);
   if (!r.info.score || r.info.name.empty()) return false;
   return std::any_of(table.begin(), table.end(), [&](const auto& e) {
-    return util::Printable(e.first, 40) == r.info.name && e.second == *r.info.score;
+    return util::CommentText(e.first, 40) == r.info.name && e.second == *r.info.score;
   });
 }
 

@@ -46,6 +46,18 @@ bool ParseCell(const std::string& word, int& c, int& r) {
   return e1 == std::errc() && e2 == std::errc() && p1 == b + comma && p2 == e && Inside(c, r);
 }
 
+}  // namespace
+
+std::string CommentText(std::string_view s, size_t most) {
+  std::string out;
+  for (char c : s.substr(0, most)) out += c >= 0x20 && c < 0x7F ? c : '?';
+  const size_t first = out.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  return out.substr(first, out.find_last_not_of(' ') - first + 1);
+}
+
+namespace {
+
 // A comment "# KEY VALUE" that the record names; others are for people.
 void ReadComment(std::string_view comment, RecordInfo& info) {
   std::istringstream in{std::string(comment)};
@@ -64,11 +76,11 @@ void ReadComment(std::string_view comment, RecordInfo& info) {
   } else if (key == "score" && number()) {
     info.score = n;
   } else if (key == "date") {
-    info.date = Printable(value, 40);
+    info.date = CommentText(value, 40);
   } else if (key == "name") {
-    info.name = Printable(value, 40);
+    info.name = CommentText(value, 40);
   } else if (key == "language") {
-    info.language = Printable(value, 8);
+    info.language = CommentText(value, 8);
   } else if (key == "practice" && value.empty()) {
     info.practice = true;
   }
@@ -190,9 +202,11 @@ std::string FormatRecord(const std::vector<RecordMove>& moves, const RecordInfo&
   if (info.score) out << ", score " << *info.score;
   out << "\n# format " << info.format << "\n";
   if (info.score) out << "# score " << *info.score << "\n";
-  if (!info.date.empty()) out << "# date " << info.date << "\n";
-  if (!info.name.empty()) out << "# name " << Printable(info.name, 40) << "\n";
-  if (!info.language.empty()) out << "# language " << info.language << "\n";
+  const std::string date = CommentText(info.date, 40), name = CommentText(info.name, 40),
+                    language = CommentText(info.language, 8);
+  if (!date.empty()) out << "# date " << date << "\n";
+  if (!name.empty()) out << "# name " << name << "\n";
+  if (!language.empty()) out << "# language " << language << "\n";
   if (info.practice) out << "# practice\n";
   out << "# One move a line: COL,ROW DIR STARTCOL,STARTROW for a line (direction 0 down,\n"
       << "# 1 down and right, 2 right, 3 up and right, from its start), COL,ROW spare for a\n"

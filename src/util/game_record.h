@@ -48,6 +48,9 @@ struct ParsedRecord {
 ParsedRecord ParseRecord(std::string_view text);
 std::string FormatRecord(const std::vector<RecordMove>& moves, const RecordInfo& info);
 std::string MoveText(const RecordMove& m);  // "11,11 3 9,13", "4,7 spare"
+// A comment's value as the record keeps it: printable ASCII ('?' for any
+// other byte), at most `most` bytes, no spaces around.
+std::string CommentText(std::string_view s, size_t most);
 
 // The link code: a version character, then the moves 13 bits each in blocks
 // of six, each block closed by a check character, in the URL-safe base-64

@@ -69,10 +69,13 @@ TEST_F(ReplayTest, AKeptGameAndItsLinkReplayToTheGamesOwnPicture) {
   ASSERT_NE(end, std::string::npos);
   script.insert(end, "key esc\nkey s\nshot board\n");
   const size_t lastClick = script.rfind("click ", end);
-  const std::string click = script.substr(lastClick + 6, script.find('\n', lastClick) - lastClick - 6);
+  const std::string click =
+      script.substr(lastClick + 6, script.find('\n', lastClick) - lastClick - 6);
   Spit(dir / "game.txt", script);
   const fs::path played = Drive("played");
-  ASSERT_EQ(Quinta(played, "--shots '" + dir.string() + "' --script '" + (dir / "game.txt").string() + "'"), 0)
+  ASSERT_EQ(Quinta(played,
+                   "--shots '" + dir.string() + "' --script '" + (dir / "game.txt").string() + "'"),
+            0)
       << Err();
 
   const std::vector<std::string> kept = GameFiles(played);
@@ -94,8 +97,8 @@ TEST_F(ReplayTest, AKeptGameAndItsLinkReplayToTheGamesOwnPicture) {
   ASSERT_TRUE(board);
   // The hand where the game's last click left it.
   Spit(dir / "watch.txt", "move " + click + "\n");
-  RunShell(std::string(SOLVE_EXE) + " --link '" + record.string() + "' --base https://x.example/q/ > '" +
-           (dir / "link.txt").string() + "'");
+  RunShell(std::string(SOLVE_EXE) + " --link '" + record.string() +
+           "' --base https://x.example/q/ > '" + (dir / "link.txt").string() + "'");
   std::string link = Slurp(dir / "link.txt");
   ASSERT_EQ(link.rfind("https://x.example/q/#g=", 0), 0u) << link;
   link.pop_back();
@@ -163,9 +166,9 @@ TEST(GameLink, MovesRoundTripCompactlyAndDamageIsFoundInItsBlock) {
   for (size_t n : {size_t{0}, size_t{1}, size_t{5}, size_t{6}, size_t{7}, moves.size()}) {
     const std::vector<RecordMove> part(moves.begin(), moves.begin() + n);
     const std::string code = quinta::util::EncodeLink(part);
-    EXPECT_EQ(code.find_first_not_of(
-                  "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_"),
-              std::string::npos);
+    EXPECT_EQ(
+        code.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_"),
+        std::string::npos);
     const quinta::util::DecodedLink back = quinta::util::DecodeLink(code);
     EXPECT_EQ(back.fault, quinta::util::DecodedLink::Fault::None) << n;
     EXPECT_EQ(back.moves, part) << n;
@@ -208,7 +211,8 @@ TEST_F(ReplayTest, TheGamesFolderKeepsTheTablesGamesAndTheLastFiftyOthers) {
   Spit(drive / "games" / "20000101-000000-00.game", "# score 3\n# name OLD\n");
   Spit(drive / "games" / "20000101-000000-01.game", "# score 300\n# name BEST\n");
   std::string script = "key enter\nkey enter\nkey enter\nkey enter\nkey enter\n";
-  for (int g = 1; g <= 50; ++g) script += std::string("key esc\nkey f\n") + (g < 50 ? "key o\n" : "key n\nkey enter\n");
+  for (int g = 1; g <= 50; ++g)
+    script += std::string("key esc\nkey f\n") + (g < 50 ? "key o\n" : "key n\nkey enter\n");
   Spit(dir / "games.txt", script);
   ASSERT_EQ(Quinta(drive, "--script '" + (dir / "games.txt").string() + "'"), 0) << Err();
   const std::vector<std::string> kept = GameFiles(drive);
@@ -216,7 +220,8 @@ TEST_F(ReplayTest, TheGamesFolderKeepsTheTablesGamesAndTheLastFiftyOthers) {
   EXPECT_EQ(kept[0], "20000101-000000-01.game");
   EXPECT_FALSE(fs::exists(drive / "games" / "20000101-000000-00.game"));
   EXPECT_EQ(Slurp(drive / "QUINTA.HSC"), table);
-  const quinta::util::ParsedRecord last = quinta::util::ParseRecord(Slurp(drive / "games" / kept.back()));
+  const quinta::util::ParsedRecord last =
+      quinta::util::ParseRecord(Slurp(drive / "games" / kept.back()));
   EXPECT_EQ(last.info.score, 0);
   EXPECT_TRUE(last.moves.empty());
   EXPECT_TRUE(last.info.name.empty());
