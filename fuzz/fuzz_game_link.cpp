@@ -14,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const std::string again = quinta::util::EncodeLink(link.moves);
   const quinta::util::DecodedLink back = quinta::util::DecodeLink(again);
-  if (back.fault != quinta::util::DecodedLink::Fault::None || back.moves != link.moves) std::abort();
+  if (back.fault != quinta::util::DecodedLink::Fault::None || back.moves != link.moves)
+    std::abort();
   // A code that decodes whole is the one the encoder makes.
   if (link.fault == quinta::util::DecodedLink::Fault::None && again != code) std::abort();
   return 0;

@@ -24,7 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::abort();
   }
   // The link carries the same moves.
-  const quinta::util::DecodedLink link = quinta::util::DecodeLink(quinta::util::EncodeLink(first.moves));
-  if (link.fault != quinta::util::DecodedLink::Fault::None || link.moves != first.moves) std::abort();
+  const quinta::util::DecodedLink link =
+      quinta::util::DecodeLink(quinta::util::EncodeLink(first.moves));
+  if (link.fault != quinta::util::DecodedLink::Fault::None || link.moves != first.moves)
+    std::abort();
   return 0;
 }

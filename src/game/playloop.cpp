@@ -16,6 +16,7 @@
 #include "platform/crt/crt.h"
 #include "platform/graphics/graph.h"
 #include "platform/runtime/runtime.h"
+#include "settings/texts.h"
 
 namespace quinta::game {
 
@@ -57,14 +58,17 @@ library::KeyCode PausePrompt() {
     graph::setcolor(10);
     graph::settextjustify(graph::CENTER_TEXT, graph::CENTER_TEXT);
     const std::string_view text =
-        helpWanted ? "S)ans AIDE,  F)in  ou  R)eprise ? " : "A)vec AIDE,  F)in  ou  R)eprise ? ";
+        settings::Say(helpWanted ? settings::Msg::PauseWithHelp : settings::Msg::PauseWithoutHelp);
     graph::outtextxy(maxX / 2, maxY / 2, text);
   }
 
   library::KeyCode key;
   do {
     key = library::UpperKey(library::GetKey());
-  } while (key != 27 && key != 'A' && key != 'F' && key != 'R' && key != 'S');
+    if (key != 27)
+      key = static_cast<library::KeyCode>(
+          settings::AnswerMeaning(settings::Prompt::Pause, static_cast<char>(key)));
+  } while (key == 0);
 
   if (buffer != nullptr) {
     graph::putimage(left, top, std::span<const uint8_t>(buffer.get(), size + 256), graph::COPY_PUT);

@@ -12,6 +12,7 @@
 #include "game/turn.h"
 #include "platform/graphics/graph.h"
 #include "platform/runtime/runtime.h"
+#include "settings/texts.h"
 
 namespace quinta::game {
 
@@ -79,7 +80,7 @@ void ReportGameEnd(bool ranked, std::string_view name) {
   game.practice = practiceGame;
   game.ranked = ranked;
   game.name = std::string(name);
-  game.language = "fr";
+  game.language = settings::CurrentLanguage == settings::Language::English ? "en" : "fr";
   for (int k = 1; k <= kHighScoreCount; ++k) {
     game.table.emplace_back(std::string(highScores[k].playerName()), highScores[k].points);
   }
@@ -117,7 +118,7 @@ void TakeBackMoves(int count) {
 }
 
 void ShowPracticeMark() {
-  ShowPanelLine("partie d'essai", 12);
+  ShowPanelLine(settings::Say(settings::Msg::PracticeMark), 12);
 }
 
 void ShowPanelLine(std::string_view text, int16_t colour) {

@@ -16,6 +16,7 @@
 #include "platform/crt/crt.h"
 #include "platform/dos/dos.h"
 #include "platform/runtime/runtime.h"
+#include "settings/texts.h"
 
 namespace quinta::game {
 
@@ -87,7 +88,8 @@ bool StepForward() {
   }
   if (!legal) {
     stopAt = static_cast<int16_t>(n + 1);
-    stopLine = "coup " + std::to_string(stopAt) + " interdit";
+    stopLine = std::string(settings::Say(settings::Msg::IllegalMove)) + std::to_string(stopAt) +
+               std::string(settings::Say(settings::Msg::IllegalMoveEnd));
     ShowPanelLine(stopLine, 12);
     playing = false;
   }
@@ -99,8 +101,9 @@ void AtTheEnd() {
   playing = false;
   if (stopAt != 0 || rt::ReplayFault() == 0) return;
   stopAt = static_cast<int16_t>(moves.size() + 1);
-  stopLine = rt::ReplayFault() == 2 ? "lien d'une autre version"
-                                    : "lien rompu au coup " + std::to_string(stopAt);
+  stopLine = rt::ReplayFault() == 2
+                 ? std::string(settings::Say(settings::Msg::LinkVersion))
+                 : std::string(settings::Say(settings::Msg::LinkDamaged)) + std::to_string(stopAt);
   ShowPanelLine(stopLine, 12);
 }
 

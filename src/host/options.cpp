@@ -28,9 +28,10 @@ namespace {
 // Host options that take a value: "--opt VALUE" keeps VALUE with the option
 // even when it does not start with "--".
 const std::set<std::string, std::less<>> kValueOptions = {
-    "--script", "--shots",    "--sound-log", "--screen-dump", "--final-shot", "--adapter",
-    "--drive",  "--pictures", "--cwd",       "--idle-limit",  "--input-gap",  "--record",
-    "--speed",  "--scale",    "--renderer",  "--scaling",     "--time-limit", "--replay"};
+    "--script",    "--shots",      "--sound-log", "--screen-dump", "--final-shot",
+    "--adapter",   "--drive",      "--pictures",  "--cwd",         "--idle-limit",
+    "--input-gap", "--record",     "--speed",     "--scale",       "--renderer",
+    "--scaling",   "--time-limit", "--lang",      "--replay"};
 
 const std::map<std::string, machine::Adapter> kAdapters = {
     {"vga", machine::Adapter::Vga},   {"ega", machine::Adapter::Ega},
@@ -256,6 +257,9 @@ Playing:
   --cwd PATH          the DOS directory to start in (default C:\)
   --adapter KIND      vga (default), ega, cga, hercules, mcga or none
   --no-mouse          the machine has no mouse driver
+  --lang LANG         fr or en: the game's language, as /FR or /EN before the
+                      program arguments (default: French, or what a window
+                      remembers); remembered by the window
   --speed FACTOR      the machine's speed, 1/16 to 64 times the reference 486
                       (default 1; 0.5 and 1/16 are factors too)
   --practice          every game a practice game: Ctrl+Z or Backspace takes a
@@ -297,16 +301,16 @@ Outputs:
 
 Numbers are plain decimal digits: no sign, no 0x, no exponent.
 Program arguments: /EGA or /VGA (the title and rules screens in 640 x 350 or
-640 x 480), /CGA, /FR (French rules), /GR (the Greek rules page), /S (no sound),
-/? (end at once).
+640 x 480), /CGA, /FR (French), /EN (English), /GR (the Greek rules page, the
+rest in the language), /S (no sound), /? (end at once).
 Without --drive the game plays in $XDG_DATA_HOME/quinta (~/.local/share/quinta),
 where the high scores are kept.
 Window keys: Alt+Enter full screen, Ctrl+Alt+S screenshot (into the drive's
 screenshots folder), Alt+F12 held: fast-forward (8 times), Ctrl+Alt+M mute.
-The window remembers its size, full screen, mute, scaling and renderer in
-$XDG_CONFIG_HOME/quinta/quinta.conf (~/.config/quinta/quinta.conf); --scale,
---scaling and --renderer change what it remembers, --fullscreen and --mute
-hold for one run.
+The window remembers its size, full screen, mute, scaling, renderer and
+language in $XDG_CONFIG_HOME/quinta/quinta.conf (~/.config/quinta/quinta.conf);
+--scale, --scaling, --renderer and --lang change what it remembers,
+--fullscreen and --mute hold for one run.
 Exit status: 0 after a normal end, or the program's own (3 after a quit key in
 a message box); 64 a wrong option or script line; 69 no display for the
 window; 70 a run-time stop (an I/O error the program does not test, named on
@@ -347,6 +351,8 @@ void DefineOptions(CLI::App& app, Options& o, Raw& raw, std::string_view gameVer
   app.add_flag("--fullscreen", o.fullscreen);
   app.add_option("--scale", raw.scale)->check(InRange("--scale"));
   app.add_flag("--mute", o.mute);
+  app.add_option("--lang", o.language)
+      ->transform(CLI::IsMember({"fr", "en"}, CLI::ignore_case).description(""));
   app.add_option("--renderer", o.renderer)->check(CLI::IsMember({"software", "accelerated"}));
   app.add_option("--scaling", o.scaling)->check(CLI::IsMember({"fit", "integer"}));
 }
@@ -506,6 +512,8 @@ machine::Config MachineConfig(const Options& o, bool live) {
   c.dataFolders = o.dataFolders;
   c.cwd = o.cwd;
   c.speed = o.speed;
+  // Before the program's own arguments, whose later switches win.
+  if (!o.language.empty()) c.commandLine = o.language == "en" ? "/EN" : "/FR";
   for (const auto& a : o.programArgs) {
     if (!c.commandLine.empty()) c.commandLine += ' ';
     c.commandLine += a;

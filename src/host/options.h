@@ -45,6 +45,7 @@ struct Options {
   // Empty when not given: the remembered choice, else software and fit.
   std::string renderer;                  // "software" or "accelerated"
   std::string scaling;                   // "fit" or "integer"
+  std::string language;                  // "fr", "en", or empty: the program's choice
   std::vector<std::string> programArgs;  // "/VGA", "/S"...
 };
 

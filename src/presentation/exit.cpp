@@ -8,6 +8,7 @@
 #include "platform/graphics/graph.h"
 #include "presentation/pictures.h"
 #include "settings/settings.h"
+#include "settings/texts.h"
 
 namespace quinta::presentation {
 
@@ -21,7 +22,7 @@ void CtrlBreakHandler() {
 }
 
 void ProgramExitHandler() {
-  const library::ShortText picture = settings::ProgramName + ".PCZ";
+  const library::ShortText picture = StartPictureName();
   if (settings::AdapterKind == 9) {
     ShowPictureVga(picture);
   } else {
@@ -37,7 +38,7 @@ void ProgramExitHandler() {
   crt::ClrScr();
   if (settings::TitleShown) {
     const library::ShortText farewell =
-        library::ShortText("Thanks for playing ") + settings::DisplayName;
+        library::ShortText(settings::Say(settings::Msg::Farewell)) + settings::DisplayName;
     crt::GotoXY(40 - static_cast<int>(farewell.size() / 2), 14);
     crt::Write(farewell);
   }

@@ -6,6 +6,8 @@
 
 #include "platform/bios/bios.h"
 #include "platform/crt/crt.h"
+#include "settings/settings.h"
+#include "settings/texts.h"
 
 namespace quinta::presentation {
 
@@ -186,6 +188,16 @@ void ShowPictureCga(std::string_view fileName) {
   SelectCgaPalette(0);
   SetCgaBackground(0);
   SetMode(0x0003);
+}
+
+library::ShortText StartPictureName() {
+  const library::ShortText french = settings::ProgramName + ".PCZ";
+  if (settings::CurrentLanguage != settings::Language::English) return french;
+  const library::ShortText english = settings::ProgramName + "EN.PCZ";
+  rt::DataFile probe;
+  if (!OpenPicture(probe, english.view())) return french;
+  rt::Close(probe);
+  return english;
 }
 
 void ShowPictureVga(std::string_view fileName) {

@@ -15,6 +15,7 @@
 #include "platform/runtime/runtime.h"
 #include "presentation/exit.h"
 #include "settings/settings.h"
+#include "settings/texts.h"
 
 namespace quinta::presentation {
 
@@ -122,12 +123,10 @@ void ShowAboutScreen(const library::ShortText& programName, const library::Short
   About.textX = 102;
   About.textColour = 3;
   graph::setusercharsize(4, 10, 1, 2);
-  WriteAboutLine("              Pour obtenir l'ensemble des jeux");
-  WriteAboutLine(
-      "      d'\x82veil, de r\x82"
-      "flexion  et de logique de la collection,");
+  WriteAboutLine(library::ShortText(settings::Say(settings::Msg::AboutLine1)));
+  WriteAboutLine(library::ShortText(settings::Say(settings::Msg::AboutLine2)));
   WriteAboutLine("");
-  WriteAboutLine("      adressez-vous \x85 l'association O.R.V.E. de TOURVAL !");
+  WriteAboutLine(library::ShortText(settings::Say(settings::Msg::AboutLine3)));
   WriteAboutLine("");
 
   graph::settextjustify(graph::CENTER_TEXT, graph::CENTER_TEXT);
@@ -135,7 +134,8 @@ void ShowAboutScreen(const library::ShortText& programName, const library::Short
   About.textColour = 13;
   graph::setusercharsize(1, 2, 1, 2);
   About.greetingY = About.textY;
-  About.greeting = library::ShortText("Bon divertissement avec ") + displayName + " !!!";
+  About.greeting = library::ShortText(settings::Say(settings::Msg::AboutGreeting)) + displayName +
+                   settings::Say(settings::Msg::AboutGreetingEnd);
   WriteAboutLine(About.greeting);
 
   if (mouse::MousePresent) mouse::PrepareMouseCursor(15, 0);

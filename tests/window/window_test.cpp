@@ -637,13 +637,16 @@ TEST(Settings, ReadWhatIsUnderstoodAndSayOnceWhatIsNot) {
   } cases[] = {
       {"", {}, ""},
       {"size = 1280x960\nfullscreen = yes\nmute = yes\nscaling = integer\n"
-       "renderer = accelerated\n",
-       {1280, 960, true, true, true, true},
+       "renderer = accelerated\nlanguage = en\n",
+       {1280, 960, true, true, true, true, "en"},
        ""},
-      {"# a comment\n\n  size=800 x 600  \r\n", {800, 600}, ""},
-      {"size = 1280x960\nvolume = 11\n", {1280, 960}, "line 2 is not a setting, ignored"},
+      {"# a comment\n\n  size=800 x 600  \r\n", {800, 600, false, false, false, false, ""}, ""},
+      {"language = de\nlanguage = fr\n", {0, 0, false, false, false, false, "fr"}, "line 1"},
+      {"size = 1280x960\nvolume = 11\n",
+       {1280, 960, false, false, false, false, ""},
+       "line 2 is not a setting, ignored"},
       {"size = 10x10\nmute = maybe\n\x01\x02\nmute = yes\n",
-       {0, 0, false, true},
+       {0, 0, false, true, false, false, ""},
        "line 1 is not a setting (and 2 more), ignored"},
       {"fullscreen\nrenderer = opengl\nsize = 1280x960x3\n", {}, "line 1"},
   };
@@ -663,7 +666,7 @@ TEST(Settings, WrittenThroughATemporaryFileAndReadBack) {
       std::filesystem::path(::testing::TempDir()) / ("quinta_settings_" + std::to_string(getpid()));
   std::filesystem::remove_all(dir);
   const auto file = dir / "quinta" / "quinta.conf";
-  const WindowSettings s{1000, 750, true, false, true, false};
+  const WindowSettings s{1000, 750, true, false, true, false, "en"};
   std::string error;
   ASSERT_TRUE(WriteSettings(file, s, &error)) << error;
   std::string warning;

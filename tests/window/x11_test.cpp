@@ -615,7 +615,7 @@ TEST_F(Display, TheWindowRemembersItsSizeAndADamagedSettingsFileIsOneWarning) {
 }
 
 // What the window remembers starts the next run that way: the size, the
-// scaling and the renderer chosen on the command line, full screen and mute
+// scaling, the renderer and the language chosen on the command line, full screen and mute
 // toggled by their keys; --mute and --fullscreen hold for their run only.
 TEST_F(Display, EachRememberedSettingStartsTheNextRunAndTheOthersDoNot) {
   if (!OnPath("xdotool")) GTEST_SKIP() << "no xdotool to press the keys";
@@ -635,12 +635,13 @@ TEST_F(Display, EachRememberedSettingStartsTheNextRunAndTheOthersDoNot) {
 
   // 1. Chosen on the command line.
   ASSERT_EQ(RunChild(with({"--scale", "1", "--scaling", "integer", "--renderer", "accelerated",
-                           "--mute", "--fullscreen", "--script", "quit.txt"}),
+                           "--lang", "EN", "--mute", "--fullscreen", "--script", "quit.txt"}),
                      dir_, env),
             0)
       << Slurp(dir_ / "err.txt");
+  EXPECT_EQ(Slurp(dir_ / "args.txt"), "/EN /MODE=10 /FRAMES");
   for (const char* line : {"size = 640x480\n", "scaling = integer\n", "renderer = accelerated\n",
-                           "fullscreen = no\n", "mute = no\n"})
+                           "fullscreen = no\n", "mute = no\n", "language = en\n"})
     EXPECT_TRUE(remembered(line)) << line << " not in\n" << Slurp(conf);
 
   // 2. The next run starts that way, with sound and in a window; the keys
@@ -660,6 +661,7 @@ TEST_F(Display, EachRememberedSettingStartsTheNextRunAndTheOthersDoNot) {
                 "key ctrl+alt+m"),
             0);
   EXPECT_EQ(c.Wait(), 0) << Slurp(dir_ / "err.txt");
+  EXPECT_EQ(Slurp(dir_ / "args.txt"), "/EN /MODE=10 /FRAMES") << "the language remembered";
   for (const char* line : {"fullscreen = yes\n", "mute = yes\n", "scaling = integer\n"})
     EXPECT_TRUE(remembered(line)) << line << " not in\n" << Slurp(conf);
 
@@ -667,14 +669,17 @@ TEST_F(Display, EachRememberedSettingStartsTheNextRunAndTheOthersDoNot) {
   // remembered, and are remembered in turn.
   fs::remove(dir_ / "sound.raw");
   fs::remove(dir_ / "frame-0.png");
-  c = Start(with({"--scaling", "fit", "--renderer", "software", "--script", "keys.txt"}), dir_,
-            env);
+  c = Start(
+      with({"--scaling", "fit", "--renderer", "software", "--lang", "fr", "--script", "keys.txt"}),
+      dir_, env);
   const auto again = AwaitPng(dir_ / "frame-0.png");
   ASSERT_TRUE(again) << Slurp(dir_ / "err.txt");
   EXPECT_EQ(Threads(c.pid), 1) << "the software renderer needs no thread";
   EXPECT_FALSE(fs::exists(dir_ / "sound.raw")) << "muted: no sound device";
   EXPECT_EQ(c.Wait(), 0) << Slurp(dir_ / "err.txt");
-  for (const char* line : {"scaling = fit\n", "renderer = software\n", "mute = yes\n"})
+  EXPECT_EQ(Slurp(dir_ / "args.txt"), "/FR /MODE=10 /FRAMES");
+  for (const char* line :
+       {"scaling = fit\n", "renderer = software\n", "mute = yes\n", "language = fr\n"})
     EXPECT_TRUE(remembered(line)) << line << " not in\n" << Slurp(conf);
 }
 

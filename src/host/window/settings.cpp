@@ -48,6 +48,11 @@ bool Apply(const std::string& name, const std::string& v, WindowSettings& s) {
     s.integerScaling = v == "integer";
     return true;
   }
+  if (name == "language") {
+    if (v != "fr" && v != "en") return false;
+    s.language = v;
+    return true;
+  }
   if (name == "renderer") {
     if (v != "software" && v != "accelerated") return false;
     s.accelerated = v == "accelerated";
@@ -104,6 +109,7 @@ std::string FormatSettings(const WindowSettings& s) {
   out += std::string("mute = ") + (s.mute ? "yes" : "no") + "\n";
   out += std::string("scaling = ") + (s.integerScaling ? "integer" : "fit") + "\n";
   out += std::string("renderer = ") + (s.accelerated ? "accelerated" : "software") + "\n";
+  if (!s.language.empty()) out += "language = " + s.language + "\n";
   return out;
 }
 

@@ -14,6 +14,7 @@ struct WindowSettings {
   bool mute = false;
   bool integerScaling = false;
   bool accelerated = false;  // the renderer
+  std::string language;      // "fr", "en", or empty: never chosen
   bool operator==(const WindowSettings&) const = default;
 };
 

@@ -87,12 +87,13 @@ bool WindowHost::Open() {
       std::fprintf(stderr, "quinta: %s: %s\n", util::Printable(settingsFile_.string(), 200).c_str(),
                    warning.c_str());
   }
-  // The command line wins. A renderer, a scaling or a scale chosen there is
+  // The command line wins. A renderer, a scaling, a language or a scale chosen there is
   // remembered; --mute and --fullscreen hold for this run only, as nothing
   // on the command line would undo them.
   WindowSettings chosen = settings_;
   if (!options_.renderer.empty()) chosen.accelerated = options_.renderer == "accelerated";
   if (!options_.scaling.empty()) chosen.integerScaling = options_.scaling == "integer";
+  if (!options_.language.empty()) chosen.language = options_.language;
   integer_ = chosen.integerScaling;
   mute_ = options_.mute || settings_.mute;
 
