@@ -154,9 +154,19 @@ TEST_F(ReplayTest, ALinkThatCannotBePlayedStopsAtItsMove) {
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     EXPECT_FALSE(fs::exists(d / "games")) << c.what;
   }
-  // The whole link plays to 256 and ends well.
+  // The whole link plays to 256 and ends well; it is the one the page and
+  // the README give, and the solver's --link prints.
   const fs::path d = Drive("whole");
-  EXPECT_EQ(Quinta(d, "--replay 'https://x.example/#g=" + whole + "'"), 0) << Err();
+  EXPECT_EQ(Quinta(d, "--replay 'https://x.example/#g=" + whole + "' --final-shot '" +
+                          (dir / "best.png").string() + "'"),
+            0)
+      << Err();
+  EXPECT_NE(Slurp(kSource / "src" / "host" / "web" / "index.html").find("#g=" + whole + "\""),
+            std::string::npos);
+  EXPECT_NE(Slurp(kSource / "README.md").find("#g=" + whole), std::string::npos);
+  RunShell(std::string(SOLVE_EXE) + " --link '" + (kSource / "docs" / "record-256.game").string() +
+           "' > '" + (dir / "link.txt").string() + "'");
+  EXPECT_EQ(Slurp(dir / "link.txt"), whole + "\n");
 }
 
 TEST(GameLink, MovesRoundTripCompactlyAndDamageIsFoundInItsBlock) {

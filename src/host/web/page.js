@@ -7,6 +7,7 @@ import { makeScreen } from './screen.js';
 import { makeSpeaker } from './sound.js';
 import { keepTable, openDatabase } from './storage.js';
 import { touchControls } from './touch.js';
+import { linkCode, viewerControls } from './viewer.js';
 
 const $ = (id) => document.getElementById(id);
 const canvas = $('screen'),
@@ -91,6 +92,15 @@ function start() {
   }
   const scriptPath = '/tmp/script.txt';
   if (scriptName !== null) hostArgs.push('--script', scriptPath);
+  // A link's game is watched, not played: its moves alone, checked again by
+  // the program's rules.
+  const code = linkCode(location.hash);
+  if (location.hash.startsWith('#g=') && code === null) {
+    fail('This link is not a game: it has characters no link of a game has.');
+    return;
+  }
+  if (code !== null) hostArgs.push('--replay', 'g=' + code);
+  viewerControls(code);
 
   // What the program prints before its first picture (--help, --version)
   // is for the page, not only the console.
