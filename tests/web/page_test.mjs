@@ -457,12 +457,52 @@ async function phone(width, height) {
   await sleep(300);
   await key('Enter');
   await until('the end of the game', () => page.evaluate(() => window.quinta.exitStatus !== null));
+  if (height > width) await sharedGame(page);
   await page.reload();
   await until('the name in the High scores panel', () =>
     page.$eval('#scores-table', (t) => !t.hidden && t.rows[1]?.textContent === '1ZOE3'),
   );
   assert.deepEqual(problems, []);
   await close();
+}
+
+// After a game, Share makes its link; the link opened in a browser of its
+// own shows the board the headless viewer ends on, and keeps nothing there.
+async function sharedGame(page) {
+  await until('the Share button', () => page.$eval('#share', (b) => !b.hidden));
+  await page.tap('#share');
+  const link = await until('the link', () => page.evaluate(() => window.quinta.lastLink));
+  assert.match(link, /#g=1[A-Za-z0-9_-]+$/);
+  assert.ok(link.startsWith(server.url), link);
+  const code = link.slice(link.indexOf('#g=') + 3);
+  const folder = path.join(work, 'shared');
+  fs.mkdirSync(path.join(folder, 'drive'), { recursive: true });
+  for (const name of ['QUINTA.PCZ', 'QUINTA.PFT']) {
+    fs.copyFileSync(path.join(pageDir, name), path.join(folder, 'drive', name));
+  }
+  execFileSync(
+    quinta,
+    [
+      '--headless',
+      '--drive',
+      path.join(folder, 'drive'),
+      '--replay',
+      'g=' + code,
+      '--final-shot',
+      path.join(folder, 'final.png'),
+    ],
+    { stdio: 'ignore' },
+  );
+  const other = await open({ width: 390, height: 844, hasTouch: true, isMobile: true });
+  await other.page.goto(link);
+  await showing(other.page, folder, 'final');
+  assert.ok(await other.page.$eval('#viewer', (v) => !v.hidden), 'no viewer buttons');
+  assert.deepEqual(await other.page.evaluate(() => window.quinta.gamesKept), 0);
+  // The page's own link to the best known game is a game the viewer plays to its end.
+  const best = await other.page.$eval('#watch-best', (a) => a.getAttribute('href'));
+  assert.match(best, /^#g=1[A-Za-z0-9_-]{600,}$/);
+  assert.deepEqual(other.problems, []);
+  await other.close();
 }
 test('phone upright', () => phone(390, 844));
 test('phone on its side', () => phone(844, 390));

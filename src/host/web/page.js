@@ -7,6 +7,7 @@ import { makeScreen } from './screen.js';
 import { makeSpeaker } from './sound.js';
 import { keepTable, openDatabase } from './storage.js';
 import { touchControls } from './touch.js';
+import { keptGames, linkOf, share, shareButton } from './share.js';
 import { linkCode, viewerControls } from './viewer.js';
 
 const $ = (id) => document.getElementById(id);
@@ -143,8 +144,18 @@ function start() {
     sleep,
     pictureAsSeen: screen.pictureAsSeen,
     showScores: () => {
-      if (page.started) showScores(page.tables.entries());
+      if (page.started) {
+        showScores(page.tables.entries(), keptGames(page.drive), linkOf, (url) => share(url, say));
+      }
     },
+    // A game is kept in the drive: it may be shared now.
+    gameKept() {
+      page.gamesKept++;
+      showShare();
+      page.showScores();
+    },
+    gamesKept: 0,
+    lastLink: null,
     audioState: sound.state,
     fastForward,
     keepFiles,
@@ -171,6 +182,7 @@ function start() {
     },
   };
   window.quinta = page;
+  const showShare = shareButton(page);
   page.database = openDatabase(page.driveName);
   page.tables = keepTable(page);
 
