@@ -149,6 +149,8 @@ const pageFiles = [
   '/touch.js',
   '/panels.js',
   '/storage.js',
+  '/viewer.js',
+  '/share.js',
   '/page.css',
   '/quinta.js',
   '/quinta.wasm',
