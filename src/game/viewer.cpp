@@ -155,10 +155,18 @@ void ShowReplay() {
   ClearGameScreen();
   StartNewGame();
   mouse::PrepareMouseCursor(15, 0);
+  // The hand first drawn where the mouse is, so that no picture of the
+  // viewer shows it anywhere else.
+  uint16_t buttons = 0, x = 0, y = 0;
+  mouse::GetMouseState(buttons, x, y);
+  mouse::CursorX = static_cast<int16_t>(x);
+  mouse::CursorY = static_cast<int16_t>(y);
   mouse::DrawMouseCursor();
   if (moves.empty()) AtTheEnd();
   for (;;) {
     Tell();
+    // The hand where the mouse is, however fast the keys come.
+    FollowMouse();
     // The pace by the time of day, whose ticks bound a wait that nothing
     // answers.
     const int32_t start = Hundredths();

@@ -169,6 +169,41 @@ TEST_F(ReplayTest, ALinkThatCannotBePlayedStopsAtItsMove) {
   EXPECT_EQ(Slurp(dir / "link.txt"), whole + "\n");
 }
 
+// The viewer's keys: End and Home jump, Right and Left step (Left redraws
+// as undo does), and each stands where a replay of that many moves ends.
+TEST_F(ReplayTest, TheViewersKeysStandWhereAShorterGameEnds) {
+  const quinta::solver::ReadResult best =
+      quinta::solver::ReadRecord(Slurp(kSource / "docs" / "record-256.game"));
+  const std::vector<RecordMove> moves = quinta::solver::ToRecordMoves(best.game);
+  auto ending = [&](size_t n, const std::string& name) {
+    const fs::path d = Drive("end-" + name);
+    const std::vector<RecordMove> part(moves.begin(), moves.begin() + static_cast<long>(n));
+    EXPECT_EQ(Quinta(d, "--replay g=" + quinta::util::EncodeLink(part) + " --final-shot '" +
+                            (dir / (name + ".png")).string() + "'"),
+              0)
+        << Err();
+    return quinta::util::ReadPng(dir / (name + ".png")).value_or(quinta::util::RgbPicture{});
+  };
+  Spit(dir / "keys.txt",
+       "key space\nkey end\nshot at-end\nkey home\nshot at-start\nkey right\nkey right\n"
+       "key right\nkey left\nshot at-two\nkey + + + + + + -\nkey space\n");
+  const fs::path d = Drive("keys");
+  ASSERT_EQ(Quinta(d, "--replay g=" + quinta::util::EncodeLink(moves) + " --shots '" +
+                          dir.string() + "' --script '" + (dir / "keys.txt").string() +
+                          "' --final-shot '" + (dir / "keys-final.png").string() + "'"),
+            0)
+      << Err();
+  const auto shot = [&](const std::string& name) {
+    return quinta::util::ReadPng(dir / (name + ".png")).value_or(quinta::util::RgbPicture{});
+  };
+  const auto whole = ending(moves.size(), "whole");
+  EXPECT_EQ(shot("at-end").rgb, whole.rgb);
+  EXPECT_EQ(shot("at-start").rgb, ending(0, "none").rgb);
+  EXPECT_EQ(shot("at-two").rgb, ending(2, "two").rgb);
+  // Played on from there at its fastest, it ends where the whole game does.
+  EXPECT_EQ(shot("keys-final").rgb, whole.rgb);
+}
+
 TEST(GameLink, MovesRoundTripCompactlyAndDamageIsFoundInItsBlock) {
   const quinta::solver::ReadResult best =
       quinta::solver::ReadRecord(Slurp(kSource / "docs" / "record-256.game"));
