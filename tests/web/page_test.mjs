@@ -498,6 +498,9 @@ async function sharedGame(page) {
   const other = await open({ width: 390, height: 844, hasTouch: true, isMobile: true });
   await other.page.goto(link);
   await showing(other.page, folder, 'final');
+  await until('the move the viewer stands at', () =>
+    other.page.$eval('#status', (st) => st.textContent === 'Move 3 of 3'),
+  );
   assert.ok(await other.page.$eval('#viewer', (v) => !v.hidden), 'no viewer buttons');
   assert.deepEqual(await other.page.evaluate(() => window.quinta.gamesKept), 0);
   // The page's own link to the best known game is a game the viewer plays to its end.

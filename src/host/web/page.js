@@ -155,6 +155,16 @@ function start() {
       page.showScores();
     },
     gamesKept: 0,
+    // The viewer's place: which move of how many, or the line that stopped it.
+    replayAt(shown, total, playing, fault) {
+      page.replay = { shown, total, playing, fault };
+      say(
+        fault !== ''
+          ? `Move ${shown} of ${total}: ${fault}`
+          : `Move ${shown} of ${total}${!playing && shown < total ? ', paused' : ''}`,
+      );
+    },
+    replay: null,
     lastLink: null,
     audioState: sound.state,
     fastForward,
