@@ -161,8 +161,14 @@ TEST_F(ReplayTest, ALinkThatCannotBePlayedStopsAtItsMove) {
                           (dir / "best.png").string() + "'"),
             0)
       << Err();
-  EXPECT_NE(Slurp(kSource / "src" / "host" / "web" / "index.html").find("#g=" + whole + "\""),
-            std::string::npos);
+  // The page's link, its code in lines.
+  const std::string viewer = Slurp(kSource / "src" / "host" / "web" / "viewer.js");
+  const size_t from = viewer.find("kBestGame = ["), to = viewer.find("].join");
+  ASSERT_TRUE(from != std::string::npos && to != std::string::npos);
+  std::string pageCode;
+  for (char c : viewer.substr(from + 13, to - from - 13))
+    if (c != '\'' && c != ',' && c != ' ' && c != '\n') pageCode += c;
+  EXPECT_EQ(pageCode, whole);
   EXPECT_NE(Slurp(kSource / "README.md").find("#g=" + whole), std::string::npos);
   RunShell(std::string(SOLVE_EXE) + " --link '" + (kSource / "docs" / "record-256.game").string() +
            "' > '" + (dir / "link.txt").string() + "'");
