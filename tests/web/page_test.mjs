@@ -506,6 +506,31 @@ async function sharedGame(page) {
   // The page's own link to the best known game is a game the viewer plays to its end.
   const best = await other.page.$eval('#watch-best', (a) => a.getAttribute('href'));
   assert.match(best, /^#g=1[A-Za-z0-9_-]{600,}$/);
+  // Watched to its End there, it is the board of 256 the headless viewer ends on.
+  const bestFolder = path.join(work, 'best');
+  fs.mkdirSync(path.join(bestFolder, 'drive'), { recursive: true });
+  execFileSync(
+    quinta,
+    [
+      '--headless',
+      '--drive',
+      path.join(bestFolder, 'drive'),
+      '--pictures',
+      pageDir,
+      '--replay',
+      'g=' + best.slice(3),
+      '--final-shot',
+      path.join(bestFolder, 'final.png'),
+    ],
+    { stdio: 'ignore' },
+  );
+  await other.page.click('#watch-best');
+  await until('the best game in the viewer', () =>
+    other.page.$eval('#status', (st) => /^Move \d+ of 264/.test(st.textContent)),
+  );
+  await other.page.click('#viewer button[data-key="End"]');
+  await showing(other.page, bestFolder, 'final');
+  assert.equal(await other.page.$eval('#status', (st) => st.textContent), 'Move 264 of 264');
   assert.deepEqual(other.problems, []);
   await other.close();
 }
