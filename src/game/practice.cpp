@@ -1,8 +1,11 @@
 #include "game/practice.h"
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "game/board.h"
+#include "game/highscores.h"
 #include "game/hint.h"
 #include "game/lines.h"
 #include "game/screen.h"
@@ -20,6 +23,8 @@ namespace {
 struct PlayedMove {
   int16_t column, row;
   int16_t chosen;  // 0: a spare token
+  // The chosen line as a record names it.
+  int16_t dir = 0, fromCol = 0, fromRow = 0;
 };
 std::vector<PlayedMove> playedMoves;
 
@@ -38,7 +43,8 @@ void StartMoveList() {
 }
 
 void RememberLine(int16_t column, int16_t row, int16_t chosen) {
-  playedMoves.push_back({column, row, chosen});
+  playedMoves.push_back(
+      {column, row, chosen, direction[chosen], startCol[chosen], startRow[chosen]});
 }
 
 void RememberSpare(int16_t column, int16_t row) {
@@ -51,8 +57,39 @@ bool CanUndo() {
 
 void UndoMove() {
   if (playedMoves.empty()) return;
-  playedMoves.pop_back();
   practiceGame = true;
+  TakeBackMoves(1);
+}
+
+int PlayedMoveCount() {
+  return static_cast<int>(playedMoves.size());
+}
+
+std::vector<rt::GameMove> PlayedMoves() {
+  std::vector<rt::GameMove> moves;
+  for (const PlayedMove& m : playedMoves) {
+    moves.push_back({m.column, m.row, m.chosen == 0, m.dir, m.fromCol, m.fromRow});
+  }
+  return moves;
+}
+
+void ReportGameEnd(bool ranked, std::string_view name) {
+  rt::GameSummary game;
+  game.moves = PlayedMoves();
+  game.score = score;
+  game.practice = practiceGame;
+  game.ranked = ranked;
+  game.name = std::string(name);
+  game.language = settings::CurrentLanguage == settings::Language::English ? "en" : "fr";
+  for (int k = 1; k <= kHighScoreCount; ++k) {
+    game.table.emplace_back(std::string(highScores[k].playerName()), highScores[k].points);
+  }
+  rt::GameEnded(game);
+}
+
+void TakeBackMoves(int count) {
+  if (playedMoves.empty() || count <= 0) return;
+  playedMoves.resize(playedMoves.size() - std::min<size_t>(playedMoves.size(), count));
   ForgetHintPlan();
 
   // The board's part of the screen as StartNewGame left it.
@@ -81,12 +118,16 @@ void UndoMove() {
 }
 
 void ShowPracticeMark() {
+  ShowPanelLine(settings::Say(settings::Msg::PracticeMark), 12);
+}
+
+void ShowPanelLine(std::string_view text, int16_t colour) {
   graph::setfillstyle(graph::SOLID_FILL, 1);
   graph::bar(455, kMarkTop, graph::getmaxx() - 1, kMarkBottom);
-  graph::setcolor(12);
+  graph::setcolor(colour);
   graph::setusercharsize(1, 2, 1, 2);
   graph::settextjustify(graph::CENTER_TEXT, graph::CENTER_TEXT);
-  graph::outtextxy(PanelCentre(), kMarkY, settings::Say(settings::Msg::PracticeMark));
+  graph::outtextxy(PanelCentre(), kMarkY, text);
 }
 
 }  // namespace quinta::game

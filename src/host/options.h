@@ -37,6 +37,7 @@ struct Options {
   std::optional<long> timeLimitMs;
   double speed = 1.0;
   bool practice = false;
+  std::optional<machine::Replay> replay;  // --replay: a game to watch
   bool steadyHint = false;  // the hint's whole count of games, even where the clock is real
   bool fullscreen = false;
   int scale = 0;  // 0: the host chooses

@@ -33,6 +33,10 @@ constexpr Table kFrench = {
     " inconnu",
     "Unknow Graphic Card : CGA, EGA or VGA expected\r\n",
     "Thanks for playing ",
+    "coup ",
+    " interdit",
+    "lien rompu au coup ",
+    "lien d'une autre version",
 };
 
 constexpr Table kEnglish = {
@@ -54,6 +58,10 @@ constexpr Table kEnglish = {
     "",
     "Unknown graphic card: CGA, EGA or VGA expected\r\n",
     "Thanks for playing ",
+    "move ",
+    " not allowed",
+    "link broken at move ",
+    "link of another version",
 };
 
 constexpr std::array<const Table*, kLanguages> kTables = {&kFrench, &kEnglish};

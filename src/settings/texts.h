@@ -33,6 +33,10 @@ enum class Msg : uint8_t {
   UnknownDriverEnd,
   UnknownCard,  // the start-up's line when no card is found
   Farewell,     // followed by the display name
+  IllegalMove,  // the viewer's stop: before the move's number, then IllegalMoveEnd
+  IllegalMoveEnd,
+  LinkDamaged,  // before the number of the first move a damaged link loses
+  LinkVersion,  // a link of a version this program does not know
   Count
 };
 

@@ -217,6 +217,13 @@ int main(int argc, char** argv) {
                   left.size == 0 ? ", to its end" : ", with lines still to make");
       return 0;
     }
+    case quinta::solver::CommandLine::Action::Link: {
+      quinta::engine::Game game;
+      if (const int status = LoadRecord(c.verify, game); status != 0) return status;
+      const std::string code = quinta::util::EncodeLink(quinta::solver::ToRecordMoves(game));
+      std::printf("%s%s\n", c.base.empty() ? "" : (c.base + "#g=").c_str(), code.c_str());
+      return 0;
+    }
     case quinta::solver::CommandLine::Action::Search:
       break;
   }

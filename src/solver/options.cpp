@@ -115,6 +115,11 @@ std::vector<OptionRow> Rows() {
                  c.action = CommandLine::Action::Verify;
                  return text(&CommandLine::verify)(v, c, why);
                }});
+  s.push_back({"link", 0, true, [text](std::string_view v, CommandLine& c, std::string& why) {
+                 c.action = CommandLine::Action::Link;
+                 return text(&CommandLine::verify)(v, c, why);
+               }});
+  s.push_back({"base", 0, true, text(&CommandLine::base)});
   s.push_back({"output", 'o', true, text(&CommandLine::output)});
   s.push_back({"name", 0, true, [](std::string_view v, CommandLine& c, std::string& why) {
                  if (v.empty() || v.size() > 15) {
@@ -251,6 +256,7 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& out, std::
 std::string HelpText(int defaultThreads) {
   return "Usage: quinta-solve [OPTIONS]\n"
          "       quinta-solve --verify RECORD\n"
+         "       quinta-solve --link RECORD [--base URL]\n"
          "\n"
          "Searches for the best game of QUINTA with Nested Rollout Policy Adaptation and\n"
          "writes it three ways: OUT.game, a game record; OUT.script, a script for\n"
@@ -291,6 +297,8 @@ std::string HelpText(int defaultThreads) {
          "\n"
          "Records:\n"
          "      --verify RECORD check a record against the rules and print its score\n"
+         "      --link RECORD   print the record's link code, or with --base URL the\n"
+         "                      page's whole address (URL#g=CODE) that replays it\n"
          "\n"
          "  -h, --help          this text\n"
          "      --version       the program's version\n"

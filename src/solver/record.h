@@ -5,14 +5,19 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/search.h"
+#include "util/game_record.h"
 
 namespace quinta::solver {
 
 // Plain text: "COL,ROW DIR STARTCOL,STARTROW" for a line, "COL,ROW spare" for
 // a spare token; '#' starts a comment.
 std::string WriteRecord(const engine::Game& game);
+// The moves as the record and the link name them.
+util::RecordMove ToRecordMove(engine::Move m);
+std::vector<util::RecordMove> ToRecordMoves(const engine::Game& game);
 
 struct RecordError {
   int line = 0;  // 0: the text as a whole

@@ -70,6 +70,16 @@ int RenameNoReplace(int folder, const std::string& made, const std::string& targ
   }
   if (errno != EINVAL && errno != ENOSYS) return -1;
 #endif
+#if defined(__EMSCRIPTEN__)
+  // The page's file system has no hard links, and no other process: a name
+  // free now stays free until the rename.
+  struct stat st {};
+  if (::fstatat(folder, target.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    errno = EEXIST;
+    return -1;
+  }
+  return ::renameat(folder, made.c_str(), folder, target.c_str());
+#endif
   // Without renameat2 a hard link refuses an existing name just the same.
   if (::linkat(folder, made.c_str(), folder, target.c_str(), 0) != 0) return -1;
   ::unlinkat(folder, made.c_str(), 0);

@@ -117,7 +117,7 @@ TEST(TableFile, ALinkIsWrittenThroughOnlyToATableOfThePlayersOwn) {
     }
     for (const auto& e : fs::directory_iterator(drive)) {
       const std::string n = e.path().filename().string();
-      EXPECT_TRUE(n == "QUINTA.HSC" || n == "QUINTA.PCZ" || n == "QUINTA.PFT") << n;
+      EXPECT_TRUE(n == "QUINTA.HSC" || n == "QUINTA.PCZ" || n == "QUINTA.PFT" || n == "games") << n;
     }
   }
 }

@@ -157,6 +157,8 @@ const pageFiles = [
   '/panels.js',
   '/storage.js',
   '/lang.js',
+  '/viewer.js',
+  '/share.js',
   '/page.css',
   '/quinta.js',
   '/quinta.wasm',
@@ -473,6 +475,7 @@ async function phone(width, height, lang) {
   await sleep(300);
   await key('Enter');
   await until('the end of the game', () => page.evaluate(() => window.quinta.exitStatus !== null));
+  if (height > width) await sharedGame(page);
   await page.reload();
   await until('the name in the High scores panel', () =>
     page.$eval('#scores-table', (t) => !t.hidden && t.rows[1]?.textContent === '1ZOE3'),
@@ -525,6 +528,73 @@ test('languages', async () => {
   assert.deepEqual(problems, []);
   await close();
 });
+
+// After a game, Share makes its link; the link opened in a browser of its
+// own shows the board the headless viewer ends on, and keeps nothing there.
+async function sharedGame(page) {
+  await until('the Share button', () => page.$eval('#share', (b) => !b.hidden));
+  await page.tap('#share');
+  const link = await until('the link', () => page.evaluate(() => window.quinta.lastLink));
+  assert.match(link, /#g=1[A-Za-z0-9_-]+$/);
+  assert.ok(link.startsWith(server.url), link);
+  const code = link.slice(link.indexOf('#g=') + 3);
+  const folder = path.join(work, 'shared');
+  fs.mkdirSync(path.join(folder, 'drive'), { recursive: true });
+  for (const name of ['QUINTA.PCZ', 'QUINTA.PFT']) {
+    fs.copyFileSync(path.join(pageDir, name), path.join(folder, 'drive', name));
+  }
+  execFileSync(
+    quinta,
+    [
+      '--headless',
+      '--drive',
+      path.join(folder, 'drive'),
+      '--replay',
+      'g=' + code,
+      '--final-shot',
+      path.join(folder, 'final.png'),
+    ],
+    { stdio: 'ignore' },
+  );
+  const other = await open({ width: 390, height: 844, hasTouch: true, isMobile: true });
+  await other.page.goto(link);
+  await showing(other.page, folder, 'final');
+  await until('the move the viewer stands at', () =>
+    other.page.$eval('#status', (st) => st.textContent === 'Move 3 of 3'),
+  );
+  assert.ok(await other.page.$eval('#viewer', (v) => !v.hidden), 'no viewer buttons');
+  assert.deepEqual(await other.page.evaluate(() => window.quinta.gamesKept), 0);
+  // The page's own link to the best known game is a game the viewer plays to its end.
+  const best = await other.page.$eval('#watch-best', (a) => a.getAttribute('href'));
+  assert.match(best, /^#g=1[A-Za-z0-9_-]{600,}$/);
+  // Watched to its End there, it is the board of 256 the headless viewer ends on.
+  const bestFolder = path.join(work, 'best');
+  fs.mkdirSync(path.join(bestFolder, 'drive'), { recursive: true });
+  execFileSync(
+    quinta,
+    [
+      '--headless',
+      '--drive',
+      path.join(bestFolder, 'drive'),
+      '--pictures',
+      pageDir,
+      '--replay',
+      'g=' + best.slice(3),
+      '--final-shot',
+      path.join(bestFolder, 'final.png'),
+    ],
+    { stdio: 'ignore' },
+  );
+  await other.page.click('#watch-best');
+  await until('the best game in the viewer', () =>
+    other.page.$eval('#status', (st) => /^Move \d+ of 264/.test(st.textContent)),
+  );
+  await other.page.click('#viewer button[data-key="End"]');
+  await showing(other.page, bestFolder, 'final');
+  assert.equal(await other.page.$eval('#status', (st) => st.textContent), 'Move 264 of 264');
+  assert.deepEqual(other.problems, []);
+  await other.close();
+}
 
 test('offline', async () => {
   const want = headless('options.txt', path.join(work, 'offline'));

@@ -3,16 +3,18 @@
 set(QUINTA_PAGE_DIR ${CMAKE_BINARY_DIR}/page CACHE PATH "where the page is put together")
 set(page_source ${CMAKE_CURRENT_SOURCE_DIR}/src/host/web)
 # The page's own code: ES modules, copied as they are (page.js imports the rest).
-set(page_modules page.js draw.js screen.js sound.js input.js touch.js panels.js storage.js lang.js)
-# The table's reader and merge, the program's own, for the page.
-target_sources(quinta PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src/app/page_table.cpp)
+set(page_modules page.js draw.js screen.js sound.js input.js touch.js panels.js storage.js viewer.js
+                 share.js lang.js)
+# The table's reader and merge, the program's own, and the games' links, for the page.
+target_sources(quinta PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src/app/page_table.cpp
+                              ${CMAKE_CURRENT_SOURCE_DIR}/src/app/page_games.cpp)
 set_target_properties(quinta PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${QUINTA_PAGE_DIR})
 target_link_options(quinta PRIVATE
   # The program's polling loops give the browser its turn at every look.
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
   -sALLOW_MEMORY_GROWTH -sENVIRONMENT=web -sEXIT_RUNTIME=0
   -sFORCE_FILESYSTEM -lidbfs.js
-  -sEXPORTED_RUNTIME_METHODS=FS,addRunDependency,removeRunDependency
+  -sEXPORTED_RUNTIME_METHODS=FS,addRunDependency,removeRunDependency,ccall
   --post-js ${page_source}/drive.js)
 # Any file of the page gives a new service worker version: relink for it.
 foreach(name drive.js index.html ${page_modules} page.css manifest.webmanifest sw.js.in finish.cmake)

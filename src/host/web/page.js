@@ -8,6 +8,8 @@ import { makeScreen } from './screen.js';
 import { makeSpeaker } from './sound.js';
 import { keepTable, openDatabase } from './storage.js';
 import { touchControls } from './touch.js';
+import { keptGames, linkOf, share, shareButton } from './share.js';
+import { linkCode, viewerControls } from './viewer.js';
 
 const $ = (id) => document.getElementById(id);
 const canvas = $('screen'),
@@ -97,6 +99,15 @@ function start() {
   const scriptPath = '/tmp/script.txt';
   if (scriptName !== null) hostArgs.push('--script', scriptPath);
   hostArgs.push('--lang', lang);
+  // A link's game is watched, not played: its moves alone, checked again by
+  // the program's rules.
+  const code = linkCode(location.hash);
+  if (location.hash.startsWith('#g=') && code === null) {
+    fail('This link is not a game: it has characters no link of a game has.');
+    return;
+  }
+  if (code !== null) hostArgs.push('--replay', 'g=' + code);
+  viewerControls(code);
 
   // What the program prints before its first picture (--help, --version)
   // is for the page, not only the console.
@@ -139,8 +150,28 @@ function start() {
     sleep,
     pictureAsSeen: screen.pictureAsSeen,
     showScores: () => {
-      if (page.started) showScores(page.tables.entries());
+      if (page.started) {
+        showScores(page.tables.entries(), keptGames(page.drive), linkOf, (url) => share(url, say));
+      }
     },
+    // A game is kept in the drive: it may be shared now.
+    gameKept() {
+      page.gamesKept++;
+      showShare();
+      page.showScores();
+    },
+    gamesKept: 0,
+    // The viewer's place: which move of how many, or the line that stopped it.
+    replayAt(shown, total, playing, fault) {
+      page.replay = { shown, total, playing, fault };
+      say(
+        fault !== ''
+          ? `Move ${shown} of ${total}: ${fault}`
+          : `Move ${shown} of ${total}${!playing && shown < total ? ', paused' : ''}`,
+      );
+    },
+    replay: null,
+    lastLink: null,
     audioState: sound.state,
     fastForward,
     keepFiles,
@@ -167,6 +198,7 @@ function start() {
     },
   };
   window.quinta = page;
+  const showShare = shareButton(page);
   page.database = openDatabase(page.driveName);
   page.tables = keepTable(page);
 

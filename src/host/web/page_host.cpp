@@ -44,6 +44,9 @@ EM_JS(void, page_pointer, (int hidden), {
 EM_JS(void, page_speaker, (double atMs, int on, int hz), {
   Module.page.speaker(atMs, on, hz);
 });
+EM_JS(void, page_replay_at, (int shown, int total, int playing, const char* fault), {
+  Module.page.replayAt(shown, total, playing !== 0, UTF8ToString(fault));
+});
 EM_JS(void, page_shot, (const char* name), {
   Module.page.shot(UTF8ToString(name));
 });
@@ -138,6 +141,11 @@ PageHost::~PageHost() {
 
 void PageHost::OnLook(machine::Machine& m, machine::Look look) {
   if (look == machine::Look::Clock) sawClock_ = true;
+  // The viewer's place, for the page's line.
+  if (const machine::ReplayState& r = m.replayState(); r.at != replayAt_ && r.shown >= 0) {
+    replayAt_ = r.at;
+    page_replay_at(r.shown, r.total, r.playing ? 1 : 0, r.fault.c_str());
+  }
   if (engine_) {
     const size_t before = engine_->Recorded().size();
     engine_->OnLook(m, look);

@@ -3,7 +3,7 @@ const $ = (id) => document.getElementById(id);
 
 // A key as the keyboard would send it, down and up, so the program sees
 // no difference.
-function sendKey(key, code) {
+export function sendKey(key, code) {
   for (const type of ['keydown', 'keyup']) {
     window.dispatchEvent(new KeyboardEvent(type, { key, code, bubbles: true, cancelable: true }));
   }

@@ -147,13 +147,28 @@ bool WindowHost::Open() {
   return true;
 }
 
+namespace {
+
+// "QUINTA", or while a game is watched the move it stands at.
+std::string ReplayTitle(const machine::ReplayState& r) {
+  if (r.shown < 0) return "QUINTA";
+  std::string t = "QUINTA - move " + std::to_string(r.shown) + " of " + std::to_string(r.total);
+  if (!r.fault.empty()) return t + ": " + r.fault;
+  if (!r.playing && r.shown < r.total) t += ", paused";
+  return t;
+}
+
+}  // namespace
+
 void WindowHost::OnLook(machine::Machine& m, machine::Look look) {
   machine_ = &m;
-  if (m.WaitingFor() != waitingFor_) {
+  if (const std::string replay = ReplayTitle(m.replayState());
+      m.WaitingFor() != waitingFor_ || replay != replayTitle_) {
     waitingFor_ = m.WaitingFor();
+    replayTitle_ = replay;
     SDL_SetWindowTitle(window_, waitingFor_ != nullptr
                                     ? (std::string("QUINTA - ") + waitingFor_).c_str()
-                                    : "QUINTA");
+                                    : replayTitle_.c_str());
   }
   if (look == machine::Look::Clock) sawClock_ = true;
   if (options_.timeLimitMs && m.Now() >= static_cast<uint64_t>(*options_.timeLimitMs) * 1000) {
@@ -277,7 +292,7 @@ void WindowHost::SleepUntil(machine::Machine& m, int64_t until) {
 void WindowHost::Chores(int64_t real) {
   if (fullscreenUntil_ != 0) CheckFullscreen(real);
   if (titleUntil_ != 0 && real >= titleUntil_) {
-    if (waitingFor_ == nullptr) SDL_SetWindowTitle(window_, "QUINTA");
+    if (waitingFor_ == nullptr) SDL_SetWindowTitle(window_, replayTitle_.c_str());
     titleUntil_ = 0;
   }
   if (rememberAt_ != 0 && real >= rememberAt_) Remember();

@@ -96,10 +96,11 @@ class WindowHost : public machine::Host {
   bool rememberFullscreen_ = false;  // asked by the key, to be remembered once granted
 
   std::filesystem::path settingsFile_;
-  WindowSettings settings_;           // what is remembered
-  int64_t rememberAt_ = 0;            // wall time to write the settings; 0: nothing new
-  int64_t titleUntil_ = 0;            // wall time to put the plain title back
-  const char* waitingFor_ = nullptr;  // what the title says the program waits for
+  WindowSettings settings_;             // what is remembered
+  int64_t rememberAt_ = 0;              // wall time to write the settings; 0: nothing new
+  int64_t titleUntil_ = 0;              // wall time to put the plain title back
+  const char* waitingFor_ = nullptr;    // what the title says the program waits for
+  std::string replayTitle_ = "QUINTA";  // the title without a wait: the viewer's move
 
   bool started_ = false;
   // Machine time is paced against a clock that runs as the wall clock, or
