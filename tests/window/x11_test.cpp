@@ -650,8 +650,9 @@ TEST_F(Display, TheWindowRemembersItsSizeAndADamagedSettingsFileIsOneWarning) {
 TEST_F(Display, ScaleZeroOpensTheLargestWindowThatFits) {
   if (!OnPath("xdotool")) GTEST_SKIP() << "no xdotool to measure the window with";
   Write("wait.txt", "wait 1500\nquit\n");
-  Child c = Start({QUINTA_WINPROG, "--drive", ".", "--scale", "0", "--mute", "--script", "wait.txt"}, dir_,
-                  Env());
+  Child c =
+      Start({QUINTA_WINPROG, "--drive", ".", "--scale", "0", "--mute", "--script", "wait.txt"},
+            dir_, Env());
   EXPECT_EQ(WindowGeometry(display_), "1280x960") << Slurp(dir_ / "err.txt");
   EXPECT_EQ(c.Wait(), 0) << Slurp(dir_ / "err.txt");
   EXPECT_EQ(Slurp(dir_ / "err.txt"), "");
