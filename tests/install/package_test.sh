@@ -119,7 +119,10 @@ if command -v Xvfb > /dev/null && command -v xdotool > /dev/null; then
   grep -q '^[0-9][0-9]*$' "$tmp/display" || { cat "$tmp/xvfb.log"; fail "no virtual X server came up"; }
   display=":$(cat "$tmp/display")"
   printf 'wait 3000\nquit\n' > "$tmp/window.txt"
+  # In a sanitized tree the system libraries behind SDL (D-Bus) leave what
+  # reads as leaks; the address checks stay on.
   env -u WAYLAND_DISPLAY DISPLAY="$display" HOME="$tmp/home" XDG_DATA_HOME= \
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
     XDG_CONFIG_HOME="$tmp/config" "$tmp/root/usr/games/quinta" --scale 1 --mute \
     --script "$tmp/window.txt" > "$tmp/window-out.txt" 2>&1 &
   game=$!
