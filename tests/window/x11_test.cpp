@@ -645,6 +645,19 @@ TEST_F(Display, TheWindowRemembersItsSizeAndADamagedSettingsFileIsOneWarning) {
   }
 }
 
+// --scale 0, the default said aloud: with no size remembered, the largest
+// that fits the desktop (1280 x 960, twice 640 x 480).
+TEST_F(Display, ScaleZeroOpensTheLargestWindowThatFits) {
+  if (!OnPath("xdotool")) GTEST_SKIP() << "no xdotool to measure the window with";
+  Write("wait.txt", "wait 1500\nquit\n");
+  Child c =
+      Start({QUINTA_WINPROG, "--drive", ".", "--scale", "0", "--mute", "--script", "wait.txt"},
+            dir_, Env());
+  EXPECT_EQ(WindowGeometry(display_), "1280x960") << Slurp(dir_ / "err.txt");
+  EXPECT_EQ(c.Wait(), 0) << Slurp(dir_ / "err.txt");
+  EXPECT_EQ(Slurp(dir_ / "err.txt"), "");
+}
+
 // What the window remembers starts the next run that way: the size, the
 // scaling, the renderer and the language chosen on the command line, full screen and mute
 // toggled by their keys; --mute and --fullscreen hold for their run only.
