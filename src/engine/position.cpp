@@ -149,8 +149,8 @@ bool Position::IsLegal(Move m) const {
 }
 
 // The free place is what the four taken ones leave of 0 + 1 + 2 + 3 + 4.
-Move Position::LineMove(int line) const {
-  return Move::OfLine(line, 10 - places_[Geo().lines[line].slot]);
+Move Position::LineMoveAt(int slot) const {
+  return Move::OfLine(Geo().lineOfSlot[slot], 10 - places_[slot]);
 }
 
 // The five windows through the cell in each direction are one run of slots:
@@ -293,7 +293,7 @@ int NthSetBitCounting(const uint64_t* w, int n) {
 }
 
 Move Position::NthLineMove(int n) const {
-  return LineMove(Geo().lineOfSlot[SlotOfBit(NthSetBit(legal_.w.data(), legalWords_, n))]);
+  return LineMoveAt(SlotOfBit(NthSetBit(legal_.w.data(), legalWords_, n)));
 }
 
 int Position::NthNearLine(int n) const {
@@ -302,7 +302,7 @@ int Position::NthNearLine(int n) const {
 
 void Position::Moves(MoveList& out) const {
   out.size = 0;
-  legal_.each(legalWords_, [&](int bit) { out.push(LineMove(Geo().lineOfSlot[SlotOfBit(bit)])); });
+  legal_.each(legalWords_, [&](int bit) { out.push(LineMoveAt(SlotOfBit(bit))); });
   if (out.size == 0 && spares_ > 0) SpareMoves(out);
 }
 

@@ -144,7 +144,7 @@ class Position {
   static constexpr uint8_t kDead = 0x80;
 
   uint8_t Count(int line) const { return count_[Geo().lines[line].slot]; }
-  Move LineMove(int line) const;
+  Move LineMoveAt(int slot) const;  // the line move of a slot in the line moves
   void Occupy(int cell);
   void KillAround(const Line& line);
   void SpareMoves(MoveList& out) const;
