@@ -15,6 +15,9 @@ namespace {
 
 constexpr uint64_t kFive = 0x0000000101010101ULL;   // lanes 0..4
 constexpr uint64_t kSeven = 0x0001010101010101ULL;  // lanes 0..6
+// The place of the cell in each of the five windows through it: 4 in the
+// one ending on it, 0 in the one starting on it.
+constexpr uint64_t kPlaces = 0x0000000001020304ULL;
 
 // One bit per lane (bit i for lane i) where the byte equals v.
 inline unsigned LanesEqual(uint64_t x, unsigned v) {
@@ -84,6 +87,10 @@ Position Position::FromBoard(const Board& board) {
       if (k < 4) dead |= p.LinkUsed(line.cells[k], line.dir);
     }
     p.count_[line.slot] = dead ? static_cast<uint8_t>(n | kDead) : n;
+    uint8_t places = 0;
+    for (int k = 0; k < 5; ++k)
+      places = static_cast<uint8_t>(places + k * p.Occupied(line.cells[k]));
+    p.places_[line.slot] = places;
     if (p.count_[line.slot] == 3) {
       p.near_.set(line.bit);
       ++p.nearCount_;
@@ -141,12 +148,9 @@ bool Position::IsLegal(Move m) const {
   return Count(m.line()) == 4 && !Occupied(m.cell());
 }
 
-// Without a branch: which of the five is free is anybody's guess.
-Move Position::LineMove(int line) const {
-  const Line& l = Geo().lines[line];
-  int taken = 0;  // sum of the places of the four occupied cells
-  for (int k = 1; k < 5; ++k) taken += k * (cell_[l.cells[k]] & kOccupied);
-  return Move::OfLine(line, 10 - taken);
+// The free place is what the four taken ones leave of 0 + 1 + 2 + 3 + 4.
+Move Position::LineMoveAt(int slot) const {
+  return Move::OfLine(Geo().lineOfSlot[slot], 10 - places_[slot]);
 }
 
 // The five windows through the cell in each direction are one run of slots:
@@ -166,6 +170,10 @@ void Position::Occupy(int cell) {
   uint64_t before[4];
   for (int d = 0; d < 4; ++d) before[d] = Load8(&count_[g.firstThrough[d][cell]]);
   for (int d = 0; d < 4; ++d) Store8(&count_[g.firstThrough[d][cell]], before[d] + kFive);
+  for (int d = 0; d < 4; ++d) {
+    uint8_t* at = &places_[g.firstThrough[d][cell]];
+    Store8(at, Load8(at) + kPlaces);
+  }
 #if defined(__SSE2__) && defined(__x86_64__)
   // Two directions to a register. A match is -1 in its byte, so that the
   // differences of matches are the changes of the counts, lane by lane.
@@ -285,7 +293,7 @@ int NthSetBitCounting(const uint64_t* w, int n) {
 }
 
 Move Position::NthLineMove(int n) const {
-  return LineMove(Geo().lineOfSlot[SlotOfBit(NthSetBit(legal_.w.data(), legalWords_, n))]);
+  return LineMoveAt(SlotOfBit(NthSetBit(legal_.w.data(), legalWords_, n)));
 }
 
 int Position::NthNearLine(int n) const {
@@ -294,7 +302,7 @@ int Position::NthNearLine(int n) const {
 
 void Position::Moves(MoveList& out) const {
   out.size = 0;
-  legal_.each(legalWords_, [&](int bit) { out.push(LineMove(Geo().lineOfSlot[SlotOfBit(bit)])); });
+  legal_.each(legalWords_, [&](int bit) { out.push(LineMoveAt(SlotOfBit(bit))); });
   if (out.size == 0 && spares_ > 0) SpareMoves(out);
 }
 

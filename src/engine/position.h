@@ -144,7 +144,7 @@ class Position {
   static constexpr uint8_t kDead = 0x80;
 
   uint8_t Count(int line) const { return count_[Geo().lines[line].slot]; }
-  Move LineMove(int line) const;
+  Move LineMoveAt(int slot) const;  // the line move of a slot in the line moves
   void Occupy(int cell);
   void KillAround(const Line& line);
   void SpareMoves(MoveList& out) const;
@@ -156,8 +156,9 @@ class Position {
   static constexpr int kMarkCells = (kCells + 15) / 16 * 16;
   // Occupied, pink, links from the cell (bits 4..7).
   std::array<uint8_t, kMarkCells> cell_{};
-  Bits<kCells> freeCells_;               // not occupied, for sets of cells without a branch
-  std::array<uint8_t, kSlots> count_{};  // occupied cells of the slot's line, | kDead
+  Bits<kCells> freeCells_;                // not occupied, for sets of cells without a branch
+  std::array<uint8_t, kSlots> count_{};   // occupied cells of the slot's line, | kDead
+  std::array<uint8_t, kSlots> places_{};  // sum of the places (0..4) of those cells
   // Slots of live lines with 4 of 5 (the line moves), with their number, and
   // of live lines with 3 of 5. Changed without a branch: the
   // twenty counts a move changes are more than a predictor can guess.

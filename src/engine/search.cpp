@@ -141,33 +141,46 @@ void Adaptation::ListsOf(const Position& root, const Game& best, bool wide) {
     ends_.push_back(static_cast<uint32_t>(codes_.size()));
     p.Play(chosen);
   }
+  // The codes an adaptation changes, each once, in the order first met.
+  changed_.clear();
+  if (++round_ == 0) {
+    std::fill(seen_.begin(), seen_.end(), 0);
+    round_ = 1;
+  }
+  uint32_t from = 0;
+  for (size_t step = 0; step < best.moves.size(); ++step) {
+    for (uint32_t i = from; i < ends_[step]; ++i) {
+      if (seen_[codes_[i]] != round_) {
+        seen_[codes_[i]] = round_;
+        changed_.push_back(codes_[i]);
+      }
+    }
+    const uint16_t code = best.moves[step].code;
+    if (seen_[code] != round_) {
+      seen_[code] = round_;
+      changed_.push_back(code);
+    }
+    from = ends_[step];
+  }
 }
 
 void Adaptation::Adapt(const Position& root, const Game& best, float alpha, float* weight,
                        float* expWeight, bool wide) {
   ListsOf(root, best, wide);
-  deltas_.clear();
+  // Every share is of exp as it was before this adaptation, and exp is taken
+  // only after the last step, so the weights change in place, each code's
+  // changes added in the order of the steps.
   uint32_t from = 0;
   for (size_t step = 0; step < best.moves.size(); ++step) {
     const uint32_t to = ends_[step];
     float sum = 0;
     for (uint32_t i = from; i < to; ++i) sum += expWeight[codes_[i]];
-    for (uint32_t i = from; i < to; ++i) {
-      deltas_.emplace_back(codes_[i], -alpha * expWeight[codes_[i]] / sum);
-    }
-    deltas_.emplace_back(best.moves[step].code, alpha);
+    for (uint32_t i = from; i < to; ++i) weight[codes_[i]] += -alpha * expWeight[codes_[i]] / sum;
+    weight[best.moves[step].code] += alpha;
     from = to;
   }
-  for (auto [code, d] : deltas_) weight[code] += d;
-  // Each weight changed once to exp, however often it changed.
-  if (++round_ == 0) {
-    std::fill(seen_.begin(), seen_.end(), 0);
-    round_ = 1;
-  }
   float highest = kLowest;
-  for (auto [code, d] : deltas_) {
-    if (seen_[code] == round_) continue;
-    seen_[code] = round_;
+  for (uint16_t code : changed_) {
     expWeight[code] = std::exp(weight[code]);
     highest = std::max(highest, weight[code]);
   }

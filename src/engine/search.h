@@ -76,9 +76,9 @@ class Adaptation {
   Position root_;
   std::vector<Move> game_;
   bool known_ = false, wide_ = false;
-  std::vector<uint16_t> codes_;  // every step's moves, one after the other
-  std::vector<uint32_t> ends_;   // where each step's moves end in codes_
-  std::vector<std::pair<uint16_t, float>> deltas_;
+  std::vector<uint16_t> codes_;    // every step's moves, one after the other
+  std::vector<uint32_t> ends_;     // where each step's moves end in codes_
+  std::vector<uint16_t> changed_;  // the codes of codes_ and of the game, each once
   std::vector<uint32_t> seen_ = std::vector<uint32_t>(kCodes, 0);
   uint32_t round_ = 0;
 };
