@@ -278,8 +278,10 @@ class Display : public ::testing::Test {
 
   // Each test keeps its own remembered settings.
   std::vector<std::string> Env() const {
+    // A run without --drive plays in the data home: this test's own.
     return {"DISPLAY=" + display_, "WAYLAND_DISPLAY",
-            "XDG_CONFIG_HOME=" + (dir_ / "config").string()};
+            "XDG_CONFIG_HOME=" + (dir_ / "config").string(),
+            "XDG_DATA_HOME=" + (dir_ / "data").string()};
   }
 
   // The whole virtual screen as the X server shows it.
