@@ -86,15 +86,15 @@ void ReadComment(std::string_view comment, RecordInfo& info) {
   }
 }
 
-constexpr std::string_view kAlphabet =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+// An array, not a view: a view's pointer would be data to relocate.
+constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
 constexpr char kLinkVersion = '1';
 constexpr int kMoveBits = 13;
 constexpr int kBlockMoves = 6;
 constexpr int kLineCodes = 4 * kCells * 5;
 
 int DigitOf(char ch) {
-  const size_t at = kAlphabet.find(ch);
+  const size_t at = std::string_view(kAlphabet).find(ch);
   return at == std::string_view::npos ? -1 : static_cast<int>(at);
 }
 
