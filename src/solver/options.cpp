@@ -292,6 +292,7 @@ std::string HelpText(int defaultThreads) {
          "      --verify RECORD check a record against the rules and print its score\n"
          "      --link RECORD   print the record's link code, or with --base URL the\n"
          "                      page's whole address (URL#g=CODE) that replays it\n"
+         "      --base URL      with --link: the page's address that the code follows\n"
          "\n"
          "  -h, --help          this text\n"
          "      --version       the program's version\n"
