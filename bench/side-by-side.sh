@@ -20,13 +20,13 @@ rate() {
   "$1/bench/engine/bench_engine" --benchmark_filter="$2" 2>/dev/null |
     sed -n 's/.*playouts\/s=\([0-9.]*[kM]*\)\/s.*/\1/p'
 }
-# games a second of a timed solver run
+# games a second of a timed solver run ("playouts (N a second)" before 1.1.0)
 solver() {
   tree=$1
   shift
   rm -f "$scratch/s.game" "$scratch/s.script" "$scratch/s.png"
   "$tree/src/solver/quinta-solve" --time "$seconds" --level 3 -q -o "$scratch/s" "$@" |
-    sed -n 's/.*playouts (\([0-9]*\) a second).*/\1/p'
+    sed -En 's/.* (playouts|games) \(([0-9]+) (a second|games\/s)\).*/\2/p'
 }
 
 printf '%-44s %12s %12s\n' "" "this build" "before"

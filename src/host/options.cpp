@@ -82,13 +82,16 @@ std::optional<double> PlainNumber(std::string_view s, bool whole) {
   return *over / *under;
 }
 
+std::string Quoted(std::string_view s) {
+  return "\"" + util::Printable(s, 40) + "\"";
+}
+
 // Empty when `s` is a number of the option's range, else what is wrong.
 std::string CheckNumber(const std::string& option, const std::string& s) {
   const Range r = kRanges.at(option);
   const auto v = PlainNumber(s, r.whole);
   if (v && *v >= r.least && *v <= r.most) return {};
-  return std::string("wants ") + r.what + " from " + r.shown + ", not '" + util::Printable(s, 40) +
-         "'";
+  return std::string("wants ") + r.what + " from " + r.shown + ", not " + Quoted(s);
 }
 
 double NumberOf(const std::string& option, const std::string& s) {
@@ -97,6 +100,80 @@ double NumberOf(const std::string& option, const std::string& s) {
 
 CLI::Validator InRange(const std::string& option) {
   return CLI::Validator([option](std::string& s) { return CheckNumber(option, s); }, "");
+}
+
+// What an option with a value takes, in the words of its message.
+const std::map<std::string, std::string, std::less<>> kTakes = {
+    {"--script", "a script file"},
+    {"--shots", "a folder"},
+    {"--sound-log", "a file name"},
+    {"--screen-dump", "a file name"},
+    {"--final-shot", "a file name"},
+    {"--record", "a file name"},
+    {"--adapter", "vga, ega, cga, hercules, mcga or none"},
+    {"--drive", "an existing folder"},
+    {"--pictures", "an existing folder"},
+    {"--cwd", "a DOS path such as C:\\GAMES"},
+    {"--renderer", "software or accelerated"},
+    {"--scaling", "sharp, fit or integer"},
+    {"--lang", "fr or en"},
+    {"--replay", "a game record or a link with #g=CODE"},
+};
+
+std::string Takes(const std::string& option) {
+  if (const auto r = kRanges.find(option); r != kRanges.end())
+    return std::string(r->second.what) + " from " + r->second.shown;
+  const auto t = kTakes.find(option);
+  return t != kTakes.end() ? t->second : "a value";
+}
+
+// One of the names, in any case; the value is kept in lower case.
+CLI::Validator Choice(const std::string& option, std::vector<std::string> names) {
+  return CLI::Validator(
+      [option, names](std::string& s) -> std::string {
+        std::string lower;
+        for (const char c : s)
+          lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (std::find(names.begin(), names.end(), lower) == names.end())
+          return "wants " + Takes(option) + ", not " + Quoted(s);
+        s = lower;
+        return {};
+      },
+      "");
+}
+
+CLI::Validator Existing(const std::string& option, bool folder) {
+  return CLI::Validator(
+      [option, folder](std::string& s) -> std::string {
+        std::error_code ec;
+        const auto st = std::filesystem::status(s, ec);
+        if (folder ? std::filesystem::is_directory(st) : std::filesystem::exists(st)) return {};
+        const char* why = !std::filesystem::exists(st) ? "there is none"
+                          : folder                     ? "it is no folder"
+                                                       : "it cannot be read";
+        return "wants " + Takes(option) + ", not " + Quoted(s) + ": " + why;
+      },
+      "");
+}
+
+// CLI11's own words for a value that is missing or given to a flag, put as
+// the other messages are: the option, what it takes, what it got.
+std::string PlainParseError(std::string what) {
+  if (const auto nl = what.find('\n'); nl != std::string::npos) what.resize(nl);
+  const std::string convert = "Could not convert: ";
+  if (what.rfind(convert, 0) == 0) {
+    const std::string rest = what.substr(convert.size());
+    const size_t eq = rest.find(" = ");
+    if (eq != std::string::npos)
+      return rest.substr(0, eq) + " takes no value, not " + Quoted(rest.substr(eq + 3));
+  }
+  const size_t colon = what.find(": ");
+  if (colon == std::string::npos || what.rfind("--", 0) != 0) return what;
+  const std::string option = what.substr(0, colon), rest = what.substr(colon + 2);
+  if (rest.rfind("wants ", 0) == 0) return option + " " + rest;
+  if (rest.find("missing") != std::string::npos)
+    return option + " wants " + Takes(option) + "; none was given";
+  return what;
 }
 
 int Bad(const std::string& message) {
@@ -208,26 +285,6 @@ std::vector<std::string> SplitArguments(int argc, char** argv, Options& o,
   return hostArgs;
 }
 
-// The option a mistyped word most likely meant: one that starts with what
-// was typed (-v: --version), else the one fewest edits away.
-std::string Nearest(std::string_view typed, const std::vector<std::string>& names) {
-  std::string bare;
-  for (const char c : typed.substr(std::min(typed.find_first_not_of('-'), typed.size())))
-    bare += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  std::string best;
-  size_t bestEdits = SIZE_MAX;
-  for (const auto& n : names) {
-    const std::string_view name = std::string_view(n).substr(2);
-    if (!bare.empty() && name.rfind(bare, 0) == 0) return n;
-    const size_t e = util::Edits(bare, name);
-    if (e < bestEdits) {
-      bestEdits = e;
-      best = n;
-    }
-  }
-  return best;
-}
-
 // Empty when every option word names one of the app's options, else the
 // message for the first that does not.
 std::string UnknownOption(const CLI::App& app, const std::vector<std::string>& named) {
@@ -237,8 +294,8 @@ std::string UnknownOption(const CLI::App& app, const std::vector<std::string>& n
   }
   for (const auto& word : named) {
     if (word == "-h" || std::find(names.begin(), names.end(), word) != names.end()) continue;
-    return "unknown option " + util::Printable(word, 40) + " (did you mean " +
-           Nearest(word, names) + "? see --help)";
+    return "unknown option " + Quoted(word) + " (did you mean " + util::NearestOption(word, names) +
+           "? see --help)";
   }
   return {};
 }
@@ -329,17 +386,16 @@ void DefineOptions(CLI::App& app, Options& o, Raw& raw, std::string_view gameVer
   app.add_flag("-h,--help", raw.help);
   app.set_version_flag("--version", version);
   app.add_flag("--headless", o.headless);
-  app.add_option("--script", raw.script)->check(CLI::Validator(CLI::ExistingFile).description(""));
+  app.add_option("--script", raw.script)->check(Existing("--script", false));
   app.add_option("--shots", o.shots);
   app.add_option("--sound-log", raw.soundLog);
   app.add_option("--screen-dump", raw.screenDump);
   app.add_option("--final-shot", raw.finalShot);
   app.add_option("--adapter", raw.adapter)
-      ->transform(CLI::IsMember(kAdapters, CLI::ignore_case).description(""));
+      ->transform(Choice("--adapter", {"vga", "ega", "cga", "hercules", "mcga", "none"}));
   app.add_flag("--no-mouse", raw.noMouse);
-  app.add_option("--drive", o.drive)->check(CLI::Validator(CLI::ExistingDirectory).description(""));
-  app.add_option("--pictures", raw.pictures)
-      ->check(CLI::Validator(CLI::ExistingDirectory).description(""));
+  app.add_option("--drive", o.drive)->check(Existing("--drive", true));
+  app.add_option("--pictures", raw.pictures)->check(Existing("--pictures", true));
   app.add_option("--cwd", o.cwd);
   app.add_option("--idle-limit", raw.idleLimit)->check(InRange("--idle-limit"));
   app.add_option("--input-gap", raw.inputGap)->check(InRange("--input-gap"));
@@ -352,10 +408,11 @@ void DefineOptions(CLI::App& app, Options& o, Raw& raw, std::string_view gameVer
   app.add_flag("--fullscreen", o.fullscreen);
   app.add_option("--scale", raw.scale)->check(InRange("--scale"));
   app.add_flag("--mute", o.mute);
-  app.add_option("--lang", o.language)
-      ->transform(CLI::IsMember({"fr", "en"}, CLI::ignore_case).description(""));
-  app.add_option("--renderer", o.renderer)->check(CLI::IsMember({"software", "accelerated"}));
-  app.add_option("--scaling", o.scaling)->check(CLI::IsMember({"fit", "integer", "sharp"}));
+  app.add_option("--lang", o.language)->transform(Choice("--lang", {"fr", "en"}));
+  app.add_option("--renderer", o.renderer)
+      ->transform(Choice("--renderer", {"software", "accelerated"}));
+  app.add_option("--scaling", o.scaling)
+      ->transform(Choice("--scaling", {"sharp", "fit", "integer"}));
 }
 
 // -1 when the arguments parse; else the status after --version or a
@@ -368,9 +425,7 @@ int Parse(CLI::App& app, const std::vector<std::string>& hostArgs) {
   } catch (const CLI::Success& e) {  // --version
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
-    std::string what = e.what();
-    if (const auto nl = what.find('\n'); nl != std::string::npos) what.resize(nl);
-    return Bad(what);
+    return Bad(PlainParseError(e.what()));
   }
 
   return -1;
@@ -412,7 +467,7 @@ int LoadReplay(const std::string& what, Options& o) {
     constexpr size_t kMostRecord = size_t{1} << 20;
     const util::ReadResult file = util::ReadFileSafely(what, kMostRecord, util::Links::Follow);
     if (!file.ok()) {
-      std::fprintf(stderr, "quinta: %s\n", file.error.c_str());
+      std::fprintf(stderr, "quinta: --replay %s\n", file.error.c_str());
       return 66;
     }
     const util::ParsedRecord r = util::ParseRecord(file.bytes);
@@ -494,12 +549,13 @@ int ParseOptions(int argc, char** argv, Options& o, std::string_view gameVersion
     if (const int status = LoadReplay(raw.replay, o); status >= 0) return status;
   }
   if (o.headless && !o.script && !o.replay)
-    return Bad("--headless needs --script FILE: the run follows it");
+    return Bad("--headless wants --script FILE or --replay GAME to follow, and got neither");
   o.driveGiven = app.count("--drive") > 0;
   if (const int status = ChooseDrive(o, raw); status >= 0) return status;
-  if (o.cwd.empty()) return Bad("--cwd: an empty path");
+  if (o.cwd.empty()) return Bad("--cwd wants " + Takes("--cwd") + "; none was given");
   if (!DriveHasFolder(o.drive, o.cwd)) {
-    return Bad("--cwd: no folder " + o.cwd + " on drive C: (" + o.drive.string() + ")");
+    return Bad("--cwd wants a folder of drive C: (" + o.drive.string() + "), not " + Quoted(o.cwd) +
+               ": there is none");
   }
   SayWhenNoPictures(o, pictures);
   return -1;

@@ -56,12 +56,14 @@ std::string Named(const std::string& path) {
 }
 
 // 0 and the game, or the exit status after saying why.
-int LoadRecord(const std::string& path, quinta::engine::Game& game) {
+int LoadRecord(const char* option, const std::string& path, quinta::engine::Game& game) {
   // A record named on the command line may well be a link to one.
   const quinta::util::ReadResult file =
       quinta::util::ReadFileSafely(path, kMostRecord, quinta::util::Links::Follow);
   if (!file.ok()) {
-    Say("cannot read the record " + Printable(file.error, 300));
+    std::string why = file.error;
+    if (why.rfind(Named(path) + ": ", 0) == 0) why.erase(0, Named(path).size() + 2);
+    Say(std::string(option) + " " + Named(path) + ": cannot read it: " + Printable(why, 300));
     return 66;
   }
   const quinta::solver::ReadResult r = quinta::solver::ReadRecord(file.bytes);
@@ -126,7 +128,7 @@ class Outputs {
     for (const char* ext : {".game", ".script", ".png"}) {
       std::string why;
       if (!quinta::util::CheckWritable(base_ + ext, &why)) {
-        Say("cannot write " + Printable(why, 300));
+        Say("--output " + Named(base_) + ": cannot create " + Printable(why, 300));
         return 73;
       }
     }
@@ -172,7 +174,7 @@ class Outputs {
       failed_ = false;
     } else if (!failed_ || final) {
       // Once, and at the end; a later write may succeed again.
-      Say("cannot write " + Printable(why, 300));
+      Say("--output " + Named(base_) + ": cannot write " + Printable(why, 300));
       failed_ = true;
     }
   }
@@ -207,7 +209,7 @@ int main(int argc, char** argv) {
       return 0;
     case quinta::solver::CommandLine::Action::Verify: {
       quinta::engine::Game game;
-      if (const int status = LoadRecord(c.verify, game); status != 0) return status;
+      if (const int status = LoadRecord("--verify", c.verify, game); status != 0) return status;
       quinta::engine::Position p = quinta::engine::Position::Start();
       for (quinta::engine::Move m : game.moves) p.Play(m);
       quinta::engine::MoveList left;
@@ -219,7 +221,7 @@ int main(int argc, char** argv) {
     }
     case quinta::solver::CommandLine::Action::Link: {
       quinta::engine::Game game;
-      if (const int status = LoadRecord(c.verify, game); status != 0) return status;
+      if (const int status = LoadRecord("--link", c.verify, game); status != 0) return status;
       const std::string code = quinta::util::EncodeLink(quinta::solver::ToRecordMoves(game));
       std::printf("%s%s\n", c.base.empty() ? "" : (c.base + "#g=").c_str(), code.c_str());
       return 0;
@@ -230,7 +232,7 @@ int main(int argc, char** argv) {
 
   quinta::engine::Game start;
   if (!c.from.empty()) {
-    if (const int status = LoadRecord(c.from, start); status != 0) return status;
+    if (const int status = LoadRecord("--from", c.from, start); status != 0) return status;
     c.run.start = &start;
   }
   Outputs out(c.output);
@@ -246,7 +248,7 @@ int main(int argc, char** argv) {
     searches = ", searches " + std::to_string(r.searches) + " (" + std::to_string(r.givenUp) +
                " given up)";
   }
-  std::printf("score %d after %s (%.1f s), %llu playouts (%.0f a second)%s, the best at %s%s\n",
+  std::printf("score %d after %s (%.1f s), %llu games (%.0f games/s)%s, the best at %s%s\n",
               r.best.score, quinta::solver::Duration(r.seconds).c_str(), r.seconds,
               static_cast<unsigned long long>(r.playouts), rate, searches.c_str(),
               quinta::solver::Duration(r.bestAt).c_str(), interrupted.load() ? ", stopped" : "");

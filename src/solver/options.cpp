@@ -1,6 +1,7 @@
 #include "solver/options.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -51,33 +52,29 @@ struct OptionRow {
   const char* name;  // without its dashes
   char letter;       // 0: none
   bool takesValue;
-  // False with the reason for a value it refuses.
+  // False for a value it refuses, with the reason when `takes` does not say it.
   std::function<bool(std::string_view, CommandLine&, std::string&)> take;
+  std::string takes = {};  // what the value may be, in the words of the messages
 };
 
 template <class T>
 OptionRow Whole(const char* name, char letter, uint64_t least, uint64_t most,
                 T RunOptions::*field) {
-  return {name, letter, true, [=](std::string_view v, CommandLine& c, std::string& why) {
+  return {name, letter, true,
+          [=](std::string_view v, CommandLine& c, std::string&) {
             uint64_t n = 0;
-            if (!WholeNumber(v, most, n) || n < least) {
-              why = "wants a whole number from " + std::to_string(least) + " to " +
-                    std::to_string(most) + " in plain digits, not " + Quoted(v);
-              return false;
-            }
+            if (!WholeNumber(v, most, n) || n < least) return false;
             c.run.*field = static_cast<T>(n);
             return true;
-          }};
+          },
+          "a whole number from " + std::to_string(least) + " to " + std::to_string(most)};
 }
 
 std::vector<OptionRow> Rows() {
   std::vector<OptionRow> s;
   auto text = [](std::string CommandLine::*field) {
-    return [=](std::string_view v, CommandLine& c, std::string& why) {
-      if (v.empty()) {
-        why = "wants a file name";
-        return false;
-      }
+    return [=](std::string_view v, CommandLine& c, std::string&) {
+      if (v.empty()) return false;
       c.*field = std::string(v);
       return true;
     };
@@ -87,16 +84,14 @@ std::vector<OptionRow> Rows() {
   s.push_back(Whole<int>("threads", 'j', 1, 1024, &RunOptions::threads));
   s.push_back(Whole<uint64_t>("seed", 's', 0, UINT64_MAX, &RunOptions::seed));
   s.push_back(Whole<long>("random", 0, 1, 1000000000, &RunOptions::randomPlayouts));
-  s.push_back({"time", 't', true, [](std::string_view v, CommandLine& c, std::string& why) {
+  s.push_back({"time", 't', true,
+               [](std::string_view v, CommandLine& c, std::string&) {
                  double seconds = 0;
-                 if (!Seconds(v, seconds)) {
-                   why = "wants seconds from 0.1 to 1000000 in plain digits (90, 2.5), not " +
-                         Quoted(v);
-                   return false;
-                 }
+                 if (!Seconds(v, seconds)) return false;
                  c.run.seconds = seconds;
                  return true;
-               }});
+               },
+               "seconds from 0.1 to 1000000 (90, 2.5)"});
   s.push_back({"independent", 0, false, [](std::string_view, CommandLine& c, std::string&) {
                  c.run.mode = Mode::Independent;
                  return true;
@@ -110,39 +105,43 @@ std::vector<OptionRow> Rows() {
                  c.run.rulesRandom = true;
                  return true;
                }});
-  s.push_back({"from", 0, true, text(&CommandLine::from)});
-  s.push_back({"verify", 0, true, [text](std::string_view v, CommandLine& c, std::string& why) {
+  s.push_back({"from", 0, true, text(&CommandLine::from), "a game record"});
+  s.push_back({"verify", 0, true,
+               [text](std::string_view v, CommandLine& c, std::string& why) {
                  c.action = CommandLine::Action::Verify;
                  return text(&CommandLine::verify)(v, c, why);
-               }});
-  s.push_back({"link", 0, true, [text](std::string_view v, CommandLine& c, std::string& why) {
+               },
+               "a game record"});
+  s.push_back({"link", 0, true,
+               [text](std::string_view v, CommandLine& c, std::string& why) {
                  c.action = CommandLine::Action::Link;
                  return text(&CommandLine::verify)(v, c, why);
-               }});
-  s.push_back({"base", 0, true, text(&CommandLine::base)});
-  s.push_back({"output", 'o', true, text(&CommandLine::output)});
-  s.push_back({"name", 0, true, [](std::string_view v, CommandLine& c, std::string& why) {
-                 if (v.empty() || v.size() > 15) {
-                   why = "wants 1 to 15 characters";
+               },
+               "a game record"});
+  s.push_back({"base", 0, true, text(&CommandLine::base), "the page's address"});
+  s.push_back({"output", 'o', true, text(&CommandLine::output), "a file name without its ending"});
+  s.push_back({"name", 0, true,
+               [](std::string_view v, CommandLine& c, std::string&) {
+                 if (v.empty() || v.size() > 15 || !std::all_of(v.begin(), v.end(), [](char ch) {
+                       return ch >= 32 && ch <= 126;
+                     }))
                    return false;
-                 }
-                 for (char ch : v) {
-                   if (ch < 32 || ch > 126) {
-                     why = "wants printable ASCII, not " + Quoted(v);
-                     return false;
-                   }
-                 }
                  c.name = std::string(v);
                  return true;
-               }});
-  s.push_back({"lang", 0, true, [](std::string_view v, CommandLine& c, std::string& why) {
-                 if (v == "fr" || v == "FR" || v == "en" || v == "EN") {
-                   c.language = v[0] == 'e' || v[0] == 'E' ? Language::English : Language::French;
-                   return true;
-                 }
-                 why = "wants fr or en, not " + Quoted(v);
-                 return false;
-               }});
+               },
+               "1 to 15 printable ASCII characters"});
+  s.push_back({"lang", 0, true,
+               [](std::string_view v, CommandLine& c, std::string&) {
+                 // In any case, as every choice of both programs.
+                 auto is = [v](std::string_view w) {
+                   return v.size() == 2 && std::tolower(static_cast<unsigned char>(v[0])) == w[0] &&
+                          std::tolower(static_cast<unsigned char>(v[1])) == w[1];
+                 };
+                 if (!is("fr") && !is("en")) return false;
+                 c.language = is("en") ? Language::English : Language::French;
+                 return true;
+               },
+               "fr or en"});
   s.push_back({"quiet", 'q', false, [](std::string_view, CommandLine& c, std::string&) {
                  c.run.progress = false;
                  return true;
@@ -158,24 +157,16 @@ std::vector<OptionRow> Rows() {
   return s;
 }
 
+// The options without a value first: a stray -v asks for the version more
+// often than it verifies.
 std::string Nearest(std::string_view typed, const std::vector<OptionRow>& rows) {
-  std::string_view bare = typed;
-  while (!bare.empty() && bare.front() == '-') bare.remove_prefix(1);
-  if (const size_t eq = bare.find('='); eq != std::string_view::npos) bare = bare.substr(0, eq);
-  const OptionRow* best = &rows.front();
-  size_t distance = SIZE_MAX;
-  for (const OptionRow& s : rows) {
-    // A lone letter stands for an option it begins, one without a value
-    // first: a stray -v asks for the version more often than it verifies.
-    const size_t d = bare.size() == 1 && s.name[0] == bare[0]
-                         ? (s.takesValue ? 1 : 0)
-                         : quinta::util::Edits(bare, s.name) + 1;
-    if (d < distance) {
-      distance = d;
-      best = &s;
+  std::vector<std::string> names;
+  for (const bool value : {false, true}) {
+    for (const OptionRow& r : rows) {
+      if (r.takesValue == value) names.push_back(std::string("--") + r.name);
     }
   }
-  return std::string("--") + best->name;
+  return quinta::util::NearestOption(typed, names);
 }
 
 }  // namespace
@@ -216,22 +207,23 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& out, std::
       return false;
     }
     if (row == nullptr) {
-      error = "no option " + Quoted(arg) + "; see --help (nearest: " + Nearest(arg, rows) + ")";
+      error = "unknown option " + Quoted(arg) + " (did you mean " + Nearest(arg, rows) +
+              "? see --help)";
       return false;
     }
     if (row->takesValue && !value) {
       if (i + 1 >= argc) {
-        error = shown + " wants a value; see --help";
+        error = shown + " wants " + row->takes + "; none was given";
         return false;
       }
       value = argv[++i];
     } else if (!row->takesValue && value) {
-      error = shown + " takes no value; see --help";
+      error = shown + " takes no value, not " + Quoted(*value);
       return false;
     }
     std::string why;
     if (!row->take(value.value_or(""), c, why)) {
-      error = "--" + std::string(row->name) + " " + why;
+      error = shown + " " + (why.empty() ? "wants " + row->takes + ", not " + Quoted(*value) : why);
       return false;
     }
     help |= c.action == CommandLine::Action::Help;
@@ -240,12 +232,13 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& out, std::
   if (help || version) {
     c.action = help ? CommandLine::Action::Help : CommandLine::Action::Version;
   } else if (c.run.rulesRandom && c.run.randomPlayouts == 0) {
-    error = "--rules-random goes with --random COUNT; see --help";
+    error = "--rules-random wants --random COUNT beside it; none was given";
     return false;
   } else if (c.name.find_first_of(AnswerLetters(c.language)) != std::string::npos) {
     // Typed into the question for another game, such a letter would answer it.
     const std::string_view letters = AnswerLetters(c.language);
     error = std::string("--name wants a name without ") + letters[0] + " or " + letters[1] +
+            ", the keys that answer the question for another game" +
             (c.language == Language::English ? " in English" : "") + ", not " + Quoted(c.name);
     return false;
   }
@@ -299,6 +292,7 @@ std::string HelpText(int defaultThreads) {
          "      --verify RECORD check a record against the rules and print its score\n"
          "      --link RECORD   print the record's link code, or with --base URL the\n"
          "                      page's whole address (URL#g=CODE) that replays it\n"
+         "      --base URL      with --link: the page's address that the code follows\n"
          "\n"
          "  -h, --help          this text\n"
          "      --version       the program's version\n"

@@ -1,6 +1,8 @@
 #include "util/edits.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdint>
 #include <vector>
 
 namespace quinta::util {
@@ -18,6 +20,26 @@ size_t Edits(std::string_view a, std::string_view b) {
     }
   }
   return row[b.size()];
+}
+
+std::string NearestOption(std::string_view typed, const std::vector<std::string>& names) {
+  typed.remove_prefix(std::min(typed.find_first_not_of('-'), typed.size()));
+  typed = typed.substr(0, typed.find('='));
+  std::string bare;
+  for (const char c : typed) bare += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  std::string best;
+  size_t bestEdits = SIZE_MAX;
+  for (const auto& n : names) {
+    const std::string_view name = std::string_view(n).substr(std::min(n.size(), size_t{2}));
+    if (!bare.empty() && name.rfind(bare, 0) == 0) return n;
+    // Of names as far, one with the typed word's first letter (-qx: --quiet).
+    const size_t e = 2 * Edits(bare, name) + (bare.empty() || name.empty() || name[0] != bare[0]);
+    if (e < bestEdits) {
+      bestEdits = e;
+      best = n;
+    }
+  }
+  return best;
 }
 
 }  // namespace quinta::util

@@ -215,55 +215,82 @@ bool NeedsScript(const std::string& args, const std::string& says) {
   return args.find("--script") == std::string::npos && says.rfind("--headless", 0) != 0;
 }
 
+// Every refusal word for word: the option, what it takes and what it got,
+// in one line, as quinta-solve puts its own.
 TEST_F(Scenario, BadOptionsAndScriptLinesGive64AndWriteNothing) {
+  const std::string ms1 = "a whole number of milliseconds from 1 to ";
+  const std::string factor = "--speed wants a factor from 1/16 to 64, not ";
   struct Case {
     std::string args, script, says;
   } cases[] = {
-      {"--adapter tandy", "", "--adapter"},
-      {"--idle-limit -5", "", "--idle-limit"},
-      {"--input-gap soon", "", "--input-gap"},
-      {"--speed 0", "", "--speed"},
-      {"--speed 1e-17", "", "from 1/16 to 64"},
-      {"--speed 65", "", "from 1/16 to 64"},
-      {"--speed 1/17", "", "from 1/16 to 64"},
-      {"--speed 1/0", "", "--speed"},
-      {"--speed .5", "", "--speed"},
-      {"--idle-limit 0", "", "from 1 to 3600000"},
-      {"--idle-limit 1e3", "", "from 1 to 3600000, not '1e3'"},
-      {"--idle-limit 0x10", "", "from 1 to 3600000"},
-      {"--input-gap +5", "", "from 0 to 60000"},
-      {"--input-gap ''", "", "from 0 to 60000"},
-      {"--time-limit 0", "", "from 1 to 86400000"},
-      {"--scale 2.0", "", "from 0 to 16"},
-      {"--lang de", "", "--lang"},
-      {"", "", "--headless needs --script"},
-      {"-v", "", "unknown option -v (did you mean --version? see --help)"},
-      {"-V", "", "did you mean --version?"},
-      {"-x", "", "unknown option -x (did you mean --"},
-      {"--helpp", "", "unknown option --helpp (did you mean --help? see --help)"},
-      {"--scalling=fit", "", "did you mean --scaling?"},
-      {"--input-gap 60001", "", "from 0 to 60000"},
-      {"--scale -1", "", "--scale"},
-      {"--scale 17", "", "from 0 to 16"},
-      {"--script /dev/zero", "", "not a regular file"},
-      {"", "wait 3600001\n", "script.txt:1: wait"},
-      {"--script missing.txt", "", "missing.txt"},
-      {"--drive nowhere", "", "nowhere"},
-      {"--drive drive --cwd 'C:\\NOPE'", "", "--cwd: no folder C:\\NOPE"},
-      {"--drive drive --cwd '\\games\\nope'", "", "--cwd: no folder \\games\\nope"},
-      {"--drive drive --cwd 'D:\\'", "", "--cwd"},
-      {"--frobnicate", "", "frobnicate"},
-      {"--script", "", "--script"},
-      {"", "key a\nkey b\nfly away\n", "script.txt:3: unknown command"},
-      {"", "key Return\n", "no such key: Return (keys: a character, or enter esc"},
+      {"--adapter tandy", "",
+       "--adapter wants vga, ega, cga, hercules, mcga or none, not \"tandy\""},
+      {"--idle-limit -5", "", "--idle-limit wants " + ms1 + "3600000, not \"-5\""},
+      {"--idle-limit 0", "", "--idle-limit wants " + ms1 + "3600000, not \"0\""},
+      {"--idle-limit 1e3", "", "--idle-limit wants " + ms1 + "3600000, not \"1e3\""},
+      {"--idle-limit 0x10", "", "--idle-limit wants " + ms1 + "3600000, not \"0x10\""},
+      {"--input-gap soon", "",
+       "--input-gap wants a whole number of milliseconds from 0 to 60000, not \"soon\""},
+      {"--input-gap +5", "",
+       "--input-gap wants a whole number of milliseconds from 0 to 60000, not \"+5\""},
+      {"--input-gap ''", "",
+       "--input-gap wants a whole number of milliseconds from 0 to 60000, not \"\""},
+      {"--input-gap 60001", "",
+       "--input-gap wants a whole number of milliseconds from 0 to 60000, not \"60001\""},
+      {"--time-limit 0", "", "--time-limit wants " + ms1 + "86400000, not \"0\""},
+      {"--speed 0", "", factor + "\"0\""},
+      {"--speed 1e-17", "", factor + "\"1e-17\""},
+      {"--speed 65", "", factor + "\"65\""},
+      {"--speed 1/17", "", factor + "\"1/17\""},
+      {"--speed 1/0", "", factor + "\"1/0\""},
+      {"--speed .5", "", factor + "\".5\""},
+      {"--speed", "", "--speed wants a factor from 1/16 to 64; none was given"},
+      {"--scale 2.0", "", "--scale wants a whole number from 0 to 16, not \"2.0\""},
+      {"--scale -1", "", "--scale wants a whole number from 0 to 16, not \"-1\""},
+      {"--scale 17", "", "--scale wants a whole number from 0 to 16, not \"17\""},
+      {"--scale", "", "--scale wants a whole number from 0 to 16; none was given"},
+      {"--lang de", "", "--lang wants fr or en, not \"de\""},
+      {"--scaling round", "", "--scaling wants sharp, fit or integer, not \"round\""},
+      {"--renderer soft", "", "--renderer wants software or accelerated, not \"soft\""},
+      {"", "", "--headless wants --script FILE or --replay GAME to follow, and got neither"},
+      {"--mute=x", "", "--mute takes no value, not \"x\""},
+      {"-v", "", "unknown option \"-v\" (did you mean --version? see --help)"},
+      {"-V", "", "unknown option \"-V\" (did you mean --version? see --help)"},
+      {"--helpp", "", "unknown option \"--helpp\" (did you mean --help? see --help)"},
+      {"--scalling=fit", "", "unknown option \"--scalling\" (did you mean --scaling? see --help)"},
+      {"--frobnicate", "", "unknown option \"--frobnicate\" (did you mean --practice? see --help)"},
+      {"--script /dev/zero", "", "--script /dev/zero: is not a regular file"},
+      {"--script missing.txt", "",
+       "--script wants a script file, not \"missing.txt\": there is none"},
+      {"--script", "", "--script wants a script file; none was given"},
+      {"--replay missing.game", "", "--replay missing.game: No such file or directory"},
+      {"--drive nowhere", "", "--drive wants an existing folder, not \"nowhere\": there is none"},
+      {"--drive script.txt", "# none\n",
+       "--drive wants an existing folder, not \"script.txt\": it is no folder"},
+      {"--drive", "", "--drive wants an existing folder; none was given"},
+      {"--pictures nowhere", "",
+       "--pictures wants an existing folder, not \"nowhere\": there is none"},
+      {"--drive drive --cwd=", "", "--cwd wants a DOS path such as C:\\GAMES; none was given"},
+      {"--drive drive --cwd 'C:\\NOPE'", "",
+       "--cwd wants a folder of drive C: (drive), not \"C:\\NOPE\": there is none"},
+      {"--drive drive --cwd '\\games\\nope'", "",
+       "--cwd wants a folder of drive C: (drive), not \"\\games\\nope\": there is none"},
+      {"--drive drive --cwd 'D:\\'", "",
+       "--cwd wants a folder of drive C: (drive), not \"D:\\\": there is none"},
+      {"", "wait 3600001\n",
+       "script.txt:1: wait: the time is a whole number of milliseconds, 0 to 3600000"},
+      {"", "key a\nkey b\nfly away\n", "script.txt:3: unknown command: fly"},
+      {"", "key Return\n",
+       "script.txt:1: no such key: Return (keys: a character, or enter esc space backspace tab "
+       "up down left right home end pgup pgdn ins del f1..f12, each with ctrl+ alt+ shift+ if "
+       "wanted)"},
   };
   for (const auto& c : cases) {
     const RunResult r =
         Quinta("--headless --screen-dump dump.txt --sound-log s.txt " + c.args,
                c.script.empty() && NeedsScript(c.args, c.says) ? "# none\n" : c.script);
-    EXPECT_EQ(r.status, 64) << c.args;
-    EXPECT_NE(r.err.find(c.says), std::string::npos) << c.args << ": " << r.err;
-    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.args << ": " << r.err;
+    EXPECT_EQ(r.status, c.args.rfind("--replay", 0) == 0 ? 66 : 64) << c.args;
+    EXPECT_EQ(r.err, "quinta: " + c.says + "\n") << c.args;
     EXPECT_EQ(r.out, "") << c.args;
     EXPECT_FALSE(fs::exists(dir / "dump.txt")) << c.args;
     EXPECT_FALSE(fs::exists(dir / "s.txt")) << c.args;
@@ -335,14 +362,30 @@ TEST_F(Scenario, StartFolderInAnyCase) {
   EXPECT_TRUE(fs::exists(dir / "drive" / "Games" / "Quinta" / "OUT.TXT"));
 }
 
+// Each output is named by its option and as given, never by a file made in it.
 TEST_F(Scenario, OutputThatCannotBeWrittenGives73) {
   fs::create_directories(dir / "taken");
-  for (const char* args : {"--final-shot taken", "--screen-dump taken", "--shots taken/x"}) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"--final-shot taken", "--final-shot taken: cannot create it: is a folder"},
+      {"--screen-dump taken", "--screen-dump taken: cannot create it: is a folder"},
+      {"--record none/x", "--record none/x: cannot create it: No such file or directory"},
+      {"--sound-log taken/x/y",
+       "--sound-log taken/x/y: cannot create it: its folder is not a folder"},
+      {"--shots taken/x", "--shots taken/x: cannot create it: Not a directory"},
+  };
+  for (const auto& [args, says] : cases) {
     std::ofstream(dir / "taken" / "x") << "a file, not a folder";
     const RunResult r = Quinta(std::string("--headless ") + args, "shot one\nkey esc\n");
     EXPECT_EQ(r.status, 73) << args << ": " << r.err;
-    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << args << ": " << r.err;
+    EXPECT_EQ(r.err, "quinta: " + std::string(says) + "\n") << args;
   }
+}
+
+TEST_F(Scenario, ChoicesInAnyCase) {
+  const RunResult r = Quinta(
+      "--headless --adapter Ega --scaling Integer --renderer SOFTWARE --lang En", "key esc\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("args 1: /EN"), std::string::npos) << r.out;
 }
 
 // Any drive shows the game's pictures: its own when it has them (even a

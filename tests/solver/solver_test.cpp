@@ -252,46 +252,61 @@ TEST_F(SolverTest, IntoAFileTheProgressIsALineEveryFiveSecondsWithNoRepeat) {
   EXPECT_NE(r.out.find(" after 6."), std::string::npos) << r.out;
 }
 
+// Every refusal of an option, word for word: the option as typed, what it
+// takes and what it got, in the style quinta's own refusals have.
 TEST_F(SolverTest, WrongOptionsAreRefusedInOneLineAndTouchNoGame) {
   struct Case {
     const char* args;
     const char* says;
   };
   const Case cases[] = {
-      {"--level 0", "--level wants a whole number from 1 to 6"},
-      {"--threads x", "from 1 to 1024"},
-      {"--iterations 1e3", "from 1 to 100000"},
-      {"--stabilize 0", "--stabilize wants a whole number from 1 to 1000"},
-      {"--wide=yes", "--wide"},
-      {"--time 0", "--time wants seconds from 0.1 to 1000000"},
-      {"--time -1", "0.1 to 1000000"},
-      {"--time 1e10", "0.1 to 1000000"},
-      {"--time nan", "0.1 to 1000000"},
-      {"--time inf", "0.1 to 1000000"},
-      {"--time 0x10", "0.1 to 1000000"},
-      {"--seed -1", "--seed wants a whole number from 0 to 18446744073709551615"},
-      {"--seed 18446744073709551616", "18446744073709551615"},
-      {"--seed ''", "from 0"},
-      {"--name NOEL", "without O or N"},
-      {"--name YANN --lang en", "--name wants a name without Y or N in English"},
-      {"--lang de", "--lang wants fr or en"},
-      {"--random 10 --rules-random=1", "takes no value"},
-      {"--rules-random", "--rules-random goes with --random"},
-      {"--bogus", "see --help"},
-      {"--helpp", "see --help (nearest: --help)"},
-      {"-v", "nearest: --version"},
-      {"--tim 5", "nearest: --time"},
-      {"--level", "--level wants a value"},
-      {"stray", "takes options only"},
+      {"--level 0", "--level wants a whole number from 1 to 6, not \"0\""},
+      {"-l9", "-l wants a whole number from 1 to 6, not \"9\""},
+      {"--threads x", "--threads wants a whole number from 1 to 1024, not \"x\""},
+      {"--iterations 1e3", "--iterations wants a whole number from 1 to 100000, not \"1e3\""},
+      {"--stabilize 0", "--stabilize wants a whole number from 1 to 1000, not \"0\""},
+      {"--random 0", "--random wants a whole number from 1 to 1000000000, not \"0\""},
+      {"--wide=yes", "--wide takes no value, not \"yes\""},
+      {"--time 0", "--time wants seconds from 0.1 to 1000000 (90, 2.5), not \"0\""},
+      {"--time -1", "--time wants seconds from 0.1 to 1000000 (90, 2.5), not \"-1\""},
+      {"--time 1e10", "--time wants seconds from 0.1 to 1000000 (90, 2.5), not \"1e10\""},
+      {"--time nan", "--time wants seconds from 0.1 to 1000000 (90, 2.5), not \"nan\""},
+      {"--time inf", "--time wants seconds from 0.1 to 1000000 (90, 2.5), not \"inf\""},
+      {"--time 0x10", "--time wants seconds from 0.1 to 1000000 (90, 2.5), not \"0x10\""},
+      {"--seed -1", "--seed wants a whole number from 0 to 18446744073709551615, not \"-1\""},
+      {"--seed 18446744073709551616",
+       "--seed wants a whole number from 0 to 18446744073709551615, not "
+       "\"18446744073709551616\""},
+      {"--seed ''", "--seed wants a whole number from 0 to 18446744073709551615, not \"\""},
+      {"--name ''", "--name wants 1 to 15 printable ASCII characters, not \"\""},
+      {"--name ABCDEFGHIJKLMPQR",
+       "--name wants 1 to 15 printable ASCII characters, not \"ABCDEFGHIJKLMPQR\""},
+      {"--name NOEL",
+       "--name wants a name without O or N, the keys that answer the question for another "
+       "game, not \"NOEL\""},
+      {"--name YANN --lang en",
+       "--name wants a name without Y or N, the keys that answer the question for another "
+       "game in English, not \"YANN\""},
+      {"--lang de", "--lang wants fr or en, not \"de\""},
+      {"--output=", "--output wants a file name without its ending, not \"\""},
+      {"--from=", "--from wants a game record, not \"\""},
+      {"--random 10 --rules-random=1", "--rules-random takes no value, not \"1\""},
+      {"--rules-random", "--rules-random wants --random COUNT beside it; none was given"},
+      {"--bogus", "unknown option \"--bogus\" (did you mean --base? see --help)"},
+      {"--helpp", "unknown option \"--helpp\" (did you mean --help? see --help)"},
+      {"-v", "unknown option \"-v\" (did you mean --version? see --help)"},
+      {"--tim 5", "unknown option \"--tim\" (did you mean --time? see --help)"},
+      {"-qx", "unknown option \"-qx\" (did you mean --quiet? see --help)"},
+      {"--level", "--level wants a whole number from 1 to 6; none was given"},
+      {"-o", "-o wants a file name without its ending; none was given"},
+      {"stray", "unexpected \"stray\": this program takes options only; see --help"},
   };
   const std::string before = Slurp(kRecord256);
   for (const Case& c : cases) {
     Spit(dir / "best.game", before);
     const Outcome r = Solve(dir, "-o " + (dir / "best").string() + " " + c.args);
     EXPECT_EQ(r.status, 64) << c.args;
-    EXPECT_EQ(r.err.rfind("quinta-solve: ", 0), 0u) << r.err;
-    EXPECT_EQ(Lines(r.err), 1u) << r.err;
-    EXPECT_NE(r.err.find(c.says), std::string::npos) << c.args << ": " << r.err;
+    EXPECT_EQ(r.err, "quinta-solve: " + std::string(c.says) + "\n") << c.args;
     EXPECT_EQ(Slurp(dir / "best.game"), before) << c.args;
     EXPECT_FALSE(fs::exists(dir / "best.script")) << c.args;
   }
@@ -317,6 +332,11 @@ TEST_F(SolverTest, ARecordThatIsNoFileIsRefusedAtOnce) {
       EXPECT_EQ(r.status, 66) << how << " " << name;
       EXPECT_EQ(Lines(r.err), 1u) << r.err;
       EXPECT_NE(r.err.find(name), std::string::npos) << r.err;
+      EXPECT_EQ(r.err.rfind(std::string("quinta-solve: ") + how + " " + (dir / name).string() +
+                                ": cannot read it: ",
+                            0),
+                0u)
+          << r.err;
       EXPECT_FALSE(fs::exists(dir / "o.game"));
     }
   }
@@ -339,7 +359,9 @@ TEST_F(SolverTest, AnOutputThatCannotBeWrittenIsRefusedBeforeTheSearch) {
   EXPECT_LT(Since(begin), 1.0);
   EXPECT_EQ(r.status, 73);
   EXPECT_EQ(Lines(r.err), 1u) << r.err;
-  EXPECT_NE(r.err.find("x.game"), std::string::npos) << r.err;
+  const std::string x = (dir / "none" / "x").string();
+  EXPECT_EQ(r.err, "quinta-solve: --output " + x + ": cannot create " + x +
+                       ".game: No such file or directory\n");
   for (const char* ext : {".game", ".script", ".png"}) {
     fs::create_directory(dir / (std::string("f") + ext));
     const Outcome f = Solve(dir, "-q --time 30 -o " + (dir / "f").string());

@@ -465,6 +465,10 @@ TEST_F(Display, WithNoDisplayItSaysToRunHeadless) {
     EXPECT_NE(err.find("--headless"), std::string::npos) << err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
   }
+  // A display that is set but does not open is named.
+  EXPECT_EQ(RunChild({QUINTA_WINPROG}, dir_, {"DISPLAY=:987", "WAYLAND_DISPLAY"}), 69);
+  const std::string err = Slurp(dir_ / "err.txt");
+  EXPECT_NE(err.find("the display :987 could not be opened"), std::string::npos) << err;
 }
 
 // A window of another shape than 4:3: the picture keeps 4:3 at the full

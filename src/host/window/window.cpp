@@ -12,6 +12,7 @@
 #include "host/host.h"
 #include "host/window/settings.h"
 #include "host/window/window_host.h"
+#include "util/printable.h"
 
 namespace quinta::host {
 
@@ -62,7 +63,13 @@ int window::Run(const Options& given, const Program& program) {
   // A full-screen game that minimises when the player looks elsewhere is
   // only in the way.
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return NoDisplay(SDL_GetError());
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    const bool wayland = Set("WAYLAND_DISPLAY");
+    const char* name = std::getenv(wayland ? "WAYLAND_DISPLAY" : "DISPLAY");
+    return NoDisplay(std::string("the ") + (wayland ? "Wayland " : "") + "display " +
+                     util::Printable(name != nullptr ? name : "", 60) +
+                     " could not be opened: " + SDL_GetError());
+  }
 
   int status = 0;
   {

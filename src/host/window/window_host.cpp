@@ -109,8 +109,10 @@ bool WindowHost::Open() {
   const Size size =
       StartSize(options_.scale, {settings_.width, settings_.height}, usable_, {}, &held);
   if (held)
-    std::fprintf(stderr, "quinta: --scale %d does not fit the desktop (%d x %d): %d x %d\n",
-                 options_.scale, desktop.w, desktop.h, size.w, size.h);
+    std::fprintf(
+        stderr,
+        "quinta: --scale %d is larger than the desktop (%d x %d): the window opens at %d x %d\n",
+        options_.scale, desktop.w, desktop.h, size.w, size.h);
   if (options_.scale > 0) {
     chosen.width = size.w;
     chosen.height = size.h;
