@@ -6,6 +6,7 @@
 #include "game/board.h"
 #include "game/practice.h"
 #include "game/screen.h"
+#include "library/answers.h"
 #include "library/files.h"
 #include "library/text.h"
 #include "platform/dos/dos.h"
@@ -181,6 +182,7 @@ library::ShortText EnterName(int16_t placeX, int16_t placeY) {
   auto at = [&](std::string_view text) {
     return static_cast<int16_t>(placeX + graph::textwidth(text));
   };
+  const rt::AskingScope asking(library::kNameAnswers);
   KeyCode key;
   do {
     key = library::GetKey();
@@ -270,6 +272,13 @@ library::KeyCode RecordHighScore() {
   const int16_t t = graph::textheight(question);
   graph::setcolor(10);
   graph::outtextxy(centre, graph::getmaxy() - 10 - t / 2, question);
+  if (practiceGame) {
+    // Why the score is not in the table.
+    graph::setcolor(12);
+    const int16_t lastRowY = static_cast<int16_t>(y0 + (kHighScoreCount / 2 - 1) * step);
+    graph::outtextxy(centre, (lastRowY + graph::getmaxy() - 10 - t / 2) / 2, library::kNotRanked);
+  }
+  const rt::AskingScope asking(library::kYesNoAnswers);
   library::KeyCode key;
   do {
     key = library::UpperKey(library::GetKey());

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "library/keyboard.h"
 
@@ -16,5 +17,9 @@ extern uint8_t playKey;  // the loop's key: turn action, pause key, answer
 // Shows the pause band, waits for Esc, A, F, R or S, puts the screen back and
 // returns the key in upper case.
 library::KeyCode PausePrompt();
+// A question in the pause band's style, as wide as the text needs, over the
+// middle of the board: waits for one of `keys` (capitals, or 27), puts the
+// screen back and returns it.
+library::KeyCode AskInBand(std::string_view text, std::string_view keys);
 
 }  // namespace quinta::game

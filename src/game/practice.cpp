@@ -5,8 +5,11 @@
 #include "game/board.h"
 #include "game/hint.h"
 #include "game/lines.h"
+#include "game/playloop.h"
 #include "game/screen.h"
 #include "game/turn.h"
+#include "library/answers.h"
+#include "platform/bios/bios.h"
 #include "platform/graphics/graph.h"
 #include "platform/runtime/runtime.h"
 
@@ -21,37 +24,56 @@ struct PlayedMove {
   int16_t chosen;  // 0: a spare token
 };
 std::vector<PlayedMove> playedMoves;
+std::vector<PlayedMove> takenBack;  // the last one taken back at the end
 
 // Below the score, clear of the picture above and the tray below.
 constexpr int16_t kMarkTop = 160, kMarkBottom = 182, kMarkY = 170;
 
 }  // namespace
 
+bool ShiftHeld() {
+  bios::Regs r;
+  r.ax = 0x0200;
+  bios::Int16(r);
+  return (r.ax & 0x03) != 0;
+}
+
 bool IsUndoKey(library::KeyCode key) {
-  return key == library::CtrlKeyCode('Z') || key == 8;
+  return (key == library::CtrlKeyCode('Z') && !ShiftHeld()) || key == 8;
+}
+
+bool IsRedoKey(library::KeyCode key) {
+  return key == library::CtrlKeyCode('Y') || (key == library::CtrlKeyCode('Z') && ShiftHeld());
 }
 
 void StartMoveList() {
   playedMoves.clear();
+  takenBack.clear();
   practiceGame = rt::PracticeWanted();
 }
 
 void RememberLine(int16_t column, int16_t row, int16_t chosen) {
   playedMoves.push_back({column, row, chosen});
+  takenBack.clear();
 }
 
 void RememberSpare(int16_t column, int16_t row) {
   playedMoves.push_back({column, row, 0});
+  takenBack.clear();
 }
 
 bool CanUndo() {
   return !playedMoves.empty();
 }
 
-void UndoMove() {
-  if (playedMoves.empty()) return;
-  playedMoves.pop_back();
-  practiceGame = true;
+bool CanRedo() {
+  return !takenBack.empty();
+}
+
+namespace {
+
+// The board, tray and score played again from the opening without a sound.
+void ReplayMoves() {
   ForgetHintPlan();
 
   // The board's part of the screen as StartNewGame left it.
@@ -77,6 +99,30 @@ void UndoMove() {
     }
   }
   ShowScore();
+}
+
+}  // namespace
+
+void UndoMove() {
+  if (playedMoves.empty()) return;
+  takenBack.push_back(playedMoves.back());
+  playedMoves.pop_back();
+  practiceGame = true;
+  ReplayMoves();
+}
+
+void RedoMove() {
+  if (takenBack.empty()) return;
+  playedMoves.push_back(takenBack.back());
+  takenBack.pop_back();
+  ReplayMoves();
+}
+
+bool UndoAllowed() {
+  if (practiceGame) return true;
+  const rt::AskingScope asking(library::kYesNoAnswers);
+  const library::KeyCode key = AskInBand(library::kUndoQuestion, "ON\x1B");
+  return key == 'O';
 }
 
 void ShowPracticeMark() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "library/answers.h"
 #include "library/keyboard.h"
 #include "library/window.h"
 #include "platform/bios/bios.h"
@@ -65,6 +66,7 @@ void MessageBox(int16_t code, const ShortText& text) {
     crt::Write(" : ");
     crt::Write(IntToText(code).view());
   }
+  const rt::AskingScope asking(kContinueAnswers);
   for (;;) {
     crt::GotoXY(1, 24);
     KeyCode k = GetKey();

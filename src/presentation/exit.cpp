@@ -1,5 +1,6 @@
 #include "presentation/exit.h"
 
+#include "library/answers.h"
 #include "library/boxes.h"
 #include "library/text.h"
 #include "library/window.h"
@@ -59,6 +60,7 @@ void EndProgramNow() {
 }
 
 void WaitForContinue(library::KeyCode& key, const std::bitset<256>& extraKeys) {
+  const rt::AskingScope asking(library::kContinueAnswers);
   do {
     crt::GotoXY(1, 24);
     key = library::GetKeyOrMouse();

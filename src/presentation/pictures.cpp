@@ -4,6 +4,7 @@
 #include <array>
 #include <span>
 
+#include "library/answers.h"
 #include "platform/bios/bios.h"
 #include "platform/crt/crt.h"
 
@@ -172,6 +173,7 @@ void ShowPictureCga(std::string_view fileName) {
   }
   rt::Close(d.file);
 
+  const rt::AskingScope asking(library::kContinueAnswers);
   for (int i = 0;;) {
     if (i == 0) {
       SelectCgaPalette(0);
@@ -217,6 +219,7 @@ void ShowPictureVga(std::string_view fileName) {
                 bios::Memory(0xA000, static_cast<uint16_t>(y * kPictureColumns)));
   }
   rt::Close(d.file);
+  const rt::AskingScope asking(library::kContinueAnswers);
   while (!EndsPicture(ReadPictureKey())) {
   }
 }

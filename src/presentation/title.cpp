@@ -6,6 +6,7 @@
 #include "display/glyphs.h"
 #include "display/graphics.h"
 #include "display/records.h"
+#include "library/answers.h"
 #include "library/files.h"
 #include "library/keyboard.h"
 #include "mouse/cursor.h"
@@ -143,6 +144,7 @@ void ShowAboutScreen(const library::ShortText& programName, const library::Short
   About.tileCount = 0;
   About.lastPictureColour = 0;
   About.lastTextColour = 0;
+  const rt::AskingScope asking(library::kContinueAnswers);
   for (;;) {
     for (int16_t i = 0; i <= 4; ++i) DrawAboutTile(static_cast<int16_t>(107 * i + 5), 10);
     for (int16_t j = 0; j <= 4; ++j) DrawAboutTile(540, static_cast<int16_t>(70 * j + 10));
