@@ -102,8 +102,13 @@ package: $(RELEASE)/quinta
 	cmake --build $(RELEASE) -j $(JOBS)
 	cd $(RELEASE) && cpack -G DEB
 
+# The JavaScript too once the dev tree has the checks' packages (make check).
+JS_PACKAGES := build/test/tests/lint/packages
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
+	@if [ -d $(JS_PACKAGES)/node_modules ]; then \
+	  QUINTA_NODE_PACKAGES=$(JS_PACKAGES) node --import ./scripts/node-packages.mjs scripts/check-js.mjs --write; \
+	else echo "JavaScript not formatted: make check installs its packages"; fi
 
 clean:
 	rm -rf build

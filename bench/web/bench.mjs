@@ -43,9 +43,14 @@ async function start(command, args, portFrom) {
   const proxy = net.createServer((socket) => {
     const back = net.connect(port, '127.0.0.1');
     socket.pipe(back);
-    back.on('data', (d) => { counter.bytes += d.length; });
+    back.on('data', (d) => {
+      counter.bytes += d.length;
+    });
     back.pipe(socket);
-    const end = () => { socket.destroy(); back.destroy(); };
+    const end = () => {
+      socket.destroy();
+      back.destroy();
+    };
     socket.on('error', end);
     back.on('error', end);
   });
@@ -72,29 +77,35 @@ function treeCpu(pid) {
       const s = fs.readFileSync(`/proc/${name}/stat`, 'utf8');
       const f = s.slice(s.lastIndexOf(')') + 2).split(' ');
       stats.push({ pid: Number(name), ppid: Number(f[1]) });
-    } catch { /* gone */ }
+    } catch {
+      /* gone */
+    }
   }
   const runTime = (p) => {
     let ns = 0;
     for (const t of fs.readdirSync(`/proc/${p}/task`)) {
       try {
         ns += Number(fs.readFileSync(`/proc/${p}/task/${t}/schedstat`, 'utf8').split(' ')[0]);
-      } catch { /* gone */ }
+      } catch {
+        /* gone */
+      }
     }
     return ns / 1e9;
   };
   const inTree = new Set([pid]);
-  for (let grown = true; grown;) {
+  for (let grown = true; grown; ) {
     grown = false;
     for (const p of stats) {
-      if (!inTree.has(p.pid) && inTree.has(p.ppid)) inTree.add(p.pid), grown = true;
+      if (!inTree.has(p.pid) && inTree.has(p.ppid)) inTree.add(p.pid), (grown = true);
     }
   }
   const times = new Map();
   for (const p of inTree) {
     try {
       times.set(p, runTime(p));
-    } catch { /* gone */ }
+    } catch {
+      /* gone */
+    }
   }
   return times;
 }
@@ -106,8 +117,10 @@ function spent(a, b) {
   return t;
 }
 
-const firstFrame = (page) => page.waitForFunction(() => window.quinta?.firstShown['320x200'] !== undefined,
-  { timeout: 30000 }).then(() => page.evaluate(() => window.quinta.firstShown['320x200']));
+const firstFrame = (page) =>
+  page
+    .waitForFunction(() => window.quinta?.firstShown['320x200'] !== undefined, { timeout: 30000 })
+    .then(() => page.evaluate(() => window.quinta.firstShown['320x200']));
 
 // The share of a core the page's main thread and the browser used over ms.
 async function cpuOver(page, pid, ms) {
@@ -147,8 +160,12 @@ async function emptyTab() {
 }
 
 async function measure(server) {
-  const cold = [], warm = [];
-  let bytes = 0, audit = null, picture = null, idle = null;
+  const cold = [],
+    warm = [];
+  let bytes = 0,
+    audit = null,
+    picture = null,
+    idle = null;
   for (let i = 0; i < runs; ++i) {
     const chromium = await launch();
     const launched = Date.now();
@@ -160,8 +177,11 @@ async function measure(server) {
       await page.goto(server.url);
       cold.push(await firstFrame(page));
       // The whole first visit: what a service worker keeps comes after.
-      await page.evaluate(() => navigator.serviceWorker?.ready && Promise.race([
-        navigator.serviceWorker.ready, new Promise((r) => setTimeout(r, 3000))]));
+      await page.evaluate(
+        () =>
+          navigator.serviceWorker?.ready &&
+          Promise.race([navigator.serviceWorker.ready, new Promise((r) => setTimeout(r, 3000))]),
+      );
       await sleep(1500);
       if (i === 0) bytes = server.counter.bytes - before;
       await page.close();
@@ -187,7 +207,11 @@ async function measure(server) {
           const r = await window.axe.run(document, {
             runOnly: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'wcag22aa', 'best-practice'],
           });
-          return { violations: r.violations.length, nodes: r.violations.reduce((n, v) => n + v.nodes.length, 0), passes: r.passes.length };
+          return {
+            violations: r.violations.length,
+            nodes: r.violations.reduce((n, v) => n + v.nodes.length, 0),
+            passes: r.passes.length,
+          };
         });
       }
     } finally {
@@ -197,17 +221,30 @@ async function measure(server) {
   return { cold, warm, bytes, picture, idle, audit };
 }
 
-const pages = [['this page', pageDir, () => start('python3', [path.join(root, 'scripts', 'serve-web.py'), '--port', '0', pageDir],
-  /http:\/\/127\.0\.0\.1:(\d+)\//)]];
+const pages = [
+  [
+    'this page',
+    pageDir,
+    () =>
+      start(
+        'python3',
+        [path.join(root, 'scripts', 'serve-web.py'), '--port', '0', pageDir],
+        /http:\/\/127\.0\.0\.1:(\d+)\//,
+      ),
+  ],
+];
 if (oldDir) {
-  pages.push(['the page before', oldDir, () => start('python3', ['-m', 'http.server', '0', '--bind', '127.0.0.1', '--directory', oldDir],
-    /port (\d+)/)]);
+  pages.push([
+    'the page before',
+    oldDir,
+    () => start('python3', ['-m', 'http.server', '0', '--bind', '127.0.0.1', '--directory', oldDir], /port (\d+)/),
+  ]);
 }
 const results = [];
 for (const [name, dir, serve] of pages) {
   const server = await serve();
   try {
-    results.push({ name, dir, ...await measure(server) });
+    results.push({ name, dir, ...(await measure(server)) });
   } finally {
     server.close();
   }
@@ -224,10 +261,16 @@ const rows = [
   ['board waiting, main thread (30 s)', (r) => `${r.idle.main.toFixed(2)} %`],
   ['board waiting, whole browser (30 s)', (r) => `${r.idle.tree.toFixed(2)} %`],
   ['bytes on the wire, whole first visit', (r) => `${(r.bytes / 1024).toFixed(0)} KiB`],
-  ['axe-core audit: violations (nodes) / rules passed', (r) => `${r.audit.violations} (${r.audit.nodes}) / ${r.audit.passes}`],
+  [
+    'axe-core audit: violations (nodes) / rules passed',
+    (r) => `${r.audit.violations} (${r.audit.nodes}) / ${r.audit.passes}`,
+  ],
 ];
 const width = Math.max(...rows.map(([label]) => label.length));
 console.log(`${''.padEnd(width)}  ${results.map((r) => r.name.padEnd(28)).join('')}`);
-for (const [label, show] of rows) console.log(`${label.padEnd(width)}  ${results.map((r) => show(r).padEnd(28)).join('')}`);
+for (const [label, show] of rows)
+  console.log(`${label.padEnd(width)}  ${results.map((r) => show(r).padEnd(28)).join('')}`);
 console.log(`${'an empty tab, whole browser (the same 30 s)'.padEnd(width)}  ${empty.tree.toFixed(2)} %`);
-console.log(`(headless Chromium on the loopback, ${new Date().toISOString().slice(0, 10)}; the cold visits each in a fresh profile)`);
+console.log(
+  `(headless Chromium on the loopback, ${new Date().toISOString().slice(0, 10)}; the cold visits each in a fresh profile)`,
+);

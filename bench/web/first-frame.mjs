@@ -15,12 +15,17 @@ const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
 
 // Marks taken inside the page, in ms from the navigation.
 function watch() {
-  const at = (name) => { window.__marks[name] ??= performance.now(); };
+  const at = (name) => {
+    window.__marks[name] ??= performance.now();
+  };
   window.__marks = {};
   const streaming = WebAssembly.instantiateStreaming;
   WebAssembly.instantiateStreaming = function (...args) {
     at('wasm asked');
-    return streaming.apply(this, args).then((r) => { at('wasm compiled'); return r; });
+    return streaming.apply(this, args).then((r) => {
+      at('wasm compiled');
+      return r;
+    });
   };
   let module;
   Object.defineProperty(window, 'Module', {
@@ -29,7 +34,10 @@ function watch() {
     set(m) {
       module = m;
       const ready = m.onRuntimeInitialized;
-      m.onRuntimeInitialized = () => { at('runtime up'); ready?.(); };
+      m.onRuntimeInitialized = () => {
+        at('runtime up');
+        ready?.();
+      };
     },
   });
 }
@@ -66,4 +74,7 @@ try {
   await server.close();
 }
 const order = Object.entries(rows).sort((a, b) => median(a[1]) - median(b[1]));
-for (const [k, v] of order) console.log(`${k.padEnd(22)} ${median(v).toFixed(0).padStart(5)} ms  (${Math.min(...v).toFixed(0)} to ${Math.max(...v).toFixed(0)})`);
+for (const [k, v] of order)
+  console.log(
+    `${k.padEnd(22)} ${median(v).toFixed(0).padStart(5)} ms  (${Math.min(...v).toFixed(0)} to ${Math.max(...v).toFixed(0)})`,
+  );

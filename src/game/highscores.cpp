@@ -125,9 +125,8 @@ bool RewriteInPlace(uint16_t table, std::span<const uint8_t> bytes) {
          put == bytes.size() && dos::Write(table, {}, none) == 0 && dos::Commit(table) == 0;
 }
 
-// Puts the entry at `place` into the table as the file holds it now. False
-// when the file then needs no change (the entry does not enter that table,
-// or repeats the one below it).
+}  // namespace
+
 bool MergeWithFile(int16_t place, std::span<const uint8_t> onDisk) {
   const HighScoreEntry entry = highScores[place];
   SetHighScoresFromBytes(onDisk);
@@ -139,8 +138,6 @@ bool MergeWithFile(int16_t place, std::span<const uint8_t> onDisk) {
   highScores = file;
   return false;
 }
-
-}  // namespace
 
 bool SaveHighScores(int16_t place) {
   const library::ShortText name = HighScoreFileName();

@@ -48,6 +48,10 @@ bool TableChanged(int16_t p);
 // another game's save in between is kept; the table in memory becomes the
 // one saved. True when the file holds the table.
 bool SaveHighScores(int16_t place = 0);
+// Puts the entry at `place` into the table as the file holds it now (the
+// save's merge with another game's table). False when the file then needs no
+// change (the entry does not enter that table, or repeats the one below it).
+bool MergeWithFile(int16_t place, std::span<const uint8_t> onDisk);
 // Shows the table after a finished game, takes the name, saves, and returns
 // the answer to the question: 13, 27, 'N' or 'O'.
 library::KeyCode RecordHighScore();

@@ -59,16 +59,25 @@ export const chromiumPath = process.env.QUINTA_CHROMIUM ?? '/usr/bin/chromium';
 export async function launch() {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'quinta-chromium-'));
   const args = [
-    '--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
-    '--disable-component-update', '--disable-sync', '--mute-audio',
+    '--headless',
+    '--disable-gpu',
+    '--no-first-run',
+    '--disable-background-networking',
+    '--disable-component-update',
+    '--disable-sync',
+    '--mute-audio',
     // Timers of a page that headless Chromium thinks hidden are slowed down.
-    '--disable-background-timer-throttling', '--disable-renderer-backgrounding',
+    '--disable-background-timer-throttling',
+    '--disable-renderer-backgrounding',
     `--user-data-dir=${profile}`,
   ];
   // Chromium's sandbox refuses to start as root.
   if (process.getuid?.() === 0) args.push('--no-sandbox');
   const browser = await puppeteer.launch({
-    executablePath: chromiumPath, headless: false, args, userDataDir: profile,
+    executablePath: chromiumPath,
+    headless: false,
+    args,
+    userDataDir: profile,
   });
   return {
     browser,

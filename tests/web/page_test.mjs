@@ -28,8 +28,22 @@ function headless(script, shots, { drive = path.join(shots, 'drive'), args = [] 
   for (const name of ['QUINTA.PCZ', 'QUINTA.PFT']) {
     fs.copyFileSync(path.join(pageDir, name), path.join(drive, name));
   }
-  execFileSync(quinta, ['--headless', '--drive', drive, '--script', path.join(here, script),
-    '--shots', shots, '--final-shot', path.join(shots, 'final.png'), ...args], { stdio: 'ignore' });
+  execFileSync(
+    quinta,
+    [
+      '--headless',
+      '--drive',
+      drive,
+      '--script',
+      path.join(here, script),
+      '--shots',
+      shots,
+      '--final-shot',
+      path.join(shots, 'final.png'),
+      ...args,
+    ],
+    { stdio: 'ignore' },
+  );
   return shots;
 }
 
@@ -59,8 +73,10 @@ function expectSame(actual, folder, name) {
   if (same(actual, want)) return;
   const file = path.join(work, `page-${path.basename(folder)}-${name}.png`);
   keep(actual, file);
-  assert.fail(`the page's ${name} (${actual.width} x ${actual.height}, kept as ${file}) ` +
-    `differs from the headless host's (${want.width} x ${want.height})`);
+  assert.fail(
+    `the page's ${name} (${actual.width} x ${actual.height}, kept as ${file}) ` +
+      `differs from the headless host's (${want.width} x ${want.height})`,
+  );
 }
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -80,10 +96,14 @@ async function showing(page, folder, name, ms = 20000) {
   const want = reference(folder, name);
   let last = null;
   try {
-    await until(`the ${name} screen`, async () => {
-      last = await canvasPicture(page);
-      return same(last, want);
-    }, ms);
+    await until(
+      `the ${name} screen`,
+      async () => {
+        last = await canvasPicture(page);
+        return same(last, want);
+      },
+      ms,
+    );
   } catch (e) {
     if (last) expectSame(last, folder, name);
     throw e;
@@ -97,10 +117,11 @@ const phoneShots = () => {
 };
 
 const startPicture = (page) => until('the start picture', async () => (await canvasPicture(page)).width === 320);
-const rect = (page, selector) => page.$eval(selector, (e) => {
-  const r = e.getBoundingClientRect();
-  return { left: r.left, top: r.top, width: r.width, height: r.height, right: r.right, bottom: r.bottom };
-});
+const rect = (page, selector) =>
+  page.$eval(selector, (e) => {
+    const r = e.getBoundingClientRect();
+    return { left: r.left, top: r.top, width: r.width, height: r.height, right: r.right, bottom: r.bottom };
+  });
 
 // The point of the page that the mouse driver reads as (x, y) on a screen
 // of `range` pixels.
@@ -108,7 +129,7 @@ async function pointOf(page, x, y, rangeY = 350) {
   const box = await rect(page, '#screen');
   const onPage = (want, start, size, range) => {
     for (let p = Math.floor(start); p < start + size; ++p) {
-      if (Math.floor(Math.trunc(p - start) * range / Math.trunc(size)) === want) return p;
+      if (Math.floor((Math.trunc(p - start) * range) / Math.trunc(size)) === want) return p;
     }
     assert.fail(`no point of the page gives ${want}`);
   };
@@ -117,8 +138,29 @@ async function pointOf(page, x, y, rangeY = 350) {
 
 const server = await serve([pageDir, here]);
 const chromium = await launch();
-const pageFiles = ['/', '/index.html', '/page.js', '/page.css', '/quinta.js', '/quinta.wasm', '/QUINTA.PCZ',
-  '/QUINTA.PFT', '/sw.js', '/manifest.webmanifest', '/icon.svg', '/icon-32.png', '/icon-192.png', '/icon-512.png'];
+const pageFiles = [
+  '/',
+  '/index.html',
+  '/page.js',
+  '/draw.js',
+  '/screen.js',
+  '/sound.js',
+  '/input.js',
+  '/touch.js',
+  '/panels.js',
+  '/storage.js',
+  '/page.css',
+  '/quinta.js',
+  '/quinta.wasm',
+  '/QUINTA.PCZ',
+  '/QUINTA.PFT',
+  '/sw.js',
+  '/manifest.webmanifest',
+  '/icon.svg',
+  '/icon-32.png',
+  '/icon-192.png',
+  '/icon-512.png',
+];
 
 // Chromium may refuse a new page while a closed context's targets (its
 // drawing worker's among them) are still going ("Session with given id not
@@ -145,8 +187,7 @@ async function open(viewport, { context = true, within = null } = {}) {
   });
   page.on('request', (r) => {
     // The drawing worker's code is a blob of the page's own making.
-    if (!r.url().startsWith(server.url) && !r.url().startsWith('data:') &&
-        !r.url().startsWith('blob:' + server.url)) {
+    if (!r.url().startsWith(server.url) && !r.url().startsWith('data:') && !r.url().startsWith('blob:' + server.url)) {
       problems.push(`a request outside the page's folder: ${r.url()}`);
     }
   });
@@ -176,7 +217,10 @@ test('desktop', async () => {
   await page.keyboard.up('F12');
   await page.keyboard.up('Alt');
   assert.equal(await page.evaluate(() => window.quinta.exitStatus), 0);
-  const shots = fs.readdirSync(first).filter((f) => f.endsWith('.png') && f !== 'final.png').map((f) => f.slice(0, -4));
+  const shots = fs
+    .readdirSync(first)
+    .filter((f) => f.endsWith('.png') && f !== 'final.png')
+    .map((f) => f.slice(0, -4));
   for (const name of shots) {
     const shot = await page.evaluate((n) => {
       const s = window.quinta.shots[n];
@@ -185,13 +229,14 @@ test('desktop', async () => {
     assert.ok(shot, `the page took no ${name} shot`);
     const rgb = Buffer.alloc(shot.width * shot.height * 3);
     for (let i = 0, j = 0; i < shot.rgba.length; i += 4, j += 3) {
-      rgb[j] = shot.rgba[i], rgb[j + 1] = shot.rgba[i + 1], rgb[j + 2] = shot.rgba[i + 2];
+      (rgb[j] = shot.rgba[i]), (rgb[j + 1] = shot.rgba[i + 1]), (rgb[j + 2] = shot.rgba[i + 2]);
     }
     expectSame({ width: shot.width, height: shot.height, rgb }, first, name);
   }
   expectSame(await canvasPicture(page), first, 'final');
-  await until('the high scores in the browser\'s storage',
-    () => page.evaluate(() => window.quinta.saves > 0 && !window.quinta.writing));
+  await until("the high scores in the browser's storage", () =>
+    page.evaluate(() => window.quinta.saves > 0 && !window.quinta.writing),
+  );
 
   // Second visit: the page again, real keys and a real click on the same cell.
   await page.goto(server.url);
@@ -200,7 +245,7 @@ test('desktop', async () => {
   await page.keyboard.press('Enter');
   await showing(page, second, 'title');
   // No hand of the program's here: the system's pointer shows.
-  await page.mouse.move(...await pointOf(page, 300, 100, 400));
+  await page.mouse.move(...(await pointOf(page, 300, 100, 400)));
   assert.equal(await cursor(), 'default', 'the pointer on the title screen');
   await page.keyboard.press('Enter');
   await until('the about screen', async () => (await canvasPicture(page)).height === 350);
@@ -221,7 +266,7 @@ test('desktop', async () => {
   await page.keyboard.up('Control');
   await until('the sound awake for the beep', async () => (await audio()) === 'running', 2000);
   await until('the sound asleep again', async () => (await audio()) === 'suspended', 5000);
-  await page.mouse.click(...await pointOf(page, 174, 94));
+  await page.mouse.click(...(await pointOf(page, 174, 94)));
   await showing(page, second, 'line');
   // The program draws its hand on the board: the system's is hidden.
   await until('the pointer hidden over the hand', async () => (await cursor()) === 'none');
@@ -232,7 +277,8 @@ test('desktop', async () => {
     const rows = [];
     for (const y of [0, 1, 2, 100, 101, 240, 241, 479]) {
       const row = [];
-      for (let x = 0; x < c.width; ++x) row.push(d[(y * c.width + x) * 4], d[(y * c.width + x) * 4 + 1], d[(y * c.width + x) * 4 + 2]);
+      for (let x = 0; x < c.width; ++x)
+        row.push(d[(y * c.width + x) * 4], d[(y * c.width + x) * 4 + 1], d[(y * c.width + x) * 4 + 2]);
       rows.push({ y, row });
     }
     return { width: c.width, height: c.height, rows };
@@ -240,7 +286,7 @@ test('desktop', async () => {
   assert.deepEqual([seen.width, seen.height], [640, 480]);
   const line = reference(second, 'line');
   for (const { y, row } of seen.rows) {
-    const from = Math.floor((y + 0.5) * 350 / 480) * 640 * 3;
+    const from = Math.floor(((y + 0.5) * 350) / 480) * 640 * 3;
     assert.ok(Buffer.from(row).equals(line.rgb.subarray(from, from + 640 * 3)), `row ${y} of the screenshot`);
   }
   if (process.env.QUINTA_UPDATE_DOCS) {
@@ -271,13 +317,42 @@ test('desktop', async () => {
   await until('the end of the second visit', () => page.evaluate(() => window.quinta.exitStatus !== null));
   assert.equal(await page.evaluate(() => window.quinta.exitStatus), 0);
   // Both names, read from the drive into the page's table.
-  await until('both names in the high scores', () => page.$eval('#scores-table',
-    (t) => !t.hidden && /ZOE/.test(t.textContent) && /ANA/.test(t.textContent)));
+  await until('both names in the high scores', () =>
+    page.$eval('#scores-table', (t) => !t.hidden && /ZOE/.test(t.textContent) && /ANA/.test(t.textContent)),
+  );
 
   const allowed = new Set([...pageFiles, '/first.txt']);
   for (const r of server.requests) assert.ok(allowed.has(r), `the page asked for ${r}`);
   assert.deepEqual(problems, []);
   await close();
+});
+
+// Two tabs of one page each finish a game at the same time: the table
+// keeps both entries, and every open tab's panel shows the new table.
+test('two tabs', async () => {
+  const ctx = await chromium.browser.createBrowserContext();
+  const viewport = { width: 960, height: 760 };
+  const tabs = [];
+  for (const script of ['tab-a.txt', 'tab-b.txt']) {
+    const tab = await open(viewport, { within: ctx });
+    await tab.page.goto(server.url + '?script=' + script);
+    tabs.push(tab);
+  }
+  const names = (page) => page.$eval('#scores-table', (t) => (t.hidden ? '' : t.tBodies[0].textContent));
+  const both = (text) => /AAA/.test(text) && /BBB/.test(text);
+  for (const { page } of tabs) {
+    await until('a game over', () => page.evaluate(() => window.quinta?.exitStatus !== null), 60000);
+    assert.equal(await page.evaluate(() => window.quinta.exitStatus), 0);
+    await until('the table stored', () => page.evaluate(() => window.quinta.saves > 0 && !window.quinta.writing));
+  }
+  const third = await open(viewport, { within: ctx });
+  await third.page.goto(server.url);
+  await until('the third tab', () => third.page.evaluate(() => window.quinta?.started === true));
+  assert.ok(both(await names(third.page)), `the third tab lists ${await names(third.page)}`);
+  // Without a reload, the tab that finished first learns of the other's entry.
+  for (const { page } of tabs) await until('both entries on each tab', async () => both(await names(page)), 5000);
+  for (const tab of [...tabs, third]) assert.deepEqual(tab.problems, []);
+  await ctx.close();
 });
 
 // A whole game by taps and the on-screen keys only, each screen the
@@ -291,23 +366,34 @@ async function phone(width, height) {
 
   // Keys a finger can hit, none of them over the picture.
   const screen = await rect(page, '#screen');
-  const keys = await page.$$eval('#keys button', (bs) => bs.map((b) => {
-    const r = b.getBoundingClientRect();
-    return { label: b.textContent, left: r.left, top: r.top, right: r.right, bottom: r.bottom };
-  }));
+  const keys = await page.$$eval('#keys button', (bs) =>
+    bs.map((b) => {
+      const r = b.getBoundingClientRect();
+      return { label: b.textContent, left: r.left, top: r.top, right: r.right, bottom: r.bottom };
+    }),
+  );
   assert.equal(keys.length, 6);
   for (const k of keys) {
-    assert.ok(k.right - k.left >= 44 && k.bottom - k.top >= 44, `the ${k.label} key is ${k.right - k.left} x ${k.bottom - k.top}`);
+    assert.ok(
+      k.right - k.left >= 44 && k.bottom - k.top >= 44,
+      `the ${k.label} key is ${k.right - k.left} x ${k.bottom - k.top}`,
+    );
     assert.ok(k.right <= width && k.bottom <= height, `the ${k.label} key is off the screen`);
     const over = k.left < screen.right && k.right > screen.left && k.top < screen.bottom && k.bottom > screen.top;
     assert.ok(!over, `the ${k.label} key covers the picture`);
   }
   if (height > width) {
     assert.ok(Math.abs(screen.width - width) <= 1, `upright, the picture is ${screen.width} wide`);
-    assert.ok(keys.every((k) => k.top >= screen.bottom), 'upright, the keys sit below the picture');
+    assert.ok(
+      keys.every((k) => k.top >= screen.bottom),
+      'upright, the keys sit below the picture',
+    );
   } else {
     assert.ok(Math.abs(screen.height - height) <= 1, `on its side, the picture is ${screen.height} high`);
-    assert.ok(keys.every((k) => k.left >= screen.right), 'on its side, the keys sit beside the picture');
+    assert.ok(
+      keys.every((k) => k.left >= screen.right),
+      'on its side, the keys sit beside the picture',
+    );
   }
 
   const key = (code) => page.tap(`#keys button[data-code="${code}"]`);
@@ -318,7 +404,7 @@ async function phone(width, height) {
       await sleep(150);
     }
   };
-  const tapAt = async (x, y) => page.touchscreen.tap(...await pointOf(page, x, y));
+  const tapAt = async (x, y) => page.touchscreen.tap(...(await pointOf(page, x, y)));
   await key('Enter');
   await showing(page, want, 'title');
   await key('Enter');
@@ -331,7 +417,7 @@ async function phone(width, height) {
   await showing(page, want, 'board');
   // The first point by a finger held down: the magnifier shows the picture
   // under it (the board's blue and its lines), and the lift plays the point.
-  await page.touchscreen.touchStart(...await pointOf(page, 173, 94));
+  await page.touchscreen.touchStart(...(await pointOf(page, 173, 94)));
   await sleep(300);
   const loupe = await page.$eval('#loupe', (l) => {
     const d = l.getContext('2d').getImageData(0, 0, l.width, l.height).data;
@@ -340,8 +426,10 @@ async function phone(width, height) {
     return { shown: l.classList.contains('shown'), colours: [...colours] };
   });
   assert.ok(loupe.shown, 'no magnifier under the finger');
-  assert.ok(loupe.colours.includes(0x0000aa) && loupe.colours.length >= 3,
-    `the magnifier shows ${loupe.colours.map((c) => c.toString(16)).join(', ')}, not the board`);
+  assert.ok(
+    loupe.colours.includes(0x0000aa) && loupe.colours.length >= 3,
+    `the magnifier shows ${loupe.colours.map((c) => c.toString(16)).join(', ')}, not the board`,
+  );
   await page.touchscreen.touchEnd();
   await showing(page, want, 'line1');
   await tapAt(173, 256);
@@ -362,15 +450,17 @@ async function phone(width, height) {
   await showing(page, want, 'name');
   await key('Enter');
   await showing(page, want, 'scores');
-  await until('the table in the browser\'s storage',
-    () => page.evaluate(() => window.quinta.saves > 0 && !window.quinta.writing));
+  await until("the table in the browser's storage", () =>
+    page.evaluate(() => window.quinta.saves > 0 && !window.quinta.writing),
+  );
   await typed('n');
   await sleep(300);
   await key('Enter');
   await until('the end of the game', () => page.evaluate(() => window.quinta.exitStatus !== null));
   await page.reload();
-  await until('the name in the High scores panel', () => page.$eval('#scores-table',
-    (t) => !t.hidden && t.rows[1]?.textContent === '1ZOE3'));
+  await until('the name in the High scores panel', () =>
+    page.$eval('#scores-table', (t) => !t.hidden && t.rows[1]?.textContent === '1ZOE3'),
+  );
   assert.deepEqual(problems, []);
   await close();
 }
@@ -381,17 +471,25 @@ test('offline', async () => {
   const want = headless('options.txt', path.join(work, 'offline'));
   const { page, problems, close } = await open({ width: 960, height: 760 });
   await page.goto(server.url);
-  await until('the page\'s files kept', () => page.evaluate(async () => {
-    const reg = await navigator.serviceWorker.getRegistration();
-    if (!reg?.active) return false;
-    const names = (await caches.keys()).filter((n) => n.startsWith('quinta-'));
-    if (names.length !== 1) return false;
-    return (await (await caches.open(names[0])).keys()).length >= 13;
-  }));
+  await until("the page's files kept", () =>
+    page.evaluate(async (kept) => {
+      const reg = await navigator.serviceWorker.getRegistration();
+      if (!reg?.active) return false;
+      const names = (await caches.keys()).filter((n) => n.startsWith('quinta-'));
+      if (names.length !== 1) return false;
+      // Every file of the page but the service worker itself.
+      return (await (await caches.open(names[0])).keys()).length >= kept;
+    }, pageFiles.length - 1),
+  );
   // On the page's own session: a drawing worker's takes no network conditions.
   const network = await page.createCDPSession();
-  const offline = (yes) => network.send('Network.emulateNetworkConditions',
-    { offline: yes, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
+  const offline = (yes) =>
+    network.send('Network.emulateNetworkConditions', {
+      offline: yes,
+      latency: 0,
+      downloadThroughput: -1,
+      uploadThroughput: -1,
+    });
   await network.send('Network.enable');
   await offline(true);
   await page.reload();
@@ -399,8 +497,10 @@ test('offline', async () => {
   await page.keyboard.press('Enter');
   await showing(page, want, 'title');
   for (let i = 0; i < 4; ++i) await page.keyboard.press('Enter'), await sleep(400);
-  await until('the board', async () => (await canvasPicture(page)).height === 350 &&
-    (await page.evaluate(() => window.quinta.started)));
+  await until(
+    'the board',
+    async () => (await canvasPicture(page)).height === 350 && (await page.evaluate(() => window.quinta.started)),
+  );
   await showing(page, phoneShots(), 'board');
   await offline(false);
   await network.detach();
@@ -418,12 +518,14 @@ test('installable', async () => {
   // The manifest's icons load, at the sizes it states.
   const icons = await page.evaluate(async () => {
     const m = await (await fetch(document.querySelector('link[rel=manifest]').href)).json();
-    return Promise.all(m.icons.map(async (icon) => {
-      const image = new Image();
-      image.src = icon.src;
-      await image.decode();
-      return { sizes: icon.sizes, got: `${image.naturalWidth}x${image.naturalHeight}`, type: icon.type };
-    }));
+    return Promise.all(
+      m.icons.map(async (icon) => {
+        const image = new Image();
+        image.src = icon.src;
+        await image.decode();
+        return { sizes: icon.sizes, got: `${image.naturalWidth}x${image.naturalHeight}`, type: icon.type };
+      }),
+    );
   });
   for (const i of icons) if (i.sizes !== 'any') assert.equal(i.got, i.sizes, `the icon of ${i.sizes}`);
   assert.ok(icons.some((i) => i.sizes === '512x512') && icons.some((i) => i.sizes === '192x192'));
@@ -459,15 +561,26 @@ test('keys', async () => {
   await until('the program', () => page.evaluate(() => window.quinta?.started === true));
   const cancelled = await page.evaluate(() => {
     const keys = {
-      'Ctrl+=': { key: '=', code: 'Equal', ctrlKey: true }, 'Ctrl+-': { key: '-', code: 'Minus', ctrlKey: true },
-      'Ctrl+0': { key: '0', code: 'Digit0', ctrlKey: true }, 'Ctrl+R': { key: 'r', code: 'KeyR', ctrlKey: true },
-      F5: { key: 'F5', code: 'F5' }, F11: { key: 'F11', code: 'F11' }, F12: { key: 'F12', code: 'F12' },
-      Tab: { key: 'Tab', code: 'Tab' }, 'Ctrl+L': { key: 'l', code: 'KeyL', ctrlKey: true },
-      'Ctrl+F': { key: 'f', code: 'KeyF', ctrlKey: true }, 'Alt+Left': { key: 'ArrowLeft', code: 'ArrowLeft', altKey: true },
-      'Ctrl+P': { key: 'p', code: 'KeyP', ctrlKey: true }, 'Ctrl+S': { key: 's', code: 'KeyS', ctrlKey: true },
-      Enter: { key: 'Enter', code: 'Enter' }, Esc: { key: 'Escape', code: 'Escape' }, a: { key: 'a', code: 'KeyA' },
-      F1: { key: 'F1', code: 'F1' }, Backspace: { key: 'Backspace', code: 'Backspace' },
-      'Ctrl+X': { key: 'x', code: 'KeyX', ctrlKey: true }, 'Ctrl+Z': { key: 'z', code: 'KeyZ', ctrlKey: true },
+      'Ctrl+=': { key: '=', code: 'Equal', ctrlKey: true },
+      'Ctrl+-': { key: '-', code: 'Minus', ctrlKey: true },
+      'Ctrl+0': { key: '0', code: 'Digit0', ctrlKey: true },
+      'Ctrl+R': { key: 'r', code: 'KeyR', ctrlKey: true },
+      F5: { key: 'F5', code: 'F5' },
+      F11: { key: 'F11', code: 'F11' },
+      F12: { key: 'F12', code: 'F12' },
+      Tab: { key: 'Tab', code: 'Tab' },
+      'Ctrl+L': { key: 'l', code: 'KeyL', ctrlKey: true },
+      'Ctrl+F': { key: 'f', code: 'KeyF', ctrlKey: true },
+      'Alt+Left': { key: 'ArrowLeft', code: 'ArrowLeft', altKey: true },
+      'Ctrl+P': { key: 'p', code: 'KeyP', ctrlKey: true },
+      'Ctrl+S': { key: 's', code: 'KeyS', ctrlKey: true },
+      Enter: { key: 'Enter', code: 'Enter' },
+      Esc: { key: 'Escape', code: 'Escape' },
+      a: { key: 'a', code: 'KeyA' },
+      F1: { key: 'F1', code: 'F1' },
+      Backspace: { key: 'Backspace', code: 'Backspace' },
+      'Ctrl+X': { key: 'x', code: 'KeyX', ctrlKey: true },
+      'Ctrl+Z': { key: 'z', code: 'KeyZ', ctrlKey: true },
       'Ctrl+B': { key: 'b', code: 'KeyB', ctrlKey: true },
     };
     const out = {};
@@ -479,7 +592,21 @@ test('keys', async () => {
     }
     return out;
   });
-  const browser = ['Ctrl+=', 'Ctrl+-', 'Ctrl+0', 'Ctrl+R', 'F5', 'F11', 'F12', 'Tab', 'Ctrl+L', 'Ctrl+F', 'Alt+Left', 'Ctrl+P', 'Ctrl+S'];
+  const browser = [
+    'Ctrl+=',
+    'Ctrl+-',
+    'Ctrl+0',
+    'Ctrl+R',
+    'F5',
+    'F11',
+    'F12',
+    'Tab',
+    'Ctrl+L',
+    'Ctrl+F',
+    'Alt+Left',
+    'Ctrl+P',
+    'Ctrl+S',
+  ];
   for (const [name, was] of Object.entries(cancelled)) {
     assert.equal(was, !browser.includes(name), `${name} ${was ? 'was' : 'was not'} cancelled`);
   }
@@ -498,7 +625,10 @@ test('options and shapes', async () => {
   const greek = headless('options.txt', path.join(work, 'greek'), { args: ['--', '/GR'] });
   // One context for them all: none of them keeps anything.
   const within = await chromium.browser.createBrowserContext();
-  for (const [query, want] of [['?adapter=ega', ega], ['?args=/GR', greek]]) {
+  for (const [query, want] of [
+    ['?adapter=ega', ega],
+    ['?args=/GR', greek],
+  ]) {
     const { page, problems, close } = await open({ width: 960, height: 760 }, { within });
     await page.goto(server.url + query);
     await until('the program', () => page.evaluate(() => window.quinta?.started === true));
@@ -516,23 +646,42 @@ test('options and shapes', async () => {
     // ?help: the options on the page.
     const { page, close } = await open({ width: 960, height: 760 }, { within });
     await page.goto(server.url + '?help');
-    await until('the options on the page', () => page.$eval('#output', (o) => !o.hidden && /--adapter/.test(o.textContent)));
+    await until('the options on the page', () =>
+      page.$eval('#output', (o) => !o.hidden && /--adapter/.test(o.textContent)),
+    );
     await close();
   }
   // The picture: 4:3, as large as its stage allows, centred, crisp.
-  for (const [shape, width, height] of [['wide', 1280, 720], ['tall', 600, 1000], ['square', 800, 800]]) {
+  for (const [shape, width, height] of [
+    ['wide', 1280, 720],
+    ['tall', 600, 1000],
+    ['square', 800, 800],
+  ]) {
     const { page, close } = await open({ width, height }, { within });
     await page.goto(server.url);
     await startPicture(page);
-    const stage = await rect(page, '#stage'), screen = await rect(page, '#screen');
-    const where = `${shape} (${width} x ${height}): the picture ${screen.width} x ${screen.height} at ` +
+    const stage = await rect(page, '#stage'),
+      screen = await rect(page, '#screen');
+    const where =
+      `${shape} (${width} x ${height}): the picture ${screen.width} x ${screen.height} at ` +
       `${screen.left}, ${screen.top} in ${stage.width} x ${stage.height} at ${stage.left}, ${stage.top}`;
     assert.ok(Math.abs(screen.width * 3 - screen.height * 4) <= 4, `${where}: not 4:3`);
-    assert.ok(Math.abs(screen.width - stage.width) <= 1 || Math.abs(screen.height - stage.height) <= 1, `${where}: not fitted`);
-    assert.ok(screen.left >= stage.left - 1 && screen.right <= stage.right + 1 && screen.top >= stage.top - 1 &&
-      screen.bottom <= stage.bottom + 1, `${where}: not inside its stage`);
-    assert.ok(Math.abs((screen.left - stage.left) - (stage.right - screen.right)) <= 1 &&
-      Math.abs((screen.top - stage.top) - (stage.bottom - screen.bottom)) <= 1, `${where}: not centred`);
+    assert.ok(
+      Math.abs(screen.width - stage.width) <= 1 || Math.abs(screen.height - stage.height) <= 1,
+      `${where}: not fitted`,
+    );
+    assert.ok(
+      screen.left >= stage.left - 1 &&
+        screen.right <= stage.right + 1 &&
+        screen.top >= stage.top - 1 &&
+        screen.bottom <= stage.bottom + 1,
+      `${where}: not inside its stage`,
+    );
+    assert.ok(
+      Math.abs(screen.left - stage.left - (stage.right - screen.right)) <= 1 &&
+        Math.abs(screen.top - stage.top - (stage.bottom - screen.bottom)) <= 1,
+      `${where}: not centred`,
+    );
     if (shape === 'wide') {
       assert.ok(screen.height >= height * 0.75, `${where}: too small`);
       const panels = await rect(page, '#panels');
@@ -552,7 +701,10 @@ test('accessibility', async () => {
   const packages = process.env.QUINTA_NODE_PACKAGES;
   const from = packages ? path.join(path.resolve(packages), 'package.json') : import.meta.url;
   const axe = createRequire(from).resolve('axe-core/axe.min.js');
-  for (const viewport of [{ width: 1280, height: 800 }, { width: 390, height: 844, hasTouch: true, isMobile: true }]) {
+  for (const viewport of [
+    { width: 1280, height: 800 },
+    { width: 390, height: 844, hasTouch: true, isMobile: true },
+  ]) {
     const { page, close } = await open(viewport);
     await page.goto(server.url);
     await startPicture(page);
@@ -569,7 +721,8 @@ test('accessibility', async () => {
 });
 
 const only = process.env.QUINTA_WEB_TESTS?.split(',');
-let passed = 0, failed = 0;
+let passed = 0,
+  failed = 0;
 try {
   for (const c of cases) {
     if (only && !only.some((o) => c.name.startsWith(o))) continue;

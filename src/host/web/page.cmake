@@ -2,6 +2,10 @@
 # the manifest, the icons and the service worker, each text with a .gz copy.
 set(QUINTA_PAGE_DIR ${CMAKE_BINARY_DIR}/page CACHE PATH "where the page is put together")
 set(page_source ${CMAKE_CURRENT_SOURCE_DIR}/src/host/web)
+# The page's own code: ES modules, copied as they are (page.js imports the rest).
+set(page_modules page.js draw.js screen.js sound.js input.js touch.js panels.js storage.js)
+# The table's reader and merge, the program's own, for the page.
+target_sources(quinta PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src/app/page_table.cpp)
 set_target_properties(quinta PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${QUINTA_PAGE_DIR})
 target_link_options(quinta PRIVATE
   # The program's polling loops give the browser its turn at every look.
@@ -11,10 +15,10 @@ target_link_options(quinta PRIVATE
   -sEXPORTED_RUNTIME_METHODS=FS,addRunDependency,removeRunDependency
   --post-js ${page_source}/drive.js)
 # Any file of the page gives a new service worker version: relink for it.
-foreach(name drive.js index.html page.js page.css manifest.webmanifest sw.js.in finish.cmake)
+foreach(name drive.js index.html ${page_modules} page.css manifest.webmanifest sw.js.in finish.cmake)
   set_property(TARGET quinta APPEND PROPERTY LINK_DEPENDS ${page_source}/${name})
 endforeach()
-foreach(name index.html page.js page.css manifest.webmanifest)
+foreach(name index.html ${page_modules} page.css manifest.webmanifest)
   configure_file(${page_source}/${name} ${QUINTA_PAGE_DIR}/${name} COPYONLY)
 endforeach()
 configure_file(${page_source}/icons/quinta-192.png ${QUINTA_PAGE_DIR}/icon-192.png COPYONLY)
@@ -24,7 +28,9 @@ configure_file(${CMAKE_CURRENT_SOURCE_DIR}/packaging/icons/quinta.svg ${QUINTA_P
 foreach(name QUINTA.PCZ QUINTA.PFT)
   configure_file(${CMAKE_CURRENT_SOURCE_DIR}/data/${name} ${QUINTA_PAGE_DIR}/${name} COPYONLY)
 endforeach()
+string(REPLACE ";" "," page_modules_arg "${page_modules}")
 add_custom_command(TARGET quinta POST_BUILD
   COMMAND ${CMAKE_COMMAND} -DPAGE_DIR=${QUINTA_PAGE_DIR} -DSOURCE=${page_source}
+          -DMODULES=${page_modules_arg}
           -P ${page_source}/finish.cmake
   COMMENT "The page's service worker and gzip copies")
