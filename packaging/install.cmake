@@ -82,7 +82,7 @@ if(TARGET quinta-window)
       endif()")
   endif()
 endif()
-install(FILES data/QUINTA.PFT data/QUINTA.PCZ DESTINATION ${QUINTA_INSTALL_GAMESDATADIR})
+install(FILES data/QUINTA.PFT data/QUINTA.PCZ data/QUINTAEN.PCZ DESTINATION ${QUINTA_INSTALL_GAMESDATADIR})
 install(FILES packaging/quinta.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 foreach(size 16 24 32 48 64 128 256)
   install(FILES packaging/icons/quinta-${size}.png

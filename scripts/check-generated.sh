@@ -35,7 +35,7 @@ python3 "$root"/tools/hershey/make_fonts.py "$out"/fonts_data.cpp >/dev/null
 same src/platform/graphics/fonts_data.cpp "$out"/fonts_data.cpp "$root"/src/platform/graphics/fonts_data.cpp
 
 python3 "$root"/tools/artwork/make_artwork.py --out "$out"/data >/dev/null
-for f in QUINTA.PCZ QUINTA.PFT; do
+for f in QUINTA.PCZ QUINTAEN.PCZ QUINTA.PFT; do
   same "data/$f" "$out/data/$f" "$root/data/$f"
 done
 

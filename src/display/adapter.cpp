@@ -7,6 +7,7 @@
 #include "platform/dos/dos.h"
 #include "platform/graphics/graph.h"
 #include "platform/runtime/runtime.h"
+#include "settings/texts.h"
 
 namespace quinta::display {
 
@@ -25,7 +26,7 @@ void SetDisplayGeometry(int16_t kind) {
       return;
     }
   }
-  dos::WriteStdOut("Unknow Graphic Card : CGA, EGA or VGA expected\r\n");
+  dos::WriteStdOut(settings::Say(settings::Msg::UnknownCard));
   rt::Halt(0);
 }
 
@@ -57,7 +58,8 @@ int16_t ChooseAdapterKind(const library::ShortText& baseDirectory, int16_t detec
   if (name == "VGA") return 9;
   if (name == "EGA") return 3;
   if (name == "CGA") return 1;
-  library::MessageBox(0, ShortText("Pilote ") + name.view() + " inconnu");
+  library::MessageBox(0, ShortText(settings::Say(settings::Msg::UnknownDriver)) + name.view() +
+                             settings::Say(settings::Msg::UnknownDriverEnd));
   rt::Halt(1);
 }
 

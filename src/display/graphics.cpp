@@ -8,6 +8,7 @@
 #include "platform/dos/dos.h"
 #include "platform/graphics/graph.h"
 #include "platform/runtime/runtime.h"
+#include "settings/texts.h"
 
 namespace quinta::display {
 
@@ -107,7 +108,9 @@ void OpenGraphics(int16_t kind) {
   } else if (kind == graph::VGA) {
     CurrentMode = graph::VGAHI;
   } else {
-    library::MessageBox(0, ShortText("Pilote (") + library::IntToText(kind).view() + ") inconnu");
+    library::MessageBox(0, ShortText(settings::Say(settings::Msg::UnknownDriver)) + "(" +
+                               library::IntToText(kind).view() + ")" +
+                               settings::Say(settings::Msg::UnknownDriverEnd));
     rt::Halt(1);
   }
   // With the drivers in memory the first attempt opens; the paths only

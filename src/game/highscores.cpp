@@ -6,13 +6,14 @@
 #include "game/board.h"
 #include "game/practice.h"
 #include "game/screen.h"
-#include "library/answers.h"
 #include "library/files.h"
 #include "library/text.h"
 #include "platform/dos/dos.h"
 #include "platform/graphics/graph.h"
 #include "platform/runtime/runtime.h"
+#include "settings/answers.h"
 #include "settings/settings.h"
+#include "settings/texts.h"
 
 namespace quinta::game {
 
@@ -179,7 +180,7 @@ library::ShortText EnterName(int16_t placeX, int16_t placeY) {
   auto at = [&](std::string_view text) {
     return static_cast<int16_t>(placeX + graph::textwidth(text));
   };
-  const rt::AskingScope asking(library::kNameAnswers);
+  const rt::AskingScope asking(settings::AnswersFor(settings::Asked::Name));
   KeyCode key;
   do {
     key = library::GetKey();
@@ -220,18 +221,19 @@ library::KeyCode RecordHighScore() {
   graph::settextstyle(display::GameFont, graph::HORIZ_DIR, 1);
   graph::setusercharsize(5, 2, 2, 1);
   graph::settextjustify(graph::CENTER_TEXT, graph::CENTER_TEXT);
-  const int16_t h = graph::textheight("High Scores");
+  const std::string_view heading = settings::Say(settings::Msg::HighScores);
+  const int16_t h = graph::textheight(heading);
   const int16_t y = h / 2 + 4;
   graph::setcolor(8);
-  graph::outtextxy(centre + 1, y + 1, "High Scores");
+  graph::outtextxy(centre + 1, y + 1, heading);
   graph::setcolor(14);
-  graph::outtextxy(centre, y, "High Scores");
+  graph::outtextxy(centre, y, heading);
 
   graph::setusercharsize(1, 2, 1, 2);
   int16_t x = 30;
   const int16_t y0 = y + h + 6;
   const int16_t w = 24 * graph::textwidth("_");
-  const int16_t step = (3 * graph::textheight("High Scores")) / 2;
+  const int16_t step = (3 * graph::textheight(heading)) / 2;
   int16_t lineY = y0;
   int16_t placeX = 0, placeY = 0;
   for (int16_t k = 1; k <= kHighScoreCount; ++k) {
@@ -265,7 +267,7 @@ library::KeyCode RecordHighScore() {
   }
 
   graph::settextjustify(graph::CENTER_TEXT, graph::CENTER_TEXT);
-  const std::string_view question = "Une autre partie (O/N) ? ";
+  const std::string_view question = settings::Say(settings::Msg::AnotherGame);
   const int16_t t = graph::textheight(question);
   graph::setcolor(10);
   graph::outtextxy(centre, graph::getmaxy() - 10 - t / 2, question);
@@ -273,13 +275,18 @@ library::KeyCode RecordHighScore() {
     // Why the score is not in the table.
     graph::setcolor(12);
     const int16_t lastRowY = static_cast<int16_t>(y0 + (kHighScoreCount / 2 - 1) * step);
-    graph::outtextxy(centre, (lastRowY + graph::getmaxy() - 10 - t / 2) / 2, library::kNotRanked);
+    graph::outtextxy(centre, (lastRowY + graph::getmaxy() - 10 - t / 2) / 2,
+                     settings::Say(settings::Msg::NotRanked));
   }
-  const rt::AskingScope asking(library::kYesNoAnswers);
+  const rt::AskingScope asking(settings::AnswersFor(settings::Asked::AnotherGame));
   library::KeyCode key;
   do {
     key = library::UpperKey(library::GetKey());
-  } while (key != 13 && key != 27 && key != 'N' && key != 'O');
+    if (key != 13 && key != 27) {
+      key = static_cast<library::KeyCode>(
+          settings::AnswerMeaning(settings::Prompt::AnotherGame, static_cast<char>(key)));
+    }
+  } while (key == 0);
   return key;
 }
 

@@ -13,11 +13,12 @@
 #include "game/practice.h"
 #include "game/screen.h"
 #include "game/turn.h"
-#include "library/answers.h"
 #include "mouse/cursor.h"
 #include "platform/crt/crt.h"
 #include "platform/graphics/graph.h"
 #include "platform/runtime/runtime.h"
+#include "settings/answers.h"
+#include "settings/texts.h"
 
 namespace quinta::game {
 
@@ -29,7 +30,7 @@ namespace {
 // Draws the band with its text, waits for one of `keys` in upper case and
 // gives back what the band covered.
 library::KeyCode AnswerInBand(int16_t left, int16_t top, int16_t right, int16_t bottom,
-                              std::string_view text, std::string_view keys) {
+                              std::string_view text, settings::Prompt prompt) {
   // Without a buffer the band is left out rather than drawn over a board it
   // could not give back; the keys work the same.
   const uint32_t size = graph::imagesize(left, top, right, bottom);
@@ -52,7 +53,9 @@ library::KeyCode AnswerInBand(int16_t left, int16_t top, int16_t right, int16_t 
   library::KeyCode key;
   do {
     key = library::UpperKey(library::GetKey());
-  } while (keys.find(static_cast<char>(key)) == std::string_view::npos);
+    if (key != 27)
+      key = static_cast<library::KeyCode>(settings::AnswerMeaning(prompt, static_cast<char>(key)));
+  } while (key == 0);
 
   if (buffer != nullptr) {
     graph::putimage(left, top, std::span<const uint8_t>(buffer.get(), size + 256), graph::COPY_PUT);
@@ -69,7 +72,7 @@ int16_t BandTop(int16_t maxY) {
 
 }  // namespace
 
-library::KeyCode AskInBand(std::string_view text, std::string_view keys) {
+library::KeyCode AskInBand(std::string_view text, settings::Prompt prompt) {
   const int16_t maxX = graph::getmaxx(), maxY = graph::getmaxy();
   graph::setusercharsize(1, 2, 1, 2);
   const int16_t half =
@@ -77,7 +80,7 @@ library::KeyCode AskInBand(std::string_view text, std::string_view keys) {
   const int16_t top = BandTop(maxY);
   return AnswerInBand(static_cast<int16_t>(maxX / 2 - half), top,
                       static_cast<int16_t>(maxX / 2 + half), static_cast<int16_t>(maxY - top), text,
-                      keys);
+                      prompt);
 }
 
 library::KeyCode PausePrompt() {
@@ -98,14 +101,12 @@ library::KeyCode PausePrompt() {
   graph::setlinestyle(graph::SOLID_LINE, 0, graph::NORM_WIDTH);
   graph::setwritemode(graph::COPY_PUT);
 
-  const rt::AskingScope asking(
-      helpWanted ? std::span<const rt::Answer>(library::kPauseAnswersWithHelp)
-                 : std::span<const rt::Answer>(library::kPauseAnswersWithoutHelp));
-  const std::string_view text =
-      helpWanted ? "S)ans AIDE,  F)in  ou  R)eprise ? " : "A)vec AIDE,  F)in  ou  R)eprise ? ";
-  return AnswerInBand(left, top, right, bottom, text,
-                      "\x1B"
-                      "AFRS");
+  const rt::AskingScope asking(settings::AnswersFor(
+      helpWanted ? settings::Asked::PauseWithHelp : settings::Asked::PauseWithoutHelp));
+  return AnswerInBand(
+      left, top, right, bottom,
+      settings::Say(helpWanted ? settings::Msg::PauseWithHelp : settings::Msg::PauseWithoutHelp),
+      settings::Prompt::Pause);
 }
 
 void PlayLoop() {

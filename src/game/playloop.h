@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "library/keyboard.h"
+#include "settings/texts.h"
 
 namespace quinta::game {
 
@@ -18,8 +19,8 @@ extern uint8_t playKey;  // the loop's key: turn action, pause key, answer
 // returns the key in upper case.
 library::KeyCode PausePrompt();
 // A question in the pause band's style, as wide as the text needs, over the
-// middle of the board: waits for one of `keys` (capitals, or 27), puts the
-// screen back and returns it.
-library::KeyCode AskInBand(std::string_view text, std::string_view keys);
+// middle of the board: waits for Esc (27) or a key of the prompt, puts the
+// screen back and returns 27 or the key's meaning.
+library::KeyCode AskInBand(std::string_view text, settings::Prompt prompt);
 
 }  // namespace quinta::game

@@ -8,10 +8,11 @@
 #include "game/playloop.h"
 #include "game/screen.h"
 #include "game/turn.h"
-#include "library/answers.h"
 #include "platform/bios/bios.h"
 #include "platform/graphics/graph.h"
 #include "platform/runtime/runtime.h"
+#include "settings/answers.h"
+#include "settings/texts.h"
 
 namespace quinta::game {
 
@@ -120,9 +121,8 @@ void RedoMove() {
 
 bool UndoAllowed() {
   if (practiceGame) return true;
-  const rt::AskingScope asking(library::kYesNoAnswers);
-  const library::KeyCode key = AskInBand(library::kUndoQuestion, "ON\x1B");
-  return key == 'O';
+  const rt::AskingScope asking(settings::AnswersFor(settings::Asked::Undo));
+  return AskInBand(settings::Say(settings::Msg::UndoQuestion), settings::Prompt::Undo) == 'O';
 }
 
 void ShowPracticeMark() {
@@ -131,7 +131,7 @@ void ShowPracticeMark() {
   graph::setcolor(12);
   graph::setusercharsize(1, 2, 1, 2);
   graph::settextjustify(graph::CENTER_TEXT, graph::CENTER_TEXT);
-  graph::outtextxy(PanelCentre(), kMarkY, "partie d'essai");
+  graph::outtextxy(PanelCentre(), kMarkY, settings::Say(settings::Msg::PracticeMark));
 }
 
 }  // namespace quinta::game

@@ -8,6 +8,7 @@
 #include "library/text.h"
 #include "platform/graphics/graph.h"
 #include "settings/settings.h"
+#include "settings/texts.h"
 
 namespace quinta::game {
 
@@ -66,7 +67,7 @@ void ShowScore() {
   graph::setusercharsize(2, 3, 2, 3);
   graph::settextjustify(graph::CENTER_TEXT, graph::CENTER_TEXT);
   library::ShortText text = library::PadLeft(library::IntToText(score), 4);
-  text += score > 1 ? " points" : " point";
+  text += settings::Say(score > 1 ? settings::Msg::ScoreMany : settings::Msg::ScoreOne);
   graph::outtextxy(PanelCentre(), 140, text.view());
   if (practiceGame) ShowPracticeMark();
 }

@@ -1,6 +1,5 @@
 #include "presentation/exit.h"
 
-#include "library/answers.h"
 #include "library/boxes.h"
 #include "library/text.h"
 #include "library/window.h"
@@ -8,7 +7,9 @@
 #include "platform/dos/dos.h"
 #include "platform/graphics/graph.h"
 #include "presentation/pictures.h"
+#include "settings/answers.h"
 #include "settings/settings.h"
+#include "settings/texts.h"
 
 namespace quinta::presentation {
 
@@ -22,7 +23,7 @@ void CtrlBreakHandler() {
 }
 
 void ProgramExitHandler() {
-  const library::ShortText picture = settings::ProgramName + ".PCZ";
+  const library::ShortText picture = StartPictureName();
   if (settings::AdapterKind == 9) {
     ShowPictureVga(picture);
   } else {
@@ -38,7 +39,7 @@ void ProgramExitHandler() {
   crt::ClrScr();
   if (settings::TitleShown) {
     const library::ShortText farewell =
-        library::ShortText("Thanks for playing ") + settings::DisplayName;
+        library::ShortText(settings::Say(settings::Msg::Farewell)) + settings::DisplayName;
     crt::GotoXY(40 - static_cast<int>(farewell.size() / 2), 14);
     crt::Write(farewell);
   }
@@ -60,7 +61,7 @@ void EndProgramNow() {
 }
 
 void WaitForContinue(library::KeyCode& key, const std::bitset<256>& extraKeys) {
-  const rt::AskingScope asking(library::kContinueAnswers);
+  const rt::AskingScope asking(settings::AnswersFor(settings::Asked::Continue));
   do {
     crt::GotoXY(1, 24);
     key = library::GetKeyOrMouse();

@@ -4,9 +4,11 @@
 #include <array>
 #include <span>
 
-#include "library/answers.h"
 #include "platform/bios/bios.h"
 #include "platform/crt/crt.h"
+#include "settings/answers.h"
+#include "settings/settings.h"
+#include "settings/texts.h"
 
 namespace quinta::presentation {
 
@@ -173,7 +175,7 @@ void ShowPictureCga(std::string_view fileName) {
   }
   rt::Close(d.file);
 
-  const rt::AskingScope asking(library::kContinueAnswers);
+  const rt::AskingScope asking(settings::AnswersFor(settings::Asked::Continue));
   for (int i = 0;;) {
     if (i == 0) {
       SelectCgaPalette(0);
@@ -188,6 +190,16 @@ void ShowPictureCga(std::string_view fileName) {
   SelectCgaPalette(0);
   SetCgaBackground(0);
   SetMode(0x0003);
+}
+
+library::ShortText StartPictureName() {
+  const library::ShortText french = settings::ProgramName + ".PCZ";
+  if (settings::CurrentLanguage != settings::Language::English) return french;
+  const library::ShortText english = settings::ProgramName + "EN.PCZ";
+  rt::DataFile probe;
+  if (!OpenPicture(probe, english.view())) return french;
+  rt::Close(probe);
+  return english;
 }
 
 void ShowPictureVga(std::string_view fileName) {
@@ -219,7 +231,7 @@ void ShowPictureVga(std::string_view fileName) {
                 bios::Memory(0xA000, static_cast<uint16_t>(y * kPictureColumns)));
   }
   rt::Close(d.file);
-  const rt::AskingScope asking(library::kContinueAnswers);
+  const rt::AskingScope asking(settings::AnswersFor(settings::Asked::Continue));
   while (!EndsPicture(ReadPictureKey())) {
   }
 }

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "library/text.h"
 #include "platform/runtime/runtime.h"
 
 namespace quinta::presentation {
@@ -54,5 +55,9 @@ uint8_t CgaValue(uint8_t value);
 // line longer than the decoder holds, or the adapter lacks the mode.
 void ShowPictureCga(std::string_view fileName);
 void ShowPictureVga(std::string_view fileName);
+
+// The start and closing picture of the language: in English "QUINTAEN.PCZ"
+// where it opens, else the French "QUINTA.PCZ".
+library::ShortText StartPictureName();
 
 }  // namespace quinta::presentation

@@ -20,6 +20,7 @@
 #include "presentation/rules.h"
 #include "presentation/title.h"
 #include "settings/settings.h"
+#include "settings/texts.h"
 
 namespace quinta::presentation {
 
@@ -33,11 +34,38 @@ void InstallHandlers() {
   StartUp();
 }
 
+namespace {
+
+// Before the adapter is chosen, so that its refusal speaks the language.
+// The texts follow the last of FR and EN; GR changes only the rules page,
+// so "/EN /GR" is an English game with the Greek rules line.
+void ChooseLanguage() {
+  settings::CurrentLanguage =
+      settings::LanguageCode == "EN" ? settings::Language::English : settings::Language::French;
+  for (int i = 1; i <= dos::ParamCount(); ++i) {
+    const ShortText arg = library::UpperCase(dos::ParamStr(i));
+    if (arg == "/?") return;
+    if (arg == "/FR") {
+      settings::LanguageCode = "FR";
+      settings::CurrentLanguage = settings::Language::French;
+    } else if (arg == "/EN") {
+      settings::LanguageCode = "EN";
+      settings::CurrentLanguage = settings::Language::English;
+    } else if (arg == "/GR") {
+      settings::LanguageCode = "GR";
+    }
+  }
+}
+
+}  // namespace
+
 void StartUp() {
   settings::AdapterKind = 1;
   library::SetCursorVisible(false);
   settings::LanguageCode =
       library::ReadSetting(library::StartDirectory + "\\" + settings::ProgramName, "FR");
+  ChooseLanguage();
+  library::MessageBoxAnswer = settings::Say(settings::Msg::AnswerContinue).data();
   settings::soundOn = library::ReadSetting(library::StartDirectory + "\\XJ-S", "") != "NoBuzz";
   settings::AdapterKind =
       display::ChooseAdapterKind(library::StartDirectory, display::DetectAdapter());
@@ -51,10 +79,6 @@ void StartUp() {
       settings::AdapterKind = 3;
     } else if (arg == "/VGA") {
       settings::AdapterKind = 9;
-    } else if (arg == "/FR") {
-      settings::LanguageCode = "FR";
-    } else if (arg == "/GR") {
-      settings::LanguageCode = "GR";
     } else if (arg == "/S") {
       settings::soundOn = false;
     } else if (arg == "/?") {
@@ -64,7 +88,7 @@ void StartUp() {
 
   if (mouse::MousePresent) mouse::ShowDriverCursor(false);
   display::UseGreekGlyphs(settings::LanguageCode == "GR");
-  ShowPictureCga(settings::ProgramName + ".PCZ");
+  ShowPictureCga(StartPictureName());
 
   switch (settings::AdapterKind) {
     case 3:
@@ -75,14 +99,14 @@ void StartUp() {
       display::ResetVgaText();
       break;
     default:
-      library::MessageBox(0, "Graphic Card must be EGA or VGA");
+      library::MessageBox(0, library::ShortText(settings::Say(settings::Msg::CardRefused)));
       rt::Halt(0);
   }
   settings::GameScreenKind = settings::AdapterKind;
 }
 
 void ReportNoMouse() {
-  library::MessageBox(0, settings::ProgramName + " a besoin de la souris pour fonctionner...");
+  library::MessageBox(0, settings::ProgramName + settings::Say(settings::Msg::NeedsMouse));
   rt::Halt(0);
 }
 

@@ -4,39 +4,11 @@
 #include "display/graphics.h"
 #include "presentation/exit.h"
 #include "settings/settings.h"
+#include "settings/texts.h"
 
 namespace quinta::presentation {
 
 namespace {
-
-// Code page 437: \x82 e acute, \x88 e circumflex, \x85 a grave, \x97 u grave.
-constexpr const char* kPageOne[] = {
-    "Le but du jeu est de former le",
-    "maximum d'alignements de",
-    "5 jetons !",
-    "",
-    "On pose un jeton en cliquant",
-    "sur une case.",
-    "Lorsque plusieurs alignements",
-    "sont possibles, il faut",
-    "cliquer sur un des jetons",
-    ("bleus pour pr\x82"
-     "ciser lequel"),
-    "doit \x88tre retenu.",
-};
-
-constexpr const char* kPageTwo[] = {
-    "Lorsqu'un pion rose est pris, on",
-    "gagne un pion que l'on pourra",
-    "poser sur n'importe quelle case !",
-    "",
-    "Pour poser un pion gagn\x82, cliquer",
-    "sur le carr\x82 des pions gagn\x82s.",
-    "La souris change de couleur.",
-    "On pose alors le pion o\x97 on veut.",
-    "",
-    "CTRL+X  pour QUITTER le programme",
-};
 
 // Code page 737.
 constexpr char kGreekLine[] =
@@ -68,12 +40,16 @@ void ShowRulesHelp() {
     return;
   }
   display::GlyphRow = 0;
-  for (const char* line : kPageOne) WriteHelpLine(line);
+  for (const std::string_view line : settings::SayLines(settings::Page::RulesOne)) {
+    WriteHelpLine(library::LongText(line));
+  }
   WaitForContinue(key);
   if (key == 27) return;
   OpenHelpPage();
   display::GlyphRow = 1;
-  for (const char* line : kPageTwo) WriteHelpLine(line);
+  for (const std::string_view line : settings::SayLines(settings::Page::RulesTwo)) {
+    WriteHelpLine(library::LongText(line));
+  }
   WaitForContinue(key);
 }
 

@@ -6,7 +6,6 @@
 #include "display/glyphs.h"
 #include "display/graphics.h"
 #include "display/records.h"
-#include "library/answers.h"
 #include "library/files.h"
 #include "library/keyboard.h"
 #include "mouse/cursor.h"
@@ -15,7 +14,9 @@
 #include "platform/graphics/graph.h"
 #include "platform/runtime/runtime.h"
 #include "presentation/exit.h"
+#include "settings/answers.h"
 #include "settings/settings.h"
+#include "settings/texts.h"
 
 namespace quinta::presentation {
 
@@ -123,12 +124,10 @@ void ShowAboutScreen(const library::ShortText& programName, const library::Short
   About.textX = 102;
   About.textColour = 3;
   graph::setusercharsize(4, 10, 1, 2);
-  WriteAboutLine("              Pour obtenir l'ensemble des jeux");
-  WriteAboutLine(
-      "      d'\x82veil, de r\x82"
-      "flexion  et de logique de la collection,");
+  WriteAboutLine(library::ShortText(settings::Say(settings::Msg::AboutLine1)));
+  WriteAboutLine(library::ShortText(settings::Say(settings::Msg::AboutLine2)));
   WriteAboutLine("");
-  WriteAboutLine("      adressez-vous \x85 l'association O.R.V.E. de TOURVAL !");
+  WriteAboutLine(library::ShortText(settings::Say(settings::Msg::AboutLine3)));
   WriteAboutLine("");
 
   graph::settextjustify(graph::CENTER_TEXT, graph::CENTER_TEXT);
@@ -136,7 +135,8 @@ void ShowAboutScreen(const library::ShortText& programName, const library::Short
   About.textColour = 13;
   graph::setusercharsize(1, 2, 1, 2);
   About.greetingY = About.textY;
-  About.greeting = library::ShortText("Bon divertissement avec ") + displayName + " !!!";
+  About.greeting = library::ShortText(settings::Say(settings::Msg::AboutGreeting)) + displayName +
+                   settings::Say(settings::Msg::AboutGreetingEnd);
   WriteAboutLine(About.greeting);
 
   if (mouse::MousePresent) mouse::PrepareMouseCursor(15, 0);
@@ -144,7 +144,7 @@ void ShowAboutScreen(const library::ShortText& programName, const library::Short
   About.tileCount = 0;
   About.lastPictureColour = 0;
   About.lastTextColour = 0;
-  const rt::AskingScope asking(library::kContinueAnswers);
+  const rt::AskingScope asking(settings::AnswersFor(settings::Asked::Continue));
   for (;;) {
     for (int16_t i = 0; i <= 4; ++i) DrawAboutTile(static_cast<int16_t>(107 * i + 5), 10);
     for (int16_t j = 0; j <= 4; ++j) DrawAboutTile(540, static_cast<int16_t>(70 * j + 10));

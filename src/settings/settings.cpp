@@ -1,5 +1,7 @@
 #include "settings/settings.h"
 
+#include "settings/texts.h"
+
 namespace quinta::settings {
 
 library::ShortText ProgramName = "QUINTA";
@@ -24,6 +26,7 @@ void ResetSettings() {
   TitleText = ProgramName;
   DisplayName = ProgramName;
   LanguageCode = "FR";
+  CurrentLanguage = Language::French;
   soundOn = true;
   AdapterKind = 1;
   GameScreenKind = 3;

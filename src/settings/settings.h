@@ -11,7 +11,7 @@ namespace quinta::settings {
 extern library::ShortText ProgramName;  // "QUINTA"
 extern library::ShortText TitleText;
 extern library::ShortText DisplayName;
-extern library::ShortText LanguageCode;  // "FR" or "GR"
+extern library::ShortText LanguageCode;  // the rules page: "FR", "EN" or "GR"
 extern bool soundOn;
 extern int16_t AdapterKind;     // 1 CGA, 3 EGA, 9 VGA
 extern int16_t GameScreenKind;  // 3

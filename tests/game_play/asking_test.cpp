@@ -41,7 +41,8 @@ TEST_F(AskingTest, EachWaitForAnAnswerSaysItsKeys) {
   // A ranked game: the undo question, the pause prompt both ways, the name,
   // the question for another game.
   const std::string cell = ClickCell(engine::Position::Start().NthLineMove(0).cell());
-  const std::vector<std::string> asked = Asked(cell + "key ctrl+z\nkey n\nkey esc\nkey s\nkey esc\nkey f\n"
+  const std::vector<std::string> asked = Asked(cell +
+                                               "key ctrl+z\nkey n\nkey esc\nkey s\nkey esc\nkey f\n"
                                                "key enter\nkey n\nkey enter\n");
   const std::vector<std::string> want = {
       "ask enter=Continuer",              // the start picture and the pages after it
@@ -55,6 +56,17 @@ TEST_F(AskingTest, EachWaitForAnAnswerSaysItsKeys) {
   // Nothing is asked while the game waits for a move.
   const std::string log = Slurp(dir / "asked.txt");
   EXPECT_NE(log.find("ask nothing\n"), std::string::npos);
+}
+
+// In English the keys are the English ones: Y answers the undo question.
+TEST_F(AskingTest, TheAnswersFollowTheLanguage) {
+  const std::string cell = ClickCell(engine::Position::Start().NthLineMove(0).cell());
+  const std::vector<std::string> asked =
+      Asked(cell + "key ctrl+z\nkey y\nkey esc\nkey e\nkey n\nkey enter\n", "-- /EN");
+  const std::vector<std::string> want = {"ask enter=Continue", "ask y=Yes n=No",
+                                         "ask r=Resume e=End n=Hints off", "ask y=Yes n=No",
+                                         "ask enter=Continue"};
+  EXPECT_EQ(asked, want);
 }
 
 }  // namespace

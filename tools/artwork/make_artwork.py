@@ -5,6 +5,7 @@ QUINTA.PFT  picture records of 1644 bytes; record 1 is the title picture,
             92 x 53 pixels of two bits, of which the value 01 is drawn.
 QUINTA.PCZ  the start and closing picture, 320 x 200 in 256 colours,
             run-length encoded, with its palette at the end.
+QUINTAEN.PCZ the same picture with its invitation in English.
 
 The full-screen picture is also shown in the four-colour mode, where only the
 values 0, 5, 251 and 255 keep their own look (0 -> 3, 5 -> 2, 251 -> 1,
@@ -28,16 +29,20 @@ LETTERS = {
     "A": [".###.", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"],
     "C": [".###.", "#...#", "#....", "#....", "#....", "#...#", ".###."],
     "E": ["#####", "#....", "#....", "####.", "#....", "#....", "#####"],
+    "F": ["#####", "#....", "#....", "####.", "#....", "#....", "#...."],
     "G": [".###.", "#...#", "#....", "#.###", "#...#", "#...#", ".####"],
     "I": [".###.", "..#..", "..#..", "..#..", "..#..", "..#..", ".###."],
     "J": ["..###", "...#.", "...#.", "...#.", "...#.", "#..#.", ".##.."],
     "L": ["#....", "#....", "#....", "#....", "#....", "#....", "#####"],
     "N": ["#...#", "##..#", "#.#.#", "#..##", "#...#", "#...#", "#...#"],
     "O": [".###.", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."],
+    "P": ["####.", "#...#", "#...#", "####.", "#....", "#....", "#...."],
     "Q": [".###.", "#...#", "#...#", "#...#", "#.#.#", "#..#.", ".##.#"],
+    "R": ["####.", "#...#", "#...#", "####.", "#.#..", "#..#.", "#...#"],
     "S": [".####", "#....", "#....", ".###.", "....#", "....#", "####."],
     "T": ["#####", "..#..", "..#..", "..#..", "..#..", "..#..", "..#.."],
     "U": ["#...#", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."],
+    "V": ["#...#", "#...#", "#...#", "#...#", "#...#", ".#.#.", "..#.."],
     "Z": ["#####", "....#", "...#.", "..#..", ".#...", "#....", "#####"],
     " ": ["....."] * 7,
 }
@@ -170,7 +175,7 @@ def palette():
     return pal
 
 
-def start_picture():
+def start_picture(tag="ALIGNEZ CINQ JETONS"):
     c = Canvas(320, 200, BACK)
     # Evening sky: the upper part in background shades, darker at the top.
     for y in range(0, 110):
@@ -213,7 +218,6 @@ def start_picture():
     nx = (320 - wname) // 2
     c.text(nx + 3, 17, name, scale, PINK)
     c.text(nx, 14, name, scale, GOLD)
-    tag = "ALIGNEZ CINQ JETONS"
     wtag = Canvas.text_width(tag, 2)
     c.text((320 - wtag) // 2, 84, tag, 2, GRID)
     # Small stars in the sky (grid colour, so they twinkle in both modes).
@@ -296,6 +300,8 @@ def main():
     write_pft(os.path.join(args.out, "QUINTA.PFT"), pft)
     with open(os.path.join(args.out, "QUINTA.PCZ"), "wb") as f:
         f.write(encode_pcx(pcz, pal))
+    with open(os.path.join(args.out, "QUINTAEN.PCZ"), "wb") as f:
+        f.write(encode_pcx(start_picture("LINE UP FIVE COUNTERS"), pal))
     if args.preview:
         preview(args.preview, pft, pcz, pal)
 
