@@ -23,7 +23,8 @@ std::span<const rt::Answer> AnswersFor(Asked asked) {
       return std::span(answers.data(), 1);
     case Asked::Name:
       answers[0] = {13, Say(Msg::AnswerDone).data()};
-      return std::span(answers.data(), 1);
+      answers[1] = {8, Say(Msg::AnswerErase).data()};
+      return std::span(answers.data(), 2);
     case Asked::AnotherGame:
     case Asked::Undo: {
       const Prompt p = asked == Asked::Undo ? Prompt::Undo : Prompt::AnotherGame;

@@ -37,6 +37,7 @@ enum class Msg : uint8_t {
   NotRanked,       // under the table after a practice game
   AnswerContinue,  // the meanings of the answers, told to the host
   AnswerDone,
+  AnswerErase,
   AnswerYes,
   AnswerNo,
   AnswerResume,

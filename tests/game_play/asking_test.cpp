@@ -45,13 +45,13 @@ TEST_F(AskingTest, EachWaitForAnAnswerSaysItsKeys) {
                                                "key ctrl+z\nkey n\nkey esc\nkey s\nkey esc\nkey f\n"
                                                "key enter\nkey n\nkey enter\n");
   const std::vector<std::string> want = {
-      "ask enter=Continuer",              // the start picture and the pages after it
-      "ask o=Oui n=Non",                  // the undo question
-      "ask r=Reprise f=Fin s=Sans aide",  // the pause prompt, help on
-      "ask r=Reprise f=Fin a=Avec aide",  // and off
-      "ask enter=Terminé",                // the name
-      "ask o=Oui n=Non",                  // another game?
-      "ask enter=Continuer"};             // the farewell picture
+      "ask enter=Continuer",                  // the start picture and the pages after it
+      "ask o=Oui n=Non",                      // the undo question
+      "ask r=Reprise f=Fin s=Sans aide",      // the pause prompt, help on
+      "ask r=Reprise f=Fin a=Avec aide",      // and off
+      "ask enter=Terminé backspace=Effacer",  // the name
+      "ask o=Oui n=Non",                      // another game?
+      "ask enter=Continuer"};                 // the farewell picture
   EXPECT_EQ(asked, want);
   // Nothing is asked while the game waits for a move.
   const std::string log = Slurp(dir / "asked.txt");

@@ -149,6 +149,7 @@ const pageFiles = [
   '/touch.js',
   '/panels.js',
   '/storage.js',
+  '/answers.js',
   '/page.css',
   '/quinta.js',
   '/quinta.wasm',
@@ -300,6 +301,17 @@ test('desktop', async () => {
   await sleep(2500);
   await page.keyboard.up('F12');
   await page.keyboard.up('Alt');
+  // On a desktop too the pause prompt's answers are buttons in view, the key row's only ones.
+  await until('the answers in view', () =>
+    page
+      .$$eval('#keys button', (bs) =>
+        bs
+          .filter((b) => b.getBoundingClientRect().height >= 44)
+          .map((b) => b.textContent)
+          .join(),
+      )
+      .then((shown) => shown === 'Reprise (R),Fin (F),Sans aide (S)'),
+  );
   await page.keyboard.press('f');
   await sleep(300);
   await page.keyboard.type('ANA', { delay: 50 });
@@ -366,13 +378,13 @@ async function phone(width, height) {
 
   // Keys a finger can hit, none of them over the picture.
   const screen = await rect(page, '#screen');
-  const keys = await page.$$eval('#keys button', (bs) =>
+  const keys = await page.$$eval('#keys > button', (bs) =>
     bs.map((b) => {
       const r = b.getBoundingClientRect();
       return { label: b.textContent, left: r.left, top: r.top, right: r.right, bottom: r.bottom };
     }),
   );
-  assert.equal(keys.length, 6);
+  assert.equal(keys.length, 7);
   for (const k of keys) {
     assert.ok(
       k.right - k.left >= 44 && k.bottom - k.top >= 44,
@@ -405,6 +417,13 @@ async function phone(width, height) {
     }
   };
   const tapAt = async (x, y) => page.touchscreen.tap(...(await pointOf(page, x, y)));
+  // An answer's button, once the game asks for it.
+  const answer = async (label) => {
+    const labels = () => page.$$eval('#answers button', (bs) => bs.map((b) => b.textContent));
+    await until(`the ${label} button`, async () => (await labels()).includes(label));
+    const at = (await labels()).indexOf(label);
+    await page.tap(`#answers button:nth-child(${at + 1})`);
+  };
   await key('Enter');
   await showing(page, want, 'title');
   await key('Enter');
@@ -444,7 +463,12 @@ async function phone(width, height) {
   await key('Escape');
   // The prompt's frame closes in, 200 ms a step.
   await showing(page, want, 'pause', 40000);
-  await typed('f');
+  assert.deepEqual(await page.$$eval('#answers button', (bs) => bs.map((b) => b.textContent)), [
+    'Reprise (R)',
+    'Fin (F)',
+    'Sans aide (S)',
+  ]);
+  await answer('Fin (F)');
   await sleep(300);
   await typed('ZOE');
   await showing(page, want, 'name');
@@ -453,9 +477,9 @@ async function phone(width, height) {
   await until("the table in the browser's storage", () =>
     page.evaluate(() => window.quinta.saves > 0 && !window.quinta.writing),
   );
-  await typed('n');
+  await answer('Non (N)');
   await sleep(300);
-  await key('Enter');
+  await answer('Continuer');
   await until('the end of the game', () => page.evaluate(() => window.quinta.exitStatus !== null));
   await page.reload();
   await until('the name in the High scores panel', () =>

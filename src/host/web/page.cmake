@@ -3,7 +3,7 @@
 set(QUINTA_PAGE_DIR ${CMAKE_BINARY_DIR}/page CACHE PATH "where the page is put together")
 set(page_source ${CMAKE_CURRENT_SOURCE_DIR}/src/host/web)
 # The page's own code: ES modules, copied as they are (page.js imports the rest).
-set(page_modules page.js draw.js screen.js sound.js input.js touch.js panels.js storage.js)
+set(page_modules page.js draw.js screen.js sound.js input.js touch.js panels.js storage.js answers.js)
 # The table's reader and merge, the program's own, for the page.
 target_sources(quinta PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src/app/page_table.cpp)
 set_target_properties(quinta PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${QUINTA_PAGE_DIR})

@@ -7,6 +7,7 @@ import { makeScreen } from './screen.js';
 import { makeSpeaker } from './sound.js';
 import { keepTable, openDatabase } from './storage.js';
 import { touchControls } from './touch.js';
+import { answerKeys } from './answers.js';
 
 const $ = (id) => document.getElementById(id);
 const canvas = $('screen'),
@@ -130,6 +131,7 @@ function start() {
     present: screen.present,
     pointer: screen.pointer,
     speaker: sound.speaker,
+    asking: answerKeys({ row: $('answers'), typing: $('typing'), sound }),
     sleep,
     pictureAsSeen: screen.pictureAsSeen,
     showScores: () => {

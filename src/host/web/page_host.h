@@ -90,6 +90,7 @@ class PageHost : public machine::Host {
   int handX_ = -1, handY_ = -1;  // where the hand was last seen
   int pointerHidden_ = -1;
   bool sawClock_ = false;
+  uint64_t askingSerial_ = 0;
 
   bool started_ = false;
   double clock_ = 0;     // the page's clock run fast while fast-forward is held (us)

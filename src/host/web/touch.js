@@ -3,9 +3,9 @@ const $ = (id) => document.getElementById(id);
 
 // A key as the keyboard would send it, down and up, so the program sees
 // no difference.
-function sendKey(key, code) {
+export function sendKey(key, code, ctrlKey = false) {
   for (const type of ['keydown', 'keyup']) {
-    window.dispatchEvent(new KeyboardEvent(type, { key, code, bubbles: true, cancelable: true }));
+    window.dispatchEvent(new KeyboardEvent(type, { key, code, ctrlKey, bubbles: true, cancelable: true }));
   }
 }
 function codeOf(ch) {
@@ -25,7 +25,7 @@ export function touchControls({ canvas, stage, screen, sound }) {
   for (const b of document.querySelectorAll('#keys button[data-key]')) {
     b.addEventListener('click', () => {
       sound.start();
-      sendKey(b.dataset.key, b.dataset.code);
+      sendKey(b.dataset.key, b.dataset.code, 'ctrl' in b.dataset);
     });
   }
   // The device's keyboard types into an input off the page; its characters

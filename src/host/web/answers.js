@@ -1,0 +1,44 @@
+// The answers the program waits for, as buttons in the key row: "Yes (O)",
+// "Continue"; the device's keyboard opens by itself for the name.
+import { sendKey } from './touch.js';
+
+const named = { 13: ['Enter', 'Enter'], 27: ['Escape', 'Escape'], 8: ['Backspace', 'Backspace'], 32: [' ', 'Space'] };
+
+// One answer per line: its key's character, a tab, its meaning.
+export function parseAnswers(text) {
+  return text
+    .split('\n')
+    .filter((line) => line.length > 2)
+    .map((line) => {
+      const c = line.charCodeAt(0);
+      const [key, code] = named[c] ?? [line[0], 'Key' + line[0].toUpperCase()];
+      return { key, code, meaning: line.slice(2), letter: named[c] ? '' : line[0].toUpperCase() };
+    });
+}
+
+export function answerKeys({ row, typing, sound }) {
+  return function asking(text) {
+    const answers = parseAnswers(text);
+    // Text to type (the name) takes Backspace: the device's keyboard opens,
+    // and Back is already a key of the row.
+    const typed = answers.some((a) => a.key === 'Backspace');
+    const shown = answers.filter((a) => a.key !== 'Backspace');
+    row.replaceChildren(
+      ...shown.map((a) => {
+        const b = document.createElement('button');
+        b.type = 'button';
+        b.className = 'answer';
+        b.textContent = a.letter ? `${a.meaning} (${a.letter})` : a.meaning;
+        b.dataset.key = a.key;
+        b.addEventListener('click', () => {
+          sound.start();
+          sendKey(a.key, a.code);
+        });
+        return b;
+      }),
+    );
+    row.hidden = shown.length === 0;
+    if (typed && document.body.classList.contains('touch')) typing.focus();
+    else if (document.activeElement === typing) typing.blur();
+  };
+}
