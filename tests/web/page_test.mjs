@@ -150,6 +150,7 @@ const pageFiles = [
   '/panels.js',
   '/storage.js',
   '/answers.js',
+  '/again.js',
   '/page.css',
   '/quinta.js',
   '/quinta.wasm',
@@ -481,6 +482,18 @@ async function phone(width, height) {
   await sleep(300);
   await answer('Continuer');
   await until('the end of the game', () => page.evaluate(() => window.quinta.exitStatus !== null));
+  // Play again: the high scores in view, then a new run on the same drive,
+  // from the start picture to its board.
+  assert.ok(await page.$eval('#scores', (s) => !s.hidden), 'the high scores are out of view at the end');
+  await until('the name in the High scores panel', () =>
+    page.$eval('#scores-table', (t) => !t.hidden && t.rows[1]?.textContent === '1ZOE3'),
+  );
+  await page.tap('#play-again');
+  await startPicture(page);
+  await answer('Continuer');
+  await showing(page, want, 'title');
+  for (let k = 0; k < 4; k++) await key('Enter');
+  await showing(page, want, 'board');
   await page.reload();
   await until('the name in the High scores panel', () =>
     page.$eval('#scores-table', (t) => !t.hidden && t.rows[1]?.textContent === '1ZOE3'),

@@ -3,7 +3,7 @@
 set(QUINTA_PAGE_DIR ${CMAKE_BINARY_DIR}/page CACHE PATH "where the page is put together")
 set(page_source ${CMAKE_CURRENT_SOURCE_DIR}/src/host/web)
 # The page's own code: ES modules, copied as they are (page.js imports the rest).
-set(page_modules page.js draw.js screen.js sound.js input.js touch.js panels.js storage.js answers.js)
+set(page_modules page.js draw.js screen.js sound.js input.js touch.js panels.js storage.js answers.js again.js)
 # The table's reader and merge, the program's own, for the page.
 target_sources(quinta PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src/app/page_table.cpp)
 set_target_properties(quinta PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${QUINTA_PAGE_DIR})
@@ -12,7 +12,7 @@ target_link_options(quinta PRIVATE
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
   -sALLOW_MEMORY_GROWTH -sENVIRONMENT=web -sEXIT_RUNTIME=0
   -sFORCE_FILESYSTEM -lidbfs.js
-  -sEXPORTED_RUNTIME_METHODS=FS,addRunDependency,removeRunDependency
+  -sEXPORTED_RUNTIME_METHODS=FS,addRunDependency,removeRunDependency,callMain
   --post-js ${page_source}/drive.js)
 # Any file of the page gives a new service worker version: relink for it.
 foreach(name drive.js index.html ${page_modules} page.css manifest.webmanifest sw.js.in finish.cmake)

@@ -8,6 +8,7 @@ import { makeSpeaker } from './sound.js';
 import { keepTable, openDatabase } from './storage.js';
 import { touchControls } from './touch.js';
 import { answerKeys } from './answers.js';
+import { playAgain } from './again.js';
 
 const $ = (id) => document.getElementById(id);
 const canvas = $('screen'),
@@ -157,12 +158,22 @@ function start() {
       screen.picture().then(() => {
         page.exitStatus = code;
       });
-      say(
-        code === 0 ? 'The game has ended: reload the page to play again.' : 'The game has ended (status ' + code + ').',
-      );
+      say(code === 0 ? 'The game has ended.' : 'The game has ended (status ' + code + ').');
+      page.again(code);
     },
   };
   window.quinta = page;
+  page.runs = 1;
+  page.again = playAgain({
+    say,
+    run() {
+      page.runs++;
+      page.exitStatus = null;
+      page.asking('');
+      window.Module.callMain(window.Module.arguments);
+      canvas.focus();
+    },
+  });
   page.database = openDatabase(page.driveName);
   page.tables = keepTable(page);
 
