@@ -302,12 +302,12 @@ test('desktop', async () => {
   await sleep(2500);
   await page.keyboard.up('F12');
   await page.keyboard.up('Alt');
-  // On a desktop too the pause prompt's answers are buttons in view, the key row's only ones.
+  // On a desktop too the pause prompt's answers are buttons in view.
   await until('the answers in view', () =>
     page
-      .$$eval('#keys button', (bs) =>
+      .$$eval('#answers button', (bs) =>
         bs
-          .filter((b) => b.getBoundingClientRect().height >= 44)
+          .filter((b) => b.offsetHeight > 0 && b.getBoundingClientRect().bottom <= innerHeight)
           .map((b) => b.textContent)
           .join(),
       )
@@ -588,6 +588,56 @@ test('storage refused, no OffscreenCanvas', async () => {
   await showing(page, phoneShots(), 'board');
   assert.match(await page.$eval('#status', (s) => s.textContent), /scores will not be kept/);
   assert.equal(await page.evaluate(() => window.quinta.drawsIn()), 'page');
+  assert.deepEqual(problems, []);
+  await close();
+});
+
+// The page's controls by the keyboard: Tab reaches each, with its focus
+// shown; Enter and Space work the focused one and never reach the game.
+test('keyboard', async () => {
+  const { page, problems, close } = await open({ width: 1366, height: 768 });
+  await page.goto(server.url);
+  await startPicture(page);
+  assert.equal(
+    await page.$eval('#first-hint', (p) => (p.hidden ? '' : p.textContent)),
+    'Press Continuer (or Enter) to begin.',
+  );
+  await page.evaluate(() => document.activeElement.blur());
+  const reached = [];
+  for (let i = 0; i < 20; i++) {
+    await page.keyboard.press('Tab');
+    const f = await page.evaluate(() => {
+      const e = document.activeElement;
+      const r = e.getBoundingClientRect();
+      return {
+        id: e.id || e.outerHTML.slice(0, 60),
+        size: r.width * r.height,
+        outline: getComputedStyle(e).outlineStyle,
+      };
+    });
+    if (reached.some((r) => r.id === f.id)) break;
+    // Past the last control the focus leaves the page, then comes round again.
+    if (f.id.startsWith('<body')) continue;
+    reached.push(f);
+  }
+  const ids = reached.map((r) => r.id);
+  for (const id of ['screen', 'fullscreen', 'screenshot', 'mute', 'show-help', 'show-scores', 'practice', 'panels'])
+    assert.ok(ids.includes(id), `Tab never reaches ${id} (${ids.join(', ')})`);
+  for (const r of reached) {
+    assert.ok(r.size > 1, `an invisible focus stop: ${r.id}`);
+    assert.notEqual(r.outline, 'none', `no focus shown on ${r.id} (${ids.join(', ')})`);
+  }
+  const picture = await canvasPicture(page);
+  await page.focus('#show-help');
+  await page.keyboard.press('Enter');
+  assert.equal(await page.$eval('#help', (h) => h.hidden), true, 'Enter did not close How to play');
+  await page.keyboard.press(' ');
+  assert.equal(await page.$eval('#help', (h) => h.hidden), false, 'Space did not open How to play');
+  await page.focus('#mute');
+  await page.keyboard.press(' ');
+  assert.equal(await page.$eval('#mute', (b) => b.textContent), 'Unmute');
+  await sleep(500);
+  assert.equal((await canvasPicture(page)).width, picture.width, 'a key of a control reached the game');
   assert.deepEqual(problems, []);
   await close();
 });

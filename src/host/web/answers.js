@@ -16,9 +16,25 @@ export function parseAnswers(text) {
     });
 }
 
-export function answerKeys({ row, typing, sound }) {
-  return function asking(text) {
+// `first`: the line that tells what to do while the program waits at its
+// first screen, the start picture.
+// On a touch screen they lead the key row; on a desktop, which shows no key
+// row, they follow the page's bar, so that the picture keeps its size.
+export function answerKeys({ row, first, typing, sound }) {
+  let asked = 0; // the waits of this run so far
+  const keys = row.parentElement,
+    bar = document.getElementById('bar');
+  function place() {
+    const touch = document.body.classList.contains('touch');
+    if (touch && row.parentElement !== keys) keys.prepend(first, row);
+    if (!touch && row.parentElement !== bar) bar.append(first, row);
+  }
+  function asking(text) {
+    place();
     const answers = parseAnswers(text);
+    if (answers.length > 0) asked++;
+    first.hidden = !(asked === 1 && answers.length === 1 && answers[0].key === 'Enter');
+    if (!first.hidden) first.textContent = `Press ${answers[0].meaning} (or Enter) to begin.`;
     // Text to type (the name) takes Backspace: the device's keyboard opens,
     // and Back is already a key of the row.
     const typed = answers.some((a) => a.key === 'Backspace');
@@ -40,5 +56,10 @@ export function answerKeys({ row, typing, sound }) {
     row.hidden = shown.length === 0;
     if (typed && document.body.classList.contains('touch')) typing.focus();
     else if (document.activeElement === typing) typing.blur();
+  }
+  asking.newRun = () => {
+    asked = 0;
+    asking('');
   };
+  return asking;
 }

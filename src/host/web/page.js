@@ -132,7 +132,7 @@ function start() {
     present: screen.present,
     pointer: screen.pointer,
     speaker: sound.speaker,
-    asking: answerKeys({ row: $('answers'), typing: $('typing'), sound }),
+    asking: answerKeys({ row: $('answers'), first: $('first-hint'), typing: $('typing'), sound }),
     sleep,
     pictureAsSeen: screen.pictureAsSeen,
     showScores: () => {
@@ -169,7 +169,7 @@ function start() {
     run() {
       page.runs++;
       page.exitStatus = null;
-      page.asking('');
+      page.asking.newRun();
       window.Module.callMain(window.Module.arguments);
       canvas.focus();
     },
