@@ -90,10 +90,23 @@ bench-web: web $(OLD_WEB)/page/quinta.wasm
 	QUINTA_NODE_PACKAGES=$(WEB_PACKAGES) node --import ./scripts/node-packages.mjs \
 	  bench/web/bench.mjs $(WEB) $(OLD_WEB)/page
 
-bench: deps
+# The search's and the replay's figures beside those of commit $(OLD_BENCH),
+# built once into a scratch folder.
+OLD_BENCH := adfd579
+OLD_BENCH_TREE := build/bench-old/$(OLD_BENCH)
+$(OLD_BENCH_TREE)/tree/quinta:
+	rm -rf $(OLD_BENCH_TREE) && mkdir -p $(OLD_BENCH_TREE)/src
+	git archive $(OLD_BENCH) | tar -x -C $(OLD_BENCH_TREE)/src
+	cmake -S $(OLD_BENCH_TREE)/src -B $(OLD_BENCH_TREE)/tree -DCMAKE_BUILD_TYPE=Release \
+	  -DQUINTA_TESTS=OFF >/dev/null
+	cmake --build $(OLD_BENCH_TREE)/tree -j $(JOBS) --target quinta quinta-solve bench_engine \
+	  bench_engine_hint
+
+bench: deps $(OLD_BENCH_TREE)/tree/quinta
 	cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DQUINTA_TESTS=OFF
 	cmake --build build/bench -j $(JOBS)
 	@for b in build/bench/bench/*/bench_*; do [ -x "$$b" ] && "$$b"; done
+	bench/side-by-side.sh build/bench $(OLD_BENCH_TREE)/tree
 	bench/solver/compare.sh build/bench/src/solver/quinta-solve
 
 # The package's paths are /usr's, also in a release tree made before that was so.

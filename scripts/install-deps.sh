@@ -22,12 +22,13 @@ tools=(
 )
 
 # On top of play: the tests, benchmarks, the clang sanitizer and fuzz tree,
-# the window tests under Xvfb, and the checks of the packages (CPack's and
-# the source package's, built by dpkg-buildpackage).
+# the window tests under Xvfb (some with a small window manager), and the
+# checks of the packages (CPack's and the source package's, built by
+# dpkg-buildpackage).
 test=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang clang-format libclang-rt-14-dev
-  xvfb x11-apps imagemagick netpbm xdotool
+  xvfb x11-apps imagemagick netpbm xdotool openbox
   desktop-file-utils man-db dpkg-dev debhelper lintian appstream librsvg2-bin
   emscripten chromium nodejs
 )

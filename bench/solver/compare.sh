@@ -1,8 +1,10 @@
 #!/bin/sh
-# The solver's two ways of using its threads, side by side: one search whose
-# top level is shared by the threads (the default) and a search of its own
-# on every thread (--independent). Five seeds at each time on 8 threads, each
-# time at the level whose searches suit it; every game written is verified.
+# The solver's ways of searching, side by side: one search whose top level
+# is shared by the threads (the default), a search of its own on every
+# thread (--independent), and the shared search with spare tokens placed
+# early (wide: --wide) or its lowest level stabilized (stabilized:
+# --stabilize 4). Five seeds at each time on 8 threads, each time at the
+# level whose searches suit it; every game written is verified.
 #
 #   bench/solver/compare.sh [QUINTA-SOLVE]
 #
@@ -29,8 +31,12 @@ for run in $runs; do
   level=${run##*:}
   row="| $seconds s | $level |"
   for mode in $modes; do
-    flag=""
-    [ "$mode" = independent ] && flag=--independent
+    case $mode in
+      independent) flag=--independent ;;
+      wide) flag=--wide ;;
+      stabilized) flag="--stabilize 4" ;;
+      *) flag="" ;;
+    esac
     scores=""
     for seed in $seeds; do
       base="$out/$mode-$seconds-$seed"

@@ -15,6 +15,9 @@ namespace {
 
 constexpr uint64_t kFive = 0x0000000101010101ULL;   // lanes 0..4
 constexpr uint64_t kSeven = 0x0001010101010101ULL;  // lanes 0..6
+// The place of the cell in each of the five windows through it: 4 in the
+// one ending on it, 0 in the one starting on it.
+constexpr uint64_t kPlaces = 0x0000000001020304ULL;
 
 // One bit per lane (bit i for lane i) where the byte equals v.
 inline unsigned LanesEqual(uint64_t x, unsigned v) {
@@ -67,7 +70,11 @@ Position Position::FromBoard(const Board& board) {
       p.cell_[cell] = static_cast<uint8_t>((board.occupied[c][r] ? kOccupied : 0) |
                                            (board.pinkPawn[c][r] ? kPink : 0) |
                                            ((board.linksUsed[c][r] & 0xF) << 4));
-      if (board.occupied[c][r]) --p.free_;
+      if (board.occupied[c][r]) {
+        --p.free_;
+      } else {
+        p.freeCells_.set(cell);
+      }
     }
   }
   p.count_.fill(kDead);
@@ -80,6 +87,10 @@ Position Position::FromBoard(const Board& board) {
       if (k < 4) dead |= p.LinkUsed(line.cells[k], line.dir);
     }
     p.count_[line.slot] = dead ? static_cast<uint8_t>(n | kDead) : n;
+    uint8_t places = 0;
+    for (int k = 0; k < 5; ++k)
+      places = static_cast<uint8_t>(places + k * p.Occupied(line.cells[k]));
+    p.places_[line.slot] = places;
     if (p.count_[line.slot] == 3) {
       p.near_.set(line.bit);
       ++p.nearCount_;
@@ -137,12 +148,9 @@ bool Position::IsLegal(Move m) const {
   return Count(m.line()) == 4 && !Occupied(m.cell());
 }
 
-// Without a branch: which of the five is free is anybody's guess.
-Move Position::LineMove(int line) const {
-  const Line& l = Geo().lines[line];
-  int taken = 0;  // sum of the places of the four occupied cells
-  for (int k = 1; k < 5; ++k) taken += k * (cell_[l.cells[k]] & kOccupied);
-  return Move::OfLine(line, 10 - taken);
+// The free place is what the four taken ones leave of 0 + 1 + 2 + 3 + 4.
+Move Position::LineMoveAt(int slot) const {
+  return Move::OfLine(Geo().lineOfSlot[slot], 10 - places_[slot]);
 }
 
 // The five windows through the cell in each direction are one run of slots:
@@ -152,6 +160,7 @@ Move Position::LineMove(int line) const {
 void Position::Occupy(int cell) {
   const Geometry& g = Geo();
   cell_[cell] |= kOccupied;
+  freeCells_.clear(cell);
   --free_;
   // Every lane goes up by one: a live 4 leaves the line moves, a 3 joins
   // them, a 2 becomes one short. Per direction, the lanes whose bit in the
@@ -161,6 +170,10 @@ void Position::Occupy(int cell) {
   uint64_t before[4];
   for (int d = 0; d < 4; ++d) before[d] = Load8(&count_[g.firstThrough[d][cell]]);
   for (int d = 0; d < 4; ++d) Store8(&count_[g.firstThrough[d][cell]], before[d] + kFive);
+  for (int d = 0; d < 4; ++d) {
+    uint8_t* at = &places_[g.firstThrough[d][cell]];
+    Store8(at, Load8(at) + kPlaces);
+  }
 #if defined(__SSE2__) && defined(__x86_64__)
   // Two directions to a register. A match is -1 in its byte, so that the
   // differences of matches are the changes of the counts, lane by lane.
@@ -280,7 +293,7 @@ int NthSetBitCounting(const uint64_t* w, int n) {
 }
 
 Move Position::NthLineMove(int n) const {
-  return LineMove(Geo().lineOfSlot[SlotOfBit(NthSetBit(legal_.w.data(), legalWords_, n))]);
+  return LineMoveAt(SlotOfBit(NthSetBit(legal_.w.data(), legalWords_, n)));
 }
 
 int Position::NthNearLine(int n) const {
@@ -289,7 +302,7 @@ int Position::NthNearLine(int n) const {
 
 void Position::Moves(MoveList& out) const {
   out.size = 0;
-  legal_.each(legalWords_, [&](int bit) { out.push(LineMove(Geo().lineOfSlot[SlotOfBit(bit)])); });
+  legal_.each(legalWords_, [&](int bit) { out.push(LineMoveAt(SlotOfBit(bit))); });
   if (out.size == 0 && spares_ > 0) SpareMoves(out);
 }
 
@@ -297,39 +310,63 @@ void Position::Moves(MoveList& out) const {
 // live lines one token short; with no such line, of the fullest lines that
 // the tokens held can still fill.
 void Position::SpareMoves(MoveList& out) const {
+  PushSpareCells(out, true, false);
+}
+
+void Position::WideMoves(MoveList& out) const {
+  Moves(out);
+  if (spares_ == 0 || out.size == 0 || out[0].spare()) return;
+  PushSpareCells(out, false, true);
+}
+
+void Position::PushSpareCells(MoveList& out, bool fallback, bool skipPlayable) const {
   const Geometry& g = Geo();
-  Bits<kCells> cells;
-  auto addFree = [&](int line) {
-    for (uint16_t c : g.lines[line].cells) {
-      if (!Occupied(c)) cells.set(c);
-    }
+  // Every cell of the lines marked, by stores that wait for nothing; the
+  // free ones of those are the moves, in the order of the cells.
+  alignas(16) std::array<uint8_t, kMarkCells> mark{};
+  auto addLine = [&](int line) {
+    for (uint16_t c : g.lines[line].cells) mark[c] = kOccupied;
   };
   bool near = false;
   near_.each(near_.NonZero(), [&](int bit) {
-    addFree(g.lineOfSlot[SlotOfBit(bit)]);
+    addLine(g.lineOfSlot[SlotOfBit(bit)]);
     near = true;
   });
-  if (!near && spares_ >= 2) {
+  if (!near && fallback && spares_ >= 2) {
     const int lowest = std::max(0, 4 - spares_);
     bool found = false;
     for (int want = 2; want >= lowest && !found; --want) {
       for (int s = 0; s + 8 <= kSlots; s += 8) {
         for (unsigned m = LanesEqual(Load8(&count_[s]), static_cast<unsigned>(want)); m != 0;
              m &= m - 1) {
-          addFree(g.lineOfSlot[s + std::countr_zero(m)]);
+          addLine(g.lineOfSlot[s + std::countr_zero(m)]);
           found = true;
         }
       }
     }
   }
-  cells.each([&](int cell) { out.push(Move::OfSpare(cell)); });
+  for (int base = 0; base < kCells; base += 16) {
+    unsigned bits = 0;
+#if defined(__SSE2__) && defined(__x86_64__)
+    const __m128i marked = _mm_load_si128(reinterpret_cast<const __m128i*>(mark.data() + base));
+    const __m128i taken = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cell_.data() + base));
+    const __m128i one = _mm_set1_epi8(kOccupied);
+    bits = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_cmpeq_epi8(_mm_and_si128(_mm_andnot_si128(taken, marked), one), one)));
+#else
+    for (int i = 0; i < 16; ++i) {
+      bits |= static_cast<unsigned>((mark[base + i] & ~cell_[base + i] & kOccupied) != 0) << i;
+    }
+#endif
+    for (; bits != 0; bits &= bits - 1) {
+      const int cell = base + std::countr_zero(bits);
+      if (!skipPlayable || !IsPlayable(cell)) out.push(Move::OfSpare(cell));
+    }
+  }
 }
 
 int Position::NthFreeCell(int n) const {
-  int cell = 0;
-  for (;; ++cell) {
-    if (!Occupied(cell) && n-- == 0) return cell;
-  }
+  return NthSetBitCounting(freeCells_.w.data(), n);
 }
 
 bool Position::RulesOver() const {

@@ -120,6 +120,13 @@ class Position {
   // time: played earlier it makes no line, and it may fill a cell a line
   // would have scored on). Empty when no line can ever be made again.
   void Moves(MoveList& out) const;
+  // The wider set: the same, and besides the line moves, while a spare
+  // token is held, one on a free cell of a live line one token short where
+  // no line is to be made (a cell that scores a line is played as a line),
+  // so that a spare token may come before the lines run out. The cells stay
+  // those of lines within reach, so the branching stays that of the lines.
+  void WideMoves(MoveList& out) const;
+  void Moves(MoveList& out, bool wide) const { wide ? WideMoves(out) : Moves(out); }
   // The line moves alone, one at a time, for a uniform pick without a list.
   int LineMoveCount() const { return legalCount_; }
   Move NthLineMove(int n) const;
@@ -137,13 +144,21 @@ class Position {
   static constexpr uint8_t kDead = 0x80;
 
   uint8_t Count(int line) const { return count_[Geo().lines[line].slot]; }
-  Move LineMove(int line) const;
+  Move LineMoveAt(int slot) const;  // the line move of a slot in the line moves
   void Occupy(int cell);
   void KillAround(const Line& line);
   void SpareMoves(MoveList& out) const;
+  // Marks the free cells of near lines (and, when asked and there are none,
+  // of the fullest lines the tokens held can fill) and pushes them.
+  void PushSpareCells(MoveList& out, bool fallback, bool skipPlayable) const;
 
-  std::array<uint8_t, kCells> cell_{};   // occupied, pink, links from the cell (bits 4..7)
-  std::array<uint8_t, kSlots> count_{};  // occupied cells of the slot's line, | kDead
+  // Cells in whole blocks of 16 for a vector's read; the last few hold nothing.
+  static constexpr int kMarkCells = (kCells + 15) / 16 * 16;
+  // Occupied, pink, links from the cell (bits 4..7).
+  std::array<uint8_t, kMarkCells> cell_{};
+  Bits<kCells> freeCells_;                // not occupied, for sets of cells without a branch
+  std::array<uint8_t, kSlots> count_{};   // occupied cells of the slot's line, | kDead
+  std::array<uint8_t, kSlots> places_{};  // sum of the places (0..4) of those cells
   // Slots of live lines with 4 of 5 (the line moves), with their number, and
   // of live lines with 3 of 5. Changed without a branch: the
   // twenty counts a move changes are more than a predictor can guess.

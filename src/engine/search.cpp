@@ -1,5 +1,6 @@
 #include "engine/search.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace quinta::engine {
@@ -86,11 +87,12 @@ bool Nrpa::Stopped() {
   return stopped_;
 }
 
-int WeightedPlayout(Position p, const float* expWeight, Rng& rng, std::vector<Move>& moves) {
+int WeightedPlayout(Position p, const float* expWeight, Rng& rng, std::vector<Move>& moves,
+                    bool wide) {
   MoveList list;
   float weights[kLines + kCells];
   for (;;) {
-    p.Moves(list);
+    p.Moves(list, wide);
     if (list.size == 0) break;
     double sum = 0;
     for (int i = 0; i < list.size; ++i) {
@@ -118,24 +120,76 @@ Game Nrpa::Playout(const Policy& policy) {
   return g;
 }
 
-// Moves the weights toward the best game: its move gains alpha at each step,
-// and every move of that step loses alpha times its softmax share under the
-// weights as they were before the adaptation.
 void Nrpa::Adapt(Policy& policy, const Game& best) {
-  deltas_.clear();
-  Position p = root_;
+  adaptation_.Adapt(root_, best, static_cast<float>(options_.alpha), policy.weight.data(),
+                    policy.expWeight.data());
+}
+
+void Adaptation::ListsOf(const Position& root, const Game& best, bool wide) {
+  if (known_ && wide_ == wide && root_.SameBoard(root) && game_ == best.moves) return;
+  root_ = root;
+  game_ = best.moves;
+  known_ = true;
+  wide_ = wide;
+  codes_.clear();
+  ends_.clear();
+  Position p = root;
   MoveList list;
-  const auto alpha = static_cast<float>(options_.alpha);
   for (Move chosen : best.moves) {
-    p.Moves(list);
-    float sum = 0;
-    for (Move m : list) sum += policy.expWeight[m.code];
-    for (Move m : list) deltas_.emplace_back(m.code, -alpha * policy.expWeight[m.code] / sum);
-    deltas_.emplace_back(chosen.code, alpha);
+    p.Moves(list, wide);
+    for (Move m : list) codes_.push_back(m.code);
+    ends_.push_back(static_cast<uint32_t>(codes_.size()));
     p.Play(chosen);
   }
-  for (auto [code, d] : deltas_) policy.weight[code] += d;
-  for (auto [code, d] : deltas_) policy.expWeight[code] = std::exp(policy.weight[code]);
+  // The codes an adaptation changes, each once, in the order first met.
+  changed_.clear();
+  if (++round_ == 0) {
+    std::fill(seen_.begin(), seen_.end(), 0);
+    round_ = 1;
+  }
+  uint32_t from = 0;
+  for (size_t step = 0; step < best.moves.size(); ++step) {
+    for (uint32_t i = from; i < ends_[step]; ++i) {
+      if (seen_[codes_[i]] != round_) {
+        seen_[codes_[i]] = round_;
+        changed_.push_back(codes_[i]);
+      }
+    }
+    const uint16_t code = best.moves[step].code;
+    if (seen_[code] != round_) {
+      seen_[code] = round_;
+      changed_.push_back(code);
+    }
+    from = ends_[step];
+  }
+}
+
+void Adaptation::Adapt(const Position& root, const Game& best, float alpha, float* weight,
+                       float* expWeight, bool wide) {
+  ListsOf(root, best, wide);
+  // Every share is of exp as it was before this adaptation, and exp is taken
+  // only after the last step, so the weights change in place, each code's
+  // changes added in the order of the steps.
+  uint32_t from = 0;
+  for (size_t step = 0; step < best.moves.size(); ++step) {
+    const uint32_t to = ends_[step];
+    float sum = 0;
+    for (uint32_t i = from; i < to; ++i) sum += expWeight[codes_[i]];
+    for (uint32_t i = from; i < to; ++i) weight[codes_[i]] += -alpha * expWeight[codes_[i]] / sum;
+    weight[best.moves[step].code] += alpha;
+    from = to;
+  }
+  float highest = kLowest;
+  for (uint16_t code : changed_) {
+    expWeight[code] = std::exp(weight[code]);
+    highest = std::max(highest, weight[code]);
+  }
+  if (!(highest <= kHighest)) {
+    for (int c = 0; c < kCodes; ++c) {
+      weight[c] = std::max(weight[c] - highest, kLowest);
+      expWeight[c] = std::exp(weight[c]);
+    }
+  }
 }
 
 Game Nrpa::Level(int level, Policy& policy, const Game* start) {

@@ -48,7 +48,40 @@ int RandomRulesPlayout(Position p, Rng& rng, std::vector<Move>* moves = nullptr)
 // A playout of the nested search: from p to the end, each move drawn among
 // the position's moves with a chance in proportion to expWeight[its code];
 // the moves are added to `moves`, the score returned.
-int WeightedPlayout(Position p, const float* expWeight, Rng& rng, std::vector<Move>& moves);
+// Wide: among the wider set of moves (Position::WideMoves).
+int WeightedPlayout(Position p, const float* expWeight, Rng& rng, std::vector<Move>& moves,
+                    bool wide = false);
+
+// Pulls weights of move codes toward a game played from root: its move gains
+// alpha at each step, and every move of that step loses alpha times its
+// softmax share under the weights as they were before. The move lists along
+// the game are kept while the same game is adapted to, as a level adapts to
+// its best game many times over. exp of a weight is kept beside it; when a
+// weight climbs near the float's limit of exp, every weight is lowered by the
+// largest (the softmax of every list is the same) and the lowest are held at
+// a floor whose share is nil anyway, so that no exp is infinite and no sum
+// nil.
+class Adaptation {
+ public:
+  static constexpr float kHighest = 64.0f;  // exp(88.7) overflows a float
+  static constexpr float kLowest = -80.0f;
+
+  // Wide: the lists are of the wider set of moves.
+  void Adapt(const Position& root, const Game& best, float alpha, float* weight, float* expWeight,
+             bool wide = false);
+
+ private:
+  void ListsOf(const Position& root, const Game& best, bool wide);
+
+  Position root_;
+  std::vector<Move> game_;
+  bool known_ = false, wide_ = false;
+  std::vector<uint16_t> codes_;    // every step's moves, one after the other
+  std::vector<uint32_t> ends_;     // where each step's moves end in codes_
+  std::vector<uint16_t> changed_;  // the codes of codes_ and of the game, each once
+  std::vector<uint32_t> seen_ = std::vector<uint32_t>(kCodes, 0);
+  uint32_t round_ = 0;
+};
 
 struct NrpaOptions {
   int level = 3;
@@ -92,7 +125,7 @@ class Nrpa {
   uint64_t playouts_ = 0;
   int bestSeen_ = -1;
   bool stopped_ = false;
-  std::vector<std::pair<uint16_t, float>> deltas_;
+  Adaptation adaptation_;
 };
 
 // The first move of the best game a short search finds, or nothing when no

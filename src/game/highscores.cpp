@@ -265,6 +265,8 @@ library::KeyCode RecordHighScore() {
       highScores = before;  // a repeat is not stored twice
     }
   }
+  ReportGameEnd(p <= kHighScoreCount,
+                p <= kHighScoreCount ? highScores[p].playerName() : std::string_view{});
 
   graph::settextjustify(graph::CENTER_TEXT, graph::CENTER_TEXT);
   const std::string_view question = settings::Say(settings::Msg::AnotherGame);

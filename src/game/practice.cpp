@@ -1,8 +1,11 @@
 #include "game/practice.h"
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "game/board.h"
+#include "game/highscores.h"
 #include "game/hint.h"
 #include "game/lines.h"
 #include "game/playloop.h"
@@ -23,6 +26,8 @@ namespace {
 struct PlayedMove {
   int16_t column, row;
   int16_t chosen;  // 0: a spare token
+  // The chosen line as a record names it.
+  int16_t dir = 0, fromCol = 0, fromRow = 0;
 };
 std::vector<PlayedMove> playedMoves;
 std::vector<PlayedMove> takenBack;  // the last one taken back at the end
@@ -54,7 +59,8 @@ void StartMoveList() {
 }
 
 void RememberLine(int16_t column, int16_t row, int16_t chosen) {
-  playedMoves.push_back({column, row, chosen});
+  playedMoves.push_back(
+      {column, row, chosen, direction[chosen], startCol[chosen], startRow[chosen]});
   takenBack.clear();
 }
 
@@ -69,6 +75,32 @@ bool CanUndo() {
 
 bool CanRedo() {
   return !takenBack.empty();
+}
+
+int PlayedMoveCount() {
+  return static_cast<int>(playedMoves.size());
+}
+
+std::vector<rt::GameMove> PlayedMoves() {
+  std::vector<rt::GameMove> moves;
+  for (const PlayedMove& m : playedMoves) {
+    moves.push_back({m.column, m.row, m.chosen == 0, m.dir, m.fromCol, m.fromRow});
+  }
+  return moves;
+}
+
+void ReportGameEnd(bool ranked, std::string_view name) {
+  rt::GameSummary game;
+  game.moves = PlayedMoves();
+  game.score = score;
+  game.practice = practiceGame;
+  game.ranked = ranked;
+  game.name = std::string(name);
+  game.language = settings::CurrentLanguage == settings::Language::English ? "en" : "fr";
+  for (int k = 1; k <= kHighScoreCount; ++k) {
+    game.table.emplace_back(std::string(highScores[k].playerName()), highScores[k].points);
+  }
+  rt::GameEnded(game);
 }
 
 namespace {
@@ -104,12 +136,19 @@ void ReplayMoves() {
 
 }  // namespace
 
+void TakeBackMoves(int count) {
+  if (playedMoves.empty() || count <= 0) return;
+  for (; count > 0 && !playedMoves.empty(); --count) {
+    takenBack.push_back(playedMoves.back());
+    playedMoves.pop_back();
+  }
+  ReplayMoves();
+}
+
 void UndoMove() {
   if (playedMoves.empty()) return;
-  takenBack.push_back(playedMoves.back());
-  playedMoves.pop_back();
   practiceGame = true;
-  ReplayMoves();
+  TakeBackMoves(1);
 }
 
 void RedoMove() {
@@ -126,12 +165,16 @@ bool UndoAllowed() {
 }
 
 void ShowPracticeMark() {
+  ShowPanelLine(settings::Say(settings::Msg::PracticeMark), 12);
+}
+
+void ShowPanelLine(std::string_view text, int16_t colour) {
   graph::setfillstyle(graph::SOLID_FILL, 1);
   graph::bar(455, kMarkTop, graph::getmaxx() - 1, kMarkBottom);
-  graph::setcolor(12);
+  graph::setcolor(colour);
   graph::setusercharsize(1, 2, 1, 2);
   graph::settextjustify(graph::CENTER_TEXT, graph::CENTER_TEXT);
-  graph::outtextxy(PanelCentre(), kMarkY, settings::Say(settings::Msg::PracticeMark));
+  graph::outtextxy(PanelCentre(), kMarkY, text);
 }
 
 }  // namespace quinta::game

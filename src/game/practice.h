@@ -4,8 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
+#include <vector>
 
 #include "library/keyboard.h"
+#include "platform/runtime/runtime.h"
 
 namespace quinta::game {
 
@@ -37,6 +40,16 @@ void RedoMove();
 // board whether to make it a practice game; true for O, false for N or Esc,
 // and true at once for a practice game.
 bool UndoAllowed();
+// The same redraw for `count` moves, the game's rank left as it is (the
+// viewer's steps back); redo plays them again.
+void TakeBackMoves(int count = 1);
+int PlayedMoveCount();
+// The game's moves as a record names them.
+std::vector<rt::GameMove> PlayedMoves();
+// Tells the host of the game that has ended, for it to keep.
+void ReportGameEnd(bool ranked, std::string_view name);
+// A line of the panel below the score, in the practice mark's place.
+void ShowPanelLine(std::string_view text, int16_t colour);
 // The practice mark beside the score, from ShowScore.
 void ShowPracticeMark();
 

@@ -15,8 +15,11 @@
 #include <sstream>
 
 #include "host/clock.h"
+#include "host/games.h"
 #include "util/edits.h"
+#include "util/game_record.h"
 #include "util/printable.h"
+#include "util/safe_file.h"
 
 namespace quinta::host {
 
@@ -25,9 +28,10 @@ namespace {
 // Host options that take a value: "--opt VALUE" keeps VALUE with the option
 // even when it does not start with "--".
 const std::set<std::string, std::less<>> kValueOptions = {
-    "--script", "--shots",    "--sound-log", "--screen-dump", "--final-shot", "--adapter",
-    "--drive",  "--pictures", "--cwd",       "--idle-limit",  "--input-gap",  "--record",
-    "--speed",  "--scale",    "--renderer",  "--scaling",     "--time-limit"};
+    "--script",    "--shots",      "--sound-log", "--screen-dump", "--final-shot",
+    "--adapter",   "--drive",      "--pictures",  "--cwd",         "--idle-limit",
+    "--input-gap", "--record",     "--speed",     "--scale",       "--renderer",
+    "--scaling",   "--time-limit", "--lang",      "--replay"};
 
 const std::map<std::string, machine::Adapter> kAdapters = {
     {"vga", machine::Adapter::Vga},   {"ega", machine::Adapter::Ega},
@@ -175,7 +179,7 @@ namespace {
 // Options whose value is a string until it is checked and given a type.
 struct Raw {
   std::string script, soundLog, screenDump, finalShot, record, pictures, adapter = "vga";
-  std::string idleLimit, inputGap, timeLimit, speed, scale;
+  std::string idleLimit, inputGap, timeLimit, speed, scale, replay;
   bool noMouse = false, help = false;
 };
 
@@ -253,18 +257,27 @@ Playing:
   --cwd PATH          the DOS directory to start in (default C:\)
   --adapter KIND      vga (default), ega, cga, hercules, mcga or none
   --no-mouse          the machine has no mouse driver
+  --lang LANG         fr or en: the game's language, as /FR or /EN before the
+                      program arguments (default: French, or what a window
+                      remembers); remembered by the window
   --speed FACTOR      the machine's speed, 1/16 to 64 times the reference 486
                       (default 1; 0.5 and 1/16 are factors too)
   --practice          every game a practice game: Ctrl+Z or Backspace takes a
                       move back, and the score is not ranked
+  --replay GAME       watch a kept game instead of playing: a record (FILE.game)
+                      or a link (an address with #g=CODE, or g=CODE); Space
+                      pauses, Right and Left step, Home and End jump, + and -
+                      change the pace, Esc ends; headless, the run ends with
+                      the replay (65 when it stops at a move it cannot play)
   --steady-hint       F1 searches its whole count of games in a window or page
                       too, so it hints as a scripted run does (it may then take
                       longer than 0.3 s)
 The window:
   --scale N           open at N times 640 x 480, 1 to 16 (0: the largest that
                       fits); remembered
-  --scaling KIND      fit (default) or integer (whole pixels, bars around);
-                      remembered
+  --scaling KIND      sharp (default: 4:3, lines of one thickness), fit
+                      (4:3, nearest pixels) or integer (whole pixels, bars
+                      around); remembered
   --renderer KIND     software (default) or accelerated; remembered
   --fullscreen        start in full screen, for this run only
   --mute              no sound, for this run only
@@ -289,16 +302,16 @@ Outputs:
 
 Numbers are plain decimal digits: no sign, no 0x, no exponent.
 Program arguments: /EGA or /VGA (the title and rules screens in 640 x 350 or
-640 x 480), /CGA, /FR (French rules), /GR (the Greek rules page), /S (no sound),
-/? (end at once).
+640 x 480), /CGA, /FR (French), /EN (English), /GR (the Greek rules page, the
+rest in the language), /S (no sound), /? (end at once).
 Without --drive the game plays in $XDG_DATA_HOME/quinta (~/.local/share/quinta),
 where the high scores are kept.
 Window keys: Alt+Enter full screen, Ctrl+Alt+S screenshot (into the drive's
 screenshots folder), Alt+F12 held: fast-forward (8 times), Ctrl+Alt+M mute.
-The window remembers its size, full screen, mute, scaling and renderer in
-$XDG_CONFIG_HOME/quinta/quinta.conf (~/.config/quinta/quinta.conf); --scale,
---scaling and --renderer change what it remembers, --fullscreen and --mute
-hold for one run.
+The window remembers its size, full screen, mute, scaling, renderer and
+language in $XDG_CONFIG_HOME/quinta/quinta.conf (~/.config/quinta/quinta.conf);
+--scale, --scaling, --renderer and --lang change what it remembers,
+--fullscreen and --mute hold for one run.
 Exit status: 0 after a normal end, or the program's own (3 after a quit key in
 a message box); 64 a wrong option or script line; 69 no display for the
 window; 70 a run-time stop (an I/O error the program does not test, named on
@@ -334,12 +347,15 @@ void DefineOptions(CLI::App& app, Options& o, Raw& raw, std::string_view gameVer
   app.add_option("--record", raw.record);
   app.add_option("--speed", raw.speed)->check(InRange("--speed"));
   app.add_flag("--practice", o.practice);
+  app.add_option("--replay", raw.replay);
   app.add_flag("--steady-hint", o.steadyHint);
   app.add_flag("--fullscreen", o.fullscreen);
   app.add_option("--scale", raw.scale)->check(InRange("--scale"));
   app.add_flag("--mute", o.mute);
+  app.add_option("--lang", o.language)
+      ->transform(CLI::IsMember({"fr", "en"}, CLI::ignore_case).description(""));
   app.add_option("--renderer", o.renderer)->check(CLI::IsMember({"software", "accelerated"}));
-  app.add_option("--scaling", o.scaling)->check(CLI::IsMember({"fit", "integer"}));
+  app.add_option("--scaling", o.scaling)->check(CLI::IsMember({"fit", "integer", "sharp"}));
 }
 
 // -1 when the arguments parse; else the status after --version or a
@@ -379,6 +395,36 @@ void ApplyRaw(const Raw& raw, Options& o) {
   } else if (o.headless) {
     o.timeLimitMs = kHeadlessTimeLimitMs;
   }
+}
+
+// The game --replay names: a link's code, else a record file. -1, or the
+// status after one line on standard error.
+int LoadReplay(const std::string& what, Options& o) {
+  machine::Replay replay;
+  const size_t mark = what.find("#g=");
+  if (mark != std::string::npos || what.rfind("g=", 0) == 0) {
+    const util::DecodedLink link =
+        util::DecodeLink(what.substr(mark == std::string::npos ? 2 : mark + 3));
+    replay.moves = link.moves;
+    replay.fault = link.fault;
+  } else {
+    // Far more than a record of 324 moves takes.
+    constexpr size_t kMostRecord = size_t{1} << 20;
+    const util::ReadResult file = util::ReadFileSafely(what, kMostRecord, util::Links::Follow);
+    if (!file.ok()) {
+      std::fprintf(stderr, "quinta: %s\n", file.error.c_str());
+      return 66;
+    }
+    const util::ParsedRecord r = util::ParseRecord(file.bytes);
+    if (r.errorLine) {
+      std::fprintf(stderr, "quinta: %s:%d: %s\n", util::Printable(what, 200).c_str(), *r.errorLine,
+                   r.error.c_str());
+      return 65;
+    }
+    replay.moves = r.moves;
+  }
+  o.replay = std::move(replay);
+  return -1;
 }
 
 // Whether a picture of the game lies in the drive's root or a data folder.
@@ -444,7 +490,11 @@ int ParseOptions(int argc, char** argv, Options& o, std::string_view gameVersion
   if (const std::string unknown = UnknownOption(app, named); !unknown.empty()) return Bad(unknown);
   if (const int status = Parse(app, hostArgs); status >= 0) return status;
   ApplyRaw(raw, o);
-  if (o.headless && !o.script) return Bad("--headless needs --script FILE: the run follows it");
+  if (!raw.replay.empty()) {
+    if (const int status = LoadReplay(raw.replay, o); status >= 0) return status;
+  }
+  if (o.headless && !o.script && !o.replay)
+    return Bad("--headless needs --script FILE: the run follows it");
   o.driveGiven = app.count("--drive") > 0;
   if (const int status = ChooseDrive(o, raw); status >= 0) return status;
   if (o.cwd.empty()) return Bad("--cwd: an empty path");
@@ -463,11 +513,22 @@ machine::Config MachineConfig(const Options& o, bool live) {
   c.dataFolders = o.dataFolders;
   c.cwd = o.cwd;
   c.speed = o.speed;
+  // Before the program's own arguments, whose later switches win.
+  if (!o.language.empty()) c.commandLine = o.language == "en" ? "/EN" : "/FR";
   for (const auto& a : o.programArgs) {
     if (!c.commandLine.empty()) c.commandLine += ' ';
     c.commandLine += a;
   }
   c.practice = o.practice;
+  c.replay = o.replay;
+  // A replay plays no game of its own to keep.
+  if (!o.replay) {
+    c.onGameEnd = [drive = o.drive](const machine::GameReport& game) {
+      std::string error;
+      if (!KeepGame(drive, game, &error))
+        std::fprintf(stderr, "quinta: the game is not kept: %s\n", error.c_str());
+    };
+  }
   c.realClock = live;
   if (live && !o.steadyHint) c.wallClockUs = WallUs;
   return c;

@@ -37,13 +37,15 @@ struct Options {
   std::optional<long> timeLimitMs;
   double speed = 1.0;
   bool practice = false;
+  std::optional<machine::Replay> replay;  // --replay: a game to watch
   bool steadyHint = false;  // the hint's whole count of games, even where the clock is real
   bool fullscreen = false;
   int scale = 0;  // 0: the host chooses
   bool mute = false;
   // Empty when not given: the remembered choice, else software and fit.
   std::string renderer;                  // "software" or "accelerated"
-  std::string scaling;                   // "fit" or "integer"
+  std::string scaling;                   // "fit", "integer" or "sharp"
+  std::string language;                  // "fr", "en", or empty: the program's choice
   std::vector<std::string> programArgs;  // "/VGA", "/S"...
 };
 

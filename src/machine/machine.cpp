@@ -14,6 +14,7 @@ Machine::Machine(Config config) : config_(std::move(config)), ram_(kRamSize, 0) 
 
 void Machine::Reset(Config config) {
   config_ = std::move(config);
+  replayState_ = {};
   ChooseLedger();
   std::fill(ram_.begin(), ram_.end(), uint8_t{0});
   now_ = 0;

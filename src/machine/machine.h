@@ -10,10 +10,12 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "util/game_record.h"
 #include "util/picture.h"
 
 namespace quinta::machine {
@@ -99,6 +101,35 @@ struct HostStop {
   int status = 0;
 };
 
+// A game as the program tells it at its end, for the host to keep.
+struct GameReport {
+  std::vector<util::RecordMove> moves;
+  int score = 0;
+  bool practice = false;
+  bool ranked = false;   // the game went into the high-score table
+  std::string name;      // as entered for the table, else empty
+  std::string language;  // "fr"
+  // The table after the game, best first: which kept games it still holds.
+  std::vector<std::pair<std::string, int>> table;
+};
+
+// A game for the program to show move by move instead of play.
+struct Replay {
+  std::vector<util::RecordMove> moves;
+  // Why the moves stop short of the game, as the link's reader found it.
+  util::DecodedLink::Fault fault = util::DecodedLink::Fault::None;
+};
+
+// Where the program's viewer stands: move `shown` of `total` (-1: no viewer
+// yet), and the line that stops it at an illegal move or a damaged link.
+struct ReplayState {
+  int shown = -1;
+  int total = 0;
+  bool playing = false;
+  std::string fault;
+  uint64_t at = 0;  // machine time of its last change
+};
+
 struct Config {
   Adapter adapter = Adapter::Vga;
   bool mouse = true;
@@ -122,6 +153,9 @@ struct Config {
   // goes on before it gives up (the file is then not saved); 0: until the
   // hold ends, where a player may close the run.
   uint64_t lockWaitMs = 0;
+  std::optional<Replay> replay;
+  // Called with every game that ends; the host keeps it (may be empty).
+  std::function<void(const GameReport&)> onGameEnd;
 };
 
 class Machine {
@@ -367,7 +401,21 @@ class Machine {
     ++askingSerial_;
   }
 
+  // --- games ------------------------------------------------------------
+  void ReportGame(const GameReport& game) {
+    if (config_.onGameEnd) config_.onGameEnd(game);
+  }
+  void SetReplayState(ReplayState state) {
+    state.at = state.shown == replayState_.shown && state.playing == replayState_.playing &&
+                       state.fault == replayState_.fault
+                   ? replayState_.at
+                   : now_;
+    replayState_ = std::move(state);
+  }
+  const ReplayState& replayState() const { return replayState_; }
+
  private:
+  ReplayState replayState_;
   void PowerOn();     // what the power-on self test sets up
   void StartClock();  // the costs at the configured speed, the time of day at power-on
 

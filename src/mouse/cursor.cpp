@@ -1,5 +1,7 @@
 #include "mouse/cursor.h"
 
+#include <array>
+
 #include "mouse/driver.h"
 #include "platform/graphics/graph.h"
 #include "shapes/hand.h"
@@ -28,22 +30,44 @@ void PrepareMouseCursor(uint8_t outlineColour, uint8_t fillColour) {
   CursorFillColour = fillColour;
 }
 
+namespace {
+
+// The hand in its two colours, one byte a pixel, for one block draw.
+std::array<uint8_t, 16 * 16> HandPixels() {
+  // 0xFF and 15 are the same pixel on every screen (the colour is masked to
+  // the screen's bits): the hand keeps 0xFF for its transparent pixels.
+  auto colour = [](uint8_t c) { return c == graph::kNoPixel ? uint8_t{15} : c; };
+  std::array<uint8_t, 16 * 16> px{};
+  for (int r = 0; r < 16; ++r) {
+    for (int c = 0; c < 16; ++c) {
+      const char ch = shapes::kHand[r][c];
+      px[r * 16 + c] = ch == 'X'   ? colour(CursorOutlineColour)
+                       : ch == '-' ? colour(CursorFillColour)
+                                   : graph::kNoPixel;
+    }
+  }
+  return px;
+}
+
+}  // namespace
+
 void DrawMouseCursor() {
   if (CursorBackground.empty()) {
     CursorBackground.resize(graph::imagesize(100, 100, 115, 115) + 16);
   }
   const int16_t left = CursorX - 4;
   graph::getimage(left, CursorY, left + 15, CursorY + 15, CursorBackground);
-  for (int r = 0; r < 16; ++r) {
-    for (int c = 0; c < 16; ++c) {
-      const char ch = shapes::kHand[r][c];
-      if (ch == 'X') {
-        graph::putpixel(left + c, CursorY + r, CursorOutlineColour);
-      } else if (ch == '-') {
-        graph::putpixel(left + c, CursorY + r, CursorFillColour);
-      }
-    }
+  // Built again only when the colours change, as a screen sets them once.
+  static uint8_t builtOutline = 0, builtFill = 0;
+  static std::array<uint8_t, 16 * 16> hand{};
+  static bool built = false;
+  if (!built || builtOutline != CursorOutlineColour || builtFill != CursorFillColour) {
+    hand = HandPixels();
+    builtOutline = CursorOutlineColour;
+    builtFill = CursorFillColour;
+    built = true;
   }
+  graph::putpixels(left, CursorY, 16, 16, hand);
 }
 
 void EraseMouseCursor() {

@@ -5,6 +5,7 @@
 #include "display/graphics.h"
 #include "game/highscores.h"
 #include "game/playloop.h"
+#include "game/viewer.h"
 #include "library/boxes.h"
 #include "library/files.h"
 #include "library/keyboard.h"
@@ -88,7 +89,8 @@ void StartUp() {
 
   if (mouse::MousePresent) mouse::ShowDriverCursor(false);
   display::UseGreekGlyphs(settings::LanguageCode == "GR");
-  ShowPictureCga(StartPictureName());
+  // A game to watch opens on its board.
+  if (!rt::ReplayWanted()) ShowPictureCga(StartPictureName());
 
   switch (settings::AdapterKind) {
     case 3:
@@ -137,6 +139,8 @@ void ProgramMain() {
   settings::TitlePictureColour = 0;
   crt::Randomize();
 
+  // A kept game to watch: straight to the board, no game to play.
+  if (rt::ReplayWanted()) game::ShowReplay();
   ShowTitleScreen(kVersionText, true);
   ShowRulesHelp();
   if (!mouse::MousePresent) ReportNoMouse();

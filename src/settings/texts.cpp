@@ -44,6 +44,10 @@ constexpr Table kFrench = {
     "Fin",
     "Sans aide",
     "Avec aide",
+    "coup ",
+    " interdit",
+    "lien rompu au coup ",
+    "lien d'une autre version",
 };
 
 constexpr Table kEnglish = {
@@ -76,6 +80,10 @@ constexpr Table kEnglish = {
     "End",
     "Hints off",
     "Hints on",
+    "move ",
+    " not allowed",
+    "link broken at move ",
+    "link of another version",
 };
 
 constexpr std::array<const Table*, kLanguages> kTables = {&kFrench, &kEnglish};

@@ -44,6 +44,10 @@ enum class Msg : uint8_t {
   AnswerEnd,
   AnswerHelpOff,
   AnswerHelpOn,
+  IllegalMove,  // the viewer's stop: before the move's number, then IllegalMoveEnd
+  IllegalMoveEnd,
+  LinkDamaged,  // before the number of the first move a damaged link loses
+  LinkVersion,  // a link of a version this program does not know
   Count
 };
 

@@ -163,8 +163,8 @@ class Outputs {
     // The game last: it names the set, and a stop before it leaves the old
     // game, which the next better one replaces with its own set.
     const bool ok =
-        quinta::util::WriteFileSafely(base_ + ".script", quinta::solver::WriteScript(g, name_),
-                                      &why) &&
+        quinta::util::WriteFileSafely(base_ + ".script",
+                                      quinta::solver::WriteScript(g, name_, language_), &why) &&
         quinta::util::WriteFileSafely(base_ + ".png", quinta::solver::BoardPicture(g), &why) &&
         quinta::util::WriteFileSafely(base_ + ".game", quinta::solver::WriteRecord(g), &why);
     if (ok) {
@@ -176,10 +176,14 @@ class Outputs {
       failed_ = true;
     }
   }
-  void SetName(std::string name) { name_ = std::move(name); }
+  void SetName(std::string name, quinta::solver::Language language) {
+    name_ = std::move(name);
+    language_ = language;
+  }
 
  private:
   std::string base_, name_;
+  quinta::solver::Language language_ = quinta::solver::Language::French;
   int before_ = -1, written_ = -1;
   bool failed_ = false;
 };
@@ -213,6 +217,13 @@ int main(int argc, char** argv) {
                   left.size == 0 ? ", to its end" : ", with lines still to make");
       return 0;
     }
+    case quinta::solver::CommandLine::Action::Link: {
+      quinta::engine::Game game;
+      if (const int status = LoadRecord(c.verify, game); status != 0) return status;
+      const std::string code = quinta::util::EncodeLink(quinta::solver::ToRecordMoves(game));
+      std::printf("%s%s\n", c.base.empty() ? "" : (c.base + "#g=").c_str(), code.c_str());
+      return 0;
+    }
     case quinta::solver::CommandLine::Action::Search:
       break;
   }
@@ -223,7 +234,7 @@ int main(int argc, char** argv) {
     c.run.start = &start;
   }
   Outputs out(c.output);
-  out.SetName(c.name);
+  out.SetName(c.name, c.language);
   if (const int status = out.Check(); status != 0) return status;
   c.run.keep = [&out](const quinta::engine::Game& g, bool final) { out.Keep(g, final); };
   CatchStops();

@@ -11,22 +11,19 @@ using engine::MoveList;
 using engine::Position;
 
 void Policy::Adapt(const Game& best, double alpha) {
-  // Every delta is taken from the weights before the adaptation.
-  thread_local std::vector<std::pair<uint16_t, float>> deltas;
-  deltas.clear();
-  Position p = Position::Start();
-  MoveList list;
-  const auto a = static_cast<float>(alpha);
-  for (Move chosen : best.moves) {
-    p.Moves(list);
-    float sum = 0;
-    for (Move m : list) sum += expWeight[m.code];
-    for (Move m : list) deltas.emplace_back(m.code, -a * expWeight[m.code] / sum);
-    deltas.emplace_back(chosen.code, a);
-    p.Play(chosen);
+  thread_local engine::Adaptation adaptation;
+  thread_local const Position start = Position::Start();
+  adaptation.Adapt(start, best, static_cast<float>(alpha), weight.data(), expWeight.data(), wide);
+}
+
+Policy Policy::Wide(float spareWeight) {
+  Policy p;
+  p.wide = true;
+  for (int c = engine::kLineCodes; c < engine::kCodes; ++c) {
+    p.weight[c] = spareWeight;
+    p.expWeight[c] = std::exp(spareWeight);
   }
-  for (auto [code, d] : deltas) weight[code] += d;
-  for (auto [code, d] : deltas) expWeight[code] = std::exp(weight[code]);
+  return p;
 }
 
 void Searcher::Flush() {
@@ -49,7 +46,8 @@ bool Searcher::Stopped() {
 
 Game Searcher::Playout(const Policy& policy) {
   Game g;
-  g.score = engine::WeightedPlayout(Position::Start(), policy.expWeight.data(), rng_, g.moves);
+  g.score = engine::WeightedPlayout(Position::Start(), policy.expWeight.data(), rng_, g.moves,
+                                    policy.wide);
   ++since_;
   if (limits_.bestScore != nullptr && g.score > limits_.bestScore->load(std::memory_order_relaxed))
     limits_.better(g);
@@ -67,6 +65,10 @@ Game Searcher::Nested(int level, int iterations, Policy& policy, const Game* sta
     Game g;
     if (level == 1) {
       g = Playout(policy);
+      for (int k = 1; k < limits_.stabilize && !Stopped(); ++k) {
+        Game h = Playout(policy);
+        if (h.score > g.score) g = std::move(h);
+      }
     } else {
       Policy child = policy;
       g = Nested(level - 1, iterations, child, nullptr);

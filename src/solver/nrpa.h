@@ -19,6 +19,13 @@ namespace quinta::solver {
 struct Policy {
   std::vector<float> weight = std::vector<float>(engine::kCodes, 0.0f);
   std::vector<float> expWeight = std::vector<float>(engine::kCodes, 1.0f);
+  // Its playouts choose among the wider set of moves (Position::WideMoves).
+  bool wide = false;
+
+  // The wider set, a spare token starting at a weight below a line's: the
+  // tokens are few and the cells that could take one many, and a token
+  // spent early is a line fewer unless the search learns it pays.
+  static Policy Wide(float spareWeight);
 
   // Pulls the weights toward `best`, played from the start: its move gains
   // alpha at each step, and every move of that step loses alpha times its
@@ -32,6 +39,9 @@ struct Limits {
   const std::atomic<bool>* stop = nullptr;
   std::optional<std::chrono::steady_clock::time_point> deadline;
   std::atomic<uint64_t>* playouts = nullptr;  // counted in batches
+  // Level 1 adapts to the best of this many playouts at a time (Stabilized
+  // NRPA): a policy pulled by one lucky game less often.
+  int stabilize = 1;
   // A playout better than this score is handed to better at once, so that
   // a long search below the top loses nothing when the run is stopped.
   const std::atomic<int>* bestScore = nullptr;

@@ -101,6 +101,11 @@ std::vector<OptionRow> Rows() {
                  c.run.mode = Mode::Independent;
                  return true;
                }});
+  s.push_back(Whole<int>("stabilize", 0, 1, 1000, &RunOptions::stabilize));
+  s.push_back({"wide", 0, false, [](std::string_view, CommandLine& c, std::string&) {
+                 c.run.wide = true;
+                 return true;
+               }});
   s.push_back({"rules-random", 0, false, [](std::string_view, CommandLine& c, std::string&) {
                  c.run.rulesRandom = true;
                  return true;
@@ -110,6 +115,11 @@ std::vector<OptionRow> Rows() {
                  c.action = CommandLine::Action::Verify;
                  return text(&CommandLine::verify)(v, c, why);
                }});
+  s.push_back({"link", 0, true, [text](std::string_view v, CommandLine& c, std::string& why) {
+                 c.action = CommandLine::Action::Link;
+                 return text(&CommandLine::verify)(v, c, why);
+               }});
+  s.push_back({"base", 0, true, text(&CommandLine::base)});
   s.push_back({"output", 'o', true, text(&CommandLine::output)});
   s.push_back({"name", 0, true, [](std::string_view v, CommandLine& c, std::string& why) {
                  if (v.empty() || v.size() > 15) {
@@ -121,14 +131,17 @@ std::vector<OptionRow> Rows() {
                      why = "wants printable ASCII, not " + Quoted(v);
                      return false;
                    }
-                   // Typed into the question for another game, O or N would answer it.
-                   if (ch == 'O' || ch == 'o' || ch == 'N' || ch == 'n') {
-                     why = "wants a name without O or N, not " + Quoted(v);
-                     return false;
-                   }
                  }
                  c.name = std::string(v);
                  return true;
+               }});
+  s.push_back({"lang", 0, true, [](std::string_view v, CommandLine& c, std::string& why) {
+                 if (v == "fr" || v == "FR" || v == "en" || v == "EN") {
+                   c.language = v[0] == 'e' || v[0] == 'E' ? Language::English : Language::French;
+                   return true;
+                 }
+                 why = "wants fr or en, not " + Quoted(v);
+                 return false;
                }});
   s.push_back({"quiet", 'q', false, [](std::string_view, CommandLine& c, std::string&) {
                  c.run.progress = false;
@@ -229,6 +242,12 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& out, std::
   } else if (c.run.rulesRandom && c.run.randomPlayouts == 0) {
     error = "--rules-random goes with --random COUNT; see --help";
     return false;
+  } else if (c.name.find_first_of(AnswerLetters(c.language)) != std::string::npos) {
+    // Typed into the question for another game, such a letter would answer it.
+    const std::string_view letters = AnswerLetters(c.language);
+    error = std::string("--name wants a name without ") + letters[0] + " or " + letters[1] +
+            (c.language == Language::English ? " in English" : "") + ", not " + Quoted(c.name);
+    return false;
   }
   out = std::move(c);
   return true;
@@ -237,6 +256,7 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& out, std::
 std::string HelpText(int defaultThreads) {
   return "Usage: quinta-solve [OPTIONS]\n"
          "       quinta-solve --verify RECORD\n"
+         "       quinta-solve --link RECORD [--base URL]\n"
          "\n"
          "Searches for the best game of QUINTA with Nested Rollout Policy Adaptation and\n"
          "writes it three ways: OUT.game, a game record; OUT.script, a script for\n"
@@ -255,6 +275,10 @@ std::string HelpText(int defaultThreads) {
          " here)\n"
          "      --independent   every thread makes searches of its own (default: the\n"
          "                      threads share the top level of one search)\n"
+         "      --wide          a spare token may be placed while lines are still to\n"
+         "                      make, on a cell that brings a line within reach\n"
+         "      --stabilize N   the lowest level adapts to the best of N games at a\n"
+         "                      time, 1 to 1000 (default 1)\n"
          "  -s, --seed N        seed of the random choices, 0 or more (default 1)\n"
          "      --from RECORD   go on from the game of a record\n"
          "      --random COUNT  no search: the best of COUNT uniform random games,\n"
@@ -265,11 +289,16 @@ std::string HelpText(int defaultThreads) {
          "Outputs:\n"
          "  -o, --output OUT    write OUT.game, OUT.script and OUT.png (default best)\n"
          "      --name NAME     the name the script types for the high scores, 1 to 15\n"
-         "                      printable characters without O or N (default SEARCH)\n"
+         "                      printable characters without O or N (default SEARCH),\n"
+         "                      in English without Y or N\n"
+         "      --lang LANG     fr (default) or en: the keys of the game's language in\n"
+         "                      the script (play it with quinta --lang en)\n"
          "  -q, --quiet         no progress line\n"
          "\n"
          "Records:\n"
          "      --verify RECORD check a record against the rules and print its score\n"
+         "      --link RECORD   print the record's link code, or with --base URL the\n"
+         "                      page's whole address (URL#g=CODE) that replays it\n"
          "\n"
          "  -h, --help          this text\n"
          "      --version       the program's version\n"

@@ -4,15 +4,18 @@
 
 #include <string>
 
+#include "solver/record.h"
 #include "solver/run.h"
 
 namespace quinta::solver {
 
 struct CommandLine {
-  enum class Action { Search, Verify, Help, Version };
+  enum class Action { Search, Verify, Link, Help, Version };
   Action action = Action::Search;
   RunOptions run;
   std::string output = "best", from, verify, name = "SEARCH";
+  Language language = Language::French;
+  std::string base;  // the page's address, for --link
 };
 
 // False, with one line of why, for a command line to refuse.

@@ -4,14 +4,20 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "engine/search.h"
+#include "util/game_record.h"
 
 namespace quinta::solver {
 
 // Plain text: "COL,ROW DIR STARTCOL,STARTROW" for a line, "COL,ROW spare" for
 // a spare token; '#' starts a comment.
 std::string WriteRecord(const engine::Game& game);
+// The moves as the record and the link name them.
+util::RecordMove ToRecordMove(engine::Move m);
+std::vector<util::RecordMove> ToRecordMoves(const engine::Game& game);
 
 struct RecordError {
   int line = 0;  // 0: the text as a whole
@@ -26,8 +32,16 @@ struct ReadResult {
 };
 ReadResult ReadRecord(const std::string& text);
 
+// The game's language, for the keys that answer its prompts.
+enum class Language { French, English };
+// The letters that answer the question for another game, which a name
+// typed into it must not hold.
+std::string_view AnswerLetters(Language language);
+
 // A script for the headless host: through the start screens, every click of
-// the game, then F at the pause prompt, name for the high scores, and N.
-std::string WriteScript(const engine::Game& game, const std::string& name);
+// the game, then End at the pause prompt (F, or E in English), name for the
+// high scores, and No.
+std::string WriteScript(const engine::Game& game, const std::string& name,
+                        Language language = Language::French);
 
 }  // namespace quinta::solver

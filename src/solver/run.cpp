@@ -29,6 +29,10 @@ uint64_t Mix(uint64_t seed, uint64_t a, uint64_t b) {
   return x;
 }
 
+// A wide search's spare tokens start at exp(-4) of a line's chance: about
+// five spent early in a game of the first policy, not twenty.
+constexpr float kWideSpareWeight = -4.0f;
+
 struct Shared {
   Clock::time_point begin = Clock::now();
   std::atomic<uint64_t> playouts{0};
@@ -125,48 +129,84 @@ struct Context {
   }
 };
 
-// Searches one at a time, the children of each top level on the pool in
-// rounds of one child a thread. A round's games adapt the policy in the
-// order of their children, so that the run repeats whatever the threads'
-// timing.
+// Searches one at a time, the children of each top level handed to the
+// pool's threads as they free up. Child i plays from the policy as it was
+// after the children before i - (lag - 1) were taken in, whatever the
+// threads' timing, and the games adapt the policy in the order of their
+// children: a run without a time limit repeats. A lag of twice the threads
+// lets a thread go on while a slow child holds back the merge.
 Game SharedSearches(Context& c) {
   const RunOptions& o = c.o;
   Pool pool(o.threads, c.limits, o.seed);
   // A search that has gone this many children without a better game is
   // spent: its policy has settled, and a fresh one looks elsewhere.
   const int stall = std::max(o.threads, o.iterations / 2);
+  const int lag = 2 * o.threads - 1;
   Game overall;
-  std::vector<Game> results(static_cast<size_t>(o.threads));
+  const auto children = static_cast<size_t>(o.iterations);
   for (uint64_t search = 0;; ++search) {
-    Policy policy;
+    Policy policy = o.wide ? Policy::Wide(kWideSpareWeight) : Policy{};
     Game best;
     if (search == 0 && o.start != nullptr) {
       best = *o.start;
       policy.Adapt(best);
     }
-    int since = 0;
-    for (int i = 0; i < o.iterations && !c.Over();) {
-      const int n = std::min(pool.size(), o.iterations - i);
-      pool.Run(n, [&](int k, Searcher& s) {
-        s.Reseed(Mix(o.seed, search, static_cast<uint64_t>(i + k)));
-        results[k] = s.Level(o.level - 1, o.iterations, policy);
-      });
-      bool improved = false;
-      for (int k = 0; k < n; ++k) {
-        if (o.onChild) o.onChild(search, i + k, results[k]);
-        if (results[k].score >= best.score) {
-          improved |= results[k].score > best.score;
-          best = std::move(results[k]);
-        }
+    std::mutex mutex;  // guards what follows, and policy and best
+    std::condition_variable changed;
+    std::vector<Game> results(children);
+    std::vector<char> done(children, 0);
+    // The policy each child waiting to be taken plays from, by child.
+    std::vector<std::shared_ptr<const Policy>> from(children);
+    const auto first = std::make_shared<const Policy>(policy);
+    for (size_t i = 0; i < std::min<size_t>(children, static_cast<size_t>(lag)); ++i)
+      from[i] = first;
+    int next = 0, merged = 0, since = 0;
+    bool ended = false;
+    auto merge = [&] {
+      bool any = false;
+      while (merged < next && done[static_cast<size_t>(merged)]) {
+        const auto k = static_cast<size_t>(merged);
+        if (o.onChild) o.onChild(search, merged, results[k]);
+        const bool improved = results[k].score > best.score;
+        if (results[k].score >= best.score) best = std::move(results[k]);
+        results[k] = Game{};
         policy.Adapt(best);
+        ++merged;
+        since = improved ? 0 : since + 1;
+        if (o.seconds && since >= stall && !ended) {
+          ended = true;
+          c.shared.givenUp.fetch_add(1);
+        }
+        if (const size_t waiting = static_cast<size_t>(merged + lag - 1); waiting < children) {
+          from[waiting] = std::make_shared<const Policy>(policy);
+        }
+        any = true;
       }
-      i += n;
-      since = improved ? 0 : since + n;
-      if (o.seconds && since >= stall) {
-        c.shared.givenUp.fetch_add(1);
-        break;
+      return any;
+    };
+    pool.Run(pool.size(), [&](int, Searcher& s) {
+      std::unique_lock<std::mutex> lock(mutex);
+      for (;;) {
+        if (!ended && c.Over()) ended = true;
+        if (!ended && next < o.iterations && merged >= next - lag + 1) {
+          const int i = next++;
+          const std::shared_ptr<const Policy> start = std::move(from[static_cast<size_t>(i)]);
+          lock.unlock();
+          s.Reseed(Mix(o.seed, search, static_cast<uint64_t>(i)));
+          Game g = s.Level(o.level - 1, o.iterations, *start);
+          lock.lock();
+          results[static_cast<size_t>(i)] = std::move(g);
+          done[static_cast<size_t>(i)] = 1;
+          if (merge()) changed.notify_all();
+          continue;
+        }
+        if (merged == next && (ended || next == o.iterations)) {
+          changed.notify_all();
+          return;
+        }
+        changed.wait(lock);
       }
-    }
+    });
     c.shared.searches.fetch_add(1);
     if (best.score > overall.score) overall = std::move(best);
     if (!o.seconds || c.Over()) break;
@@ -182,7 +222,8 @@ Game IndependentSearches(Context& c, int thread) {
   if (o.start != nullptr) best = *o.start;
   for (uint64_t search = 0;; ++search) {
     s.Reseed(Mix(o.seed, static_cast<uint64_t>(thread), search));
-    Game g = s.Level(o.level, o.iterations, Policy{}, search == 0 ? o.start : nullptr);
+    const Policy fresh = o.wide ? Policy::Wide(kWideSpareWeight) : Policy{};
+    Game g = s.Level(o.level, o.iterations, fresh, search == 0 ? o.start : nullptr);
     if (g.score > best.score) best = std::move(g);
     c.shared.searches.fetch_add(1);
     if (!o.seconds || c.Over()) break;
@@ -302,6 +343,7 @@ RunResult Solve(const RunOptions& o, const std::atomic<bool>& stop) {
   }
   c.limits.stop = &stop;
   c.limits.deadline = c.deadline;
+  c.limits.stabilize = o.stabilize;
   c.limits.playouts = &shared.playouts;
   c.limits.bestScore = &shared.bestScore;
   c.limits.better = [&shared](const Game& g) { shared.Offer(g); };

@@ -33,6 +33,10 @@ struct RunOptions {
   const engine::Game* start = nullptr;  // a game to go on from
   long randomPlayouts = 0;              // instead: the best of this many random games
   bool rulesRandom = false;             // uniform over every move of the rules
+  // The search's playouts may place a spare token before the lines run out
+  // (Position::WideMoves).
+  bool wide = false;
+  int stabilize = 1;  // level 1 adapts to the best of this many playouts
   bool progress = true;
   // Given each better game, from one thread, at most once every keepEvery
   // seconds, and the final best at the end of the run (final true).

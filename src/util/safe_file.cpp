@@ -70,6 +70,16 @@ int RenameNoReplace(int folder, const std::string& made, const std::string& targ
   }
   if (errno != EINVAL && errno != ENOSYS) return -1;
 #endif
+#if defined(__EMSCRIPTEN__)
+  // The page's file system has no hard links, and no other process: a name
+  // free now stays free until the rename.
+  struct stat st {};
+  if (::fstatat(folder, target.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    errno = EEXIST;
+    return -1;
+  }
+  return ::renameat(folder, made.c_str(), folder, target.c_str());
+#endif
   // Without renameat2 a hard link refuses an existing name just the same.
   if (::linkat(folder, made.c_str(), folder, target.c_str(), 0) != 0) return -1;
   ::unlinkat(folder, made.c_str(), 0);
@@ -92,21 +102,38 @@ std::string FolderWhy(const std::string& why) {
   return tail == "is not a folder" ? "its folder is not a folder" : tail;
 }
 
+bool IsFolderNow(int at, const char* name) {
+  struct stat st {};
+  return ::fstatat(at, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
+}
+
+// A folder that was not one as it was opened but is one now was swapped
+// meanwhile: it is opened again, a few times.
 int OpenFolderAt(int at, const char* name, bool followLink) {
   int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
   if (!followLink) flags |= O_NOFOLLOW;
-  return ::openat(at, name, flags);
+  for (int tries = 0;; ++tries) {
+    const int fd = ::openat(at, name, flags);
+    if (fd >= 0 || errno != ENOTDIR || tries == 3) return fd;
+    if (!IsFolderNow(at, name)) {
+      errno = ENOTDIR;
+      return -1;
+    }
+  }
 }
 
 // Why a folder did not open: a link (O_NOFOLLOW says ELOOP or ENOTDIR), no
-// folder, or errno's reason.
+// folder, or errno's reason. ELOOP is what the open itself saw: a look
+// afterwards may find a folder that was swapped back meanwhile.
 bool NotOpened(int at, const char* name, const fs::path& path, std::string* error) {
   const int e = errno;
   struct stat st {};
-  if (e == ELOOP || e == ENOTDIR) {
+  if (e == ELOOP) return Fail(error, path, "is a link");
+  if (e == ENOTDIR) {
     if (::fstatat(at, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
       return Fail(error, path, "is a link");
     }
+    if (IsFolderNow(at, name)) return Fail(error, path, "changed while it was opened");
     return Fail(error, path, "is not a folder");
   }
   return FailErrno(error, path, e);

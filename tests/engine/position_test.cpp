@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -127,8 +129,56 @@ TEST(Position, SpareMovesWhereTheyOpenALine) {
   EXPECT_FALSE(stuck.IsLegal(Move::OfSpare(CellIndex(2, 2))));
 }
 
-// A position rebuilt from its grids, as the hint takes it from a game in
-// progress, offers the same moves as the one played to it.
+// The moves of a position as the rules say them, cell by cell and line by
+// line, in the order the lists give them: line moves by the lines' bits,
+// spare tokens by their cells.
+std::vector<int> MovesByTheRules(const Position& p) {
+  const Geometry& g = Geo();
+  auto live = [&](const Line& l) {
+    for (int k = 0; k < 4; ++k) {
+      if (p.LinkUsed(l.cells[k], l.dir)) return false;
+    }
+    return true;
+  };
+  auto tokens = [&](const Line& l) {
+    return static_cast<int>(
+        std::count_if(l.cells.begin(), l.cells.end(), [&](int c) { return p.Occupied(c); }));
+  };
+  std::vector<std::pair<int, int>> lines;  // (bit, code)
+  for (int l = 0; l < kLines; ++l) {
+    const Line& line = g.lines[l];
+    if (!live(line) || tokens(line) != 4) continue;
+    for (int k = 0; k < 5; ++k) {
+      if (!p.Occupied(line.cells[k])) lines.emplace_back(line.bit, Move::OfLine(l, k).code);
+    }
+  }
+  std::sort(lines.begin(), lines.end());
+  std::vector<int> out;
+  for (auto [bit, code] : lines) out.push_back(code);
+  if (!out.empty() || p.SpareTokens() == 0) return out;
+  std::vector<int> cells;
+  auto freeOfLinesWith = [&](int want) {
+    for (const Line& line : g.lines) {
+      if (!live(line) || tokens(line) != want) continue;
+      for (int c : line.cells) {
+        if (!p.Occupied(c)) cells.push_back(c);
+      }
+    }
+  };
+  freeOfLinesWith(3);
+  for (int want = 2;
+       cells.empty() && p.SpareTokens() >= 2 && want >= std::max(0, 4 - p.SpareTokens()); --want) {
+    freeOfLinesWith(want);
+  }
+  std::sort(cells.begin(), cells.end());
+  cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
+  for (int c : cells) out.push_back(Move::OfSpare(c).code);
+  return out;
+}
+
+// The lists a position keeps up to date as it plays are the rules' moves in
+// the lists' order after every move; a position rebuilt from its grids, as
+// the hint takes it from a game in progress, offers the same.
 TEST(Position, RebuiltFromTheBoardAlongRandomGames) {
   Rng rng(7);
   for (int game = 0; game < 40; ++game) {
@@ -155,10 +205,60 @@ TEST(Position, RebuiltFromTheBoardAlongRandomGames) {
         return v;
       };
       ASSERT_EQ(codes(moves), codes(again)) << "game " << game << " score " << p.Score();
+      std::vector<int> inOrder;
+      for (Move m : moves) inOrder.push_back(m.code);
+      ASSERT_EQ(inOrder, MovesByTheRules(p)) << "game " << game << " score " << p.Score();
       ASSERT_EQ(p.LineMoveCount(), q.LineMoveCount());
+      ASSERT_EQ(p.FreeCells(), q.FreeCells());
+      if (p.FreeCells() > 0) {
+        const int n = static_cast<int>(rng.Below(static_cast<uint32_t>(p.FreeCells())));
+        int cell = 0;
+        for (int left = n; p.Occupied(cell) || left-- > 0;) ++cell;
+        ASSERT_EQ(p.NthFreeCell(n), cell);
+      }
       if (moves.size == 0) break;
       p.Play(moves[static_cast<int>(rng.Below(static_cast<uint32_t>(moves.size)))]);
     }
+  }
+}
+
+// The kept records, read in their own format: every position of them lists
+// the rules' moves in order, and the record's move among them.
+TEST(Position, KeptRecordsListTheRulesMovesAtEveryMove) {
+  for (const char* file : {"docs/record-256.game", "tests/solver/choice-255.game"}) {
+    std::ifstream in(std::string(QUINTA_SOURCE_DIR) + "/" + file);
+    ASSERT_TRUE(in) << file;
+    Position p = Position::Start();
+    MoveList moves;
+    std::string text;
+    int played = 0;
+    while (std::getline(in, text)) {
+      if (text.empty() || text[0] == '#') continue;
+      int c = 0, r = 0, d = 0, sc = 0, sr = 0;
+      Move m;
+      if (std::sscanf(text.c_str(), "%d,%d %d %d,%d", &c, &r, &d, &sc, &sr) == 5) {
+        const int line = Geo().lineAt[d][CellIndex(sc, sr)];
+        ASSERT_GE(line, 0) << file << ": " << text;
+        const auto& cells = Geo().lines[line].cells;
+        m = Move::OfLine(line,
+                         static_cast<int>(std::find(cells.begin(), cells.end(), CellIndex(c, r)) -
+                                          cells.begin()));
+      } else {
+        ASSERT_EQ(std::sscanf(text.c_str(), "%d,%d spare", &c, &r), 2) << file << ": " << text;
+        m = Move::OfSpare(CellIndex(c, r));
+      }
+      p.Moves(moves);
+      std::vector<int> inOrder;
+      for (Move k : moves) inOrder.push_back(k.code);
+      ASSERT_EQ(inOrder, MovesByTheRules(p)) << file << ", move " << played;
+      ASSERT_NE(std::find(inOrder.begin(), inOrder.end(), m.code), inOrder.end())
+          << file << ": " << text;
+      p.Play(m);
+      ++played;
+    }
+    p.Moves(moves);
+    EXPECT_EQ(moves.size, 0) << file;
+    EXPECT_GE(p.Score(), 255) << file;
   }
 }
 

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 namespace quinta::engine {
 namespace {
 
@@ -85,6 +89,82 @@ TEST(Search, StopsAtThePlayoutBoundAndHintsALegalMove) {
   RandomPlayout(start, rng, &moves);
   for (Move m : moves) end.Play(m);
   EXPECT_FALSE(Hint(end, 100, 9).has_value());
+}
+
+}  // namespace
+}  // namespace quinta::engine
+
+namespace quinta::engine {
+namespace {
+
+// The adaptation as the search first wrote it: the lists built again at
+// every step, exp taken at every change.
+void AdaptAsBuilt(const Game& best, float alpha, std::vector<float>& weight,
+                  std::vector<float>& expWeight, bool wide) {
+  std::vector<std::pair<uint16_t, float>> deltas;
+  Position p = Position::Start();
+  MoveList list;
+  for (Move chosen : best.moves) {
+    p.Moves(list, wide);
+    float sum = 0;
+    for (Move m : list) sum += expWeight[m.code];
+    for (Move m : list) deltas.emplace_back(m.code, -alpha * expWeight[m.code] / sum);
+    deltas.emplace_back(chosen.code, alpha);
+    p.Play(chosen);
+  }
+  for (auto [code, d] : deltas) weight[code] += d;
+  for (auto [code, d] : deltas) expWeight[code] = std::exp(weight[code]);
+}
+
+TEST(Adaptation, KeptListsGiveTheWeightsOfListsBuiltAgain) {
+  for (const bool wide : {false, true}) {
+    Rng rng(9);
+    std::vector<float> w(kCodes, 0.0f), e(kCodes, 1.0f), w2 = w, e2 = e;
+    Adaptation kept;
+    Game best;
+    for (int round = 0; round < 12; ++round) {
+      // The same best game several times over, then another.
+      if (round % 4 == 0) {
+        best.moves.clear();
+        best.score = WeightedPlayout(Position::Start(), e.data(), rng, best.moves, wide);
+      }
+      kept.Adapt(Position::Start(), best, 1.0f, w.data(), e.data(), wide);
+      AdaptAsBuilt(best, 1.0f, w2, e2, wide);
+      ASSERT_EQ(w, w2) << "round " << round << (wide ? " wide" : "");
+      ASSERT_EQ(e, e2) << "round " << round << (wide ? " wide" : "");
+    }
+  }
+}
+
+TEST(Adaptation, WeightsNearTheLimitOfExpStayFinite) {
+  Rng rng(4);
+  Game best;
+  std::vector<float> w(kCodes, 0.0f), e(kCodes, 1.0f);
+  best.score = RandomPlayout(Position::Start(), rng, &best.moves);
+  // The best game's moves as heavy as a float's exp allows, and beyond.
+  for (size_t i = 0; i < best.moves.size(); ++i) {
+    const uint16_t code = best.moves[i].code;
+    w[code] = i % 2 == 0 ? 88.5f : 87.0f;
+    e[code] = std::exp(w[code]);
+  }
+  Adaptation a;
+  for (int round = 0; round < 200; ++round)
+    a.Adapt(Position::Start(), best, 1.0f, w.data(), e.data());
+  for (int c = 0; c < kCodes; ++c) {
+    ASSERT_TRUE(std::isfinite(w[c]) && std::isfinite(e[c])) << c;
+    ASSERT_LE(w[c], Adaptation::kHighest + 1.0f) << c;
+    ASSERT_GT(e[c], 0.0f) << c;
+  }
+  // The policy still plays the game it was pulled to, its moves in some order.
+  std::vector<Move> moves;
+  EXPECT_EQ(WeightedPlayout(Position::Start(), e.data(), rng, moves), best.score);
+  auto codes = [](const std::vector<Move>& v) {
+    std::vector<uint16_t> c;
+    for (Move m : v) c.push_back(m.code);
+    std::sort(c.begin(), c.end());
+    return c;
+  };
+  EXPECT_EQ(codes(moves), codes(best.moves));
 }
 
 }  // namespace

@@ -292,6 +292,45 @@ TEST_P(ShapesTest, EdgesDrawAndChargeOnlyTheScreensPixels) {
   }
 }
 
+TEST_P(ShapesTest, PutPixelsIsThePixelCallsOneByOne) {
+  // A block with holes, on the screen and over its edges: the same pixels
+  // and the same machine time as putpixel at each of its pixels.
+  std::vector<uint8_t> block(16 * 12);
+  for (size_t i = 0; i < block.size(); ++i) block[i] = i % 7 == 3 ? kNoPixel : (i * 5) % 16;
+  const int16_t right = getmaxx(), bottom = getmaxy();
+  const struct {
+    int16_t left, top;
+  } places[] = {{20, 30},
+                {-5, 40},
+                {static_cast<int16_t>(right - 8), static_cast<int16_t>(bottom - 3)},
+                {-40, -40}};
+  auto run = [&](int16_t left, int16_t top, bool asBlock) {
+    setgraphmode(GetParam().mode);
+    const uint64_t t0 = m_->Now();
+    for (int i = 0; i < 200; ++i) {
+      if (asBlock) {
+        putpixels(left, top, 16, 12, block);
+        continue;
+      }
+      for (int r = 0; r < 12; ++r) {
+        for (int c = 0; c < 16; ++c) {
+          const uint8_t v = block[r * 16 + c];
+          if (v != kNoPixel)
+            putpixel(static_cast<int16_t>(left + c), static_cast<int16_t>(top + r), v);
+        }
+      }
+    }
+    return std::pair{m_->Now() - t0,
+                     std::vector<uint8_t>(m_->Planes().begin(), m_->Planes().end())};
+  };
+  for (const auto& at : places) {
+    const auto [oneByOne, pixels] = run(at.left, at.top, false);
+    const auto [asBlock, blockPixels] = run(at.left, at.top, true);
+    EXPECT_EQ(blockPixels, pixels) << at.left << "," << at.top;
+    EXPECT_NEAR(static_cast<double>(asBlock), static_cast<double>(oneByOne), 1.0) << at.left;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, ShapesTest, ::testing::ValuesIn(kSixteenColourModes), ModeName);
 
 }  // namespace

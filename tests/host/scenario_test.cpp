@@ -235,6 +235,7 @@ TEST_F(Scenario, BadOptionsAndScriptLinesGive64AndWriteNothing) {
       {"--input-gap ''", "", "from 0 to 60000"},
       {"--time-limit 0", "", "from 1 to 86400000"},
       {"--scale 2.0", "", "from 0 to 16"},
+      {"--lang de", "", "--lang"},
       {"", "", "--headless needs --script"},
       {"-v", "", "unknown option -v (did you mean --version? see --help)"},
       {"-V", "", "did you mean --version?"},
@@ -315,6 +316,10 @@ TEST_F(Scenario, HelpAndVersionEndWithZero) {
   const RunResult program = Quinta("--headless -- -h", "key esc\n");
   EXPECT_EQ(program.status, 0) << program.err;
   EXPECT_NE(program.out.find("args 1: -h"), std::string::npos) << program.out;
+  // The language goes first, so that the program's own switches win.
+  const RunResult language = Quinta("--headless --lang EN -- /FR", "key esc\n");
+  EXPECT_EQ(language.status, 0) << language.err;
+  EXPECT_NE(language.out.find("args 2: /EN|/FR"), std::string::npos) << language.out;
 
   // This program gives no version of its own; the game's is shown beside.
   const RunResult version = Quinta("--version");

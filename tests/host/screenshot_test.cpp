@@ -38,7 +38,11 @@ TEST(Screenshots, AFolderSwappedForALinkTakesNothing) {
       ++written;
     } else {
       ++refused;
-      EXPECT_NE(error.find("is a link"), std::string::npos) << error;
+      // Refused as what the open saw: the link, or the folder swapped back
+      // as it was opened (opened again a few times first).
+      EXPECT_TRUE(error.find("is a link") != std::string::npos ||
+                  error.find("changed while it was opened") != std::string::npos)
+          << error;
     }
   }
   done.store(true);

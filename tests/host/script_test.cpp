@@ -318,6 +318,7 @@ TEST(Options, NumbersFractionsAndTheTimeLimitsDefault) {
   } cases[] = {
       {{"--speed", "1/16"}, 0.0625, 10000, 0, std::nullopt},
       {{"--speed=0.5", "--scale", "3"}, 0.5, 10000, 3, std::nullopt},
+      {{"--scale", "0"}, 1, 10000, 0, std::nullopt},  // the default, said aloud
       {{"--speed", "3/2", "--idle-limit", "0250"}, 1.5, 250, 0, std::nullopt},
       {{"--speed", "64", "--time-limit", "5000"}, 64, 10000, 0, 5000},
       {{"--headless", "--script", QUINTA_TESTPROG}, 1, 10000, 0, 3'600'000},

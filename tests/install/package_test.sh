@@ -30,6 +30,7 @@ dpkg-deb -c "$deb" > "$tmp/contents"
 metainfo=$(grep -o '/usr/share/metainfo/[^ ]*\.metainfo\.xml$' "$tmp/contents") ||
   fail "package lacks a metainfo file"
 for f in ./usr/games/quinta ./usr/share/games/quinta/QUINTA.PFT ./usr/share/games/quinta/QUINTA.PCZ \
+         ./usr/share/games/quinta/QUINTAEN.PCZ \
          ./usr/share/applications/quinta.desktop ./usr/share/icons/hicolor/48x48/apps/quinta.png \
          ./usr/share/icons/hicolor/256x256/apps/quinta.png \
          ./usr/share/icons/hicolor/scalable/apps/quinta.svg ./usr/share/man/man6/quinta.6.gz \
@@ -100,4 +101,42 @@ HOME="$tmp/home" XDG_DATA_HOME= "$tmp/root/usr/games/quinta" --headless --script
 [ "$status" -eq 0 ] || { cat "$tmp/out.txt"; fail "the packaged program ended with $status"; }
 grep -q "Thanks for playing QUINTA" "$tmp/out.txt" || fail "the packaged program said no farewell"
 [ -f "$tmp/home/.local/share/quinta/QUINTA.HSC" ] || fail "the packaged program kept no high scores"
+
+# The packaged program opens its window with the module where the package
+# puts it (lib/games/quinta, found from the program's folder), on a virtual
+# X server of the test's own.
+if command -v Xvfb > /dev/null && command -v xdotool > /dev/null; then
+  module="$tmp/root/usr/lib/games/quinta/quinta-window.so"
+  [ -f "$module" ] || fail "package lacks the window module"
+  Xvfb -displayfd 3 -screen 0 1280x960x24 -nolisten tcp -noreset 3> "$tmp/display" \
+    > "$tmp/xvfb.log" 2>&1 &
+  server=$!
+  trap 'kill "$server" 2> /dev/null || true; wait "$server" 2> /dev/null || true; rm -rf "$tmp"' EXIT
+  for _ in $(seq 300); do
+    grep -q '^[0-9][0-9]*$' "$tmp/display" 2> /dev/null && break
+    kill -0 "$server" 2> /dev/null || break
+    sleep 0.1
+  done
+  grep -q '^[0-9][0-9]*$' "$tmp/display" || { cat "$tmp/xvfb.log"; fail "no virtual X server came up"; }
+  display=":$(cat "$tmp/display")"
+  printf 'wait 3000\nquit\n' > "$tmp/window.txt"
+  # In a sanitized tree the system libraries behind SDL (D-Bus) leave what
+  # reads as leaks; the address checks stay on.
+  env -u WAYLAND_DISPLAY DISPLAY="$display" HOME="$tmp/home" XDG_DATA_HOME= \
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+    XDG_CONFIG_HOME="$tmp/config" "$tmp/root/usr/games/quinta" --scale 1 --mute \
+    --script "$tmp/window.txt" > "$tmp/window-out.txt" 2>&1 &
+  game=$!
+  shown=$(DISPLAY="$display" timeout 20 xdotool search --sync --onlyvisible --name '^QUINTA$' \
+    getwindowgeometry 2> /dev/null | sed -n 's/.*Geometry: //p' | head -n1) || true
+  # The module the running game has loaded is the package's.
+  maps=$(grep -o '/[^ ]*quinta-window\.so$' "/proc/$game/maps" 2> /dev/null | sort -u) || true
+  status=0
+  wait "$game" || status=$?
+  [ "$status" -eq 0 ] || { cat "$tmp/window-out.txt"; fail "the packaged program's window run ended with $status"; }
+  [ "$shown" = 640x480 ] || { cat "$tmp/window-out.txt"; fail "the packaged program showed no 640x480 window ('$shown')"; }
+  [ "$maps" = "$(realpath "$module")" ] || fail "the packaged program loaded '$maps', not $module"
+else
+  echo "package: no Xvfb or xdotool: the window run is not checked"
+fi
 echo "package: ok ($(basename "$deb"))"

@@ -137,11 +137,12 @@ TEST_F(English, AWholeGameByItsOwnKeysSavesTheFrenchTable) {
   EXPECT_EQ(Slurp(drive / "QUINTA.HSC"), english);
 }
 
-// An undone move marks the game as practice, in English words.
+// An undone move marks the game as practice, in English words; the host
+// asks for the language.
 TEST_F(English, PracticeMark) {
   ASSERT_EQ(Quinta(std::string(kToGame) + ClickCell(3, 7) + "key ctrl+z\nkey y\n" + kPark +
                        "shot practice\nbreak\nwait 1200\nkey enter\n",
-                   "-- /EN"),
+                   "--lang en"),
             0);
   Pin("practice", "en-game-practice");
 }

@@ -251,10 +251,11 @@ TEST(DamagedHighScores, WhatIsLeftOnDisk) {
     if (!c.saved) {
       EXPECT_EQ(after, before);
     }
-    // Only the one table file is left: no second spelling, no temporary file.
+    // Only the one table file is left (and the kept games): no second
+    // spelling, no temporary file.
     int files = 0;
     for (const auto& e : fs::directory_iterator(dir / "drive")) {
-      if (e.path().extension() != ".PFT") ++files;
+      if (e.path().extension() != ".PFT" && e.path().filename() != "games") ++files;
     }
     EXPECT_EQ(files, 1);
     std::error_code ec;

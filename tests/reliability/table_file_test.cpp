@@ -78,6 +78,7 @@ TEST(TableFile, ALinkIsWrittenThroughOnlyToATableOfThePlayersOwn) {
     bool saved;
   } cases[] = {
       {"table", Table(Entry("ANN", 1)), false, true},
+      {"table-longest-name", Table(Entry("FIFTEENLETTERSX", 1)), false, true},
       {"text", "a text file of forty-four bytes, not a table", false, false},
       // Scores of -1, below any game's, so that the game's entry goes in.
       {"binary", std::string(4101, '\xFF'), false, false},
@@ -109,7 +110,9 @@ TEST(TableFile, ALinkIsWrittenThroughOnlyToATableOfThePlayersOwn) {
     EXPECT_EQ(after.st_uid, before.st_uid);
     if (c.saved) {
       EXPECT_EQ(status, 0) << err;
-      EXPECT_NE(Slurp(target).find("MAX"), std::string::npos);
+      const std::string table = Slurp(target);
+      EXPECT_NE(table.find("MAX"), std::string::npos);
+      EXPECT_NE(table.find(c.target.substr(0, 18)), std::string::npos) << "its entry moved down";
     } else {
       EXPECT_EQ(status, 74) << err;
       EXPECT_EQ(Slurp(target), c.target);
@@ -117,7 +120,7 @@ TEST(TableFile, ALinkIsWrittenThroughOnlyToATableOfThePlayersOwn) {
     }
     for (const auto& e : fs::directory_iterator(drive)) {
       const std::string n = e.path().filename().string();
-      EXPECT_TRUE(n == "QUINTA.HSC" || n == "QUINTA.PCZ" || n == "QUINTA.PFT") << n;
+      EXPECT_TRUE(n == "QUINTA.HSC" || n == "QUINTA.PCZ" || n == "QUINTA.PFT" || n == "games") << n;
     }
   }
 }

@@ -60,7 +60,7 @@ status=$(play "$tmp/drive" "$tmp/game_new.txt" "${as_player[@]}")
 [ "$status" = 0 ] || fail "the game in the read-only folder ended with $status: $(cat "$tmp/err.txt")"
 cmp -s "$tmp/drive/QUINTA.HSC" "$tmp/new.hsc" || fail "the new entry was not saved in place"
 [ "$(stat -c %a "$tmp/drive/QUINTA.HSC")" = 666 ] || fail "the table lost its mode"
-[ "$(ls -A "$tmp/drive" | grep -vc '^QUINTA\.P')" = 1 ] || fail "files left behind: $(ls -A "$tmp/drive")"
+[ "$(ls -A "$tmp/drive" | grep -v '^QUINTA\.P' | grep -vc '^games$')" = 1 ] || fail "files left behind: $(ls -A "$tmp/drive")"
 chmod 755 "$tmp/drive"
 
 # No table yet in that folder: none is made, and nothing is left behind.
@@ -69,7 +69,7 @@ chmod 555 "$tmp/drive"
 status=$(play "$tmp/drive" "$tmp/game_new.txt" "${as_player[@]}")
 [ "$status" = 74 ] || fail "the game in the read-only folder without a table ended with $status"
 grep -q "not saved: $tmp/drive/QUINTA.HSC" "$tmp/err.txt" || fail "the player was not told: $(cat "$tmp/err.txt")"
-[ "$(ls -A "$tmp/drive" | grep -vc '^QUINTA\.P')" = 0 ] || fail "files left behind: $(ls -A "$tmp/drive")"
+[ "$(ls -A "$tmp/drive" | grep -v '^QUINTA\.P' | grep -vc '^games$')" = 0 ] || fail "files left behind: $(ls -A "$tmp/drive")"
 chmod 755 "$tmp/drive"
 
 # A table that must stay as it is: its bytes, mode, owner and file (never
@@ -81,7 +81,7 @@ kept() {  # what
   cmp -s "$f" "$tmp/old.hsc" || fail "$1: the table was written"
   [ "$(stat -c '%a %u %i' "$f")" = "$before" ] ||
     fail "$1: the table was replaced or changed its mode ($before, now $(stat -c '%a %u %i' "$f"))"
-  [ "$(ls -A "$tmp/drive" | grep -vc '^QUINTA\.P')" = 1 ] || fail "$1: files left behind: $(ls -A "$tmp/drive")"
+  [ "$(ls -A "$tmp/drive" | grep -v '^QUINTA\.P' | grep -vc '^games$')" = 1 ] || fail "$1: files left behind: $(ls -A "$tmp/drive")"
 }
 player=$(id -u)
 [ ${#as_player[@]} -gt 0 ] && player=65534

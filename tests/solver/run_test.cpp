@@ -86,3 +86,37 @@ TEST(SolverRun, TheThreadsPlayDifferentChildrenThatTheTopLevelLearnsFrom) {
 }
 
 }  // namespace
+
+namespace {
+
+// Children are handed to threads as they free up, so the threads finish in
+// any order; the games and the policy they adapt come out the same.
+TEST(SolverRun, ASharedRunWithoutATimeRepeatsChildForChild) {
+  for (const int threads : {1, 8}) {
+    auto run = [threads] {
+      quinta::solver::RunOptions o;
+      o.level = 2;
+      o.iterations = 20;
+      o.threads = threads;
+      o.seed = 3;
+      o.progress = false;
+      std::vector<quinta::engine::Game> children;
+      o.onChild = [&](uint64_t, int child, const quinta::engine::Game& g) {
+        EXPECT_EQ(child, static_cast<int>(children.size()));
+        children.push_back(g);
+      };
+      const std::atomic<bool> stop{false};
+      const quinta::solver::RunResult r = quinta::solver::Solve(o, stop);
+      children.push_back(r.best);
+      return children;
+    };
+    const std::vector<quinta::engine::Game> a = run(), b = run();
+    ASSERT_EQ(a.size(), 21u) << threads;
+    for (size_t k = 0; k < a.size(); ++k) {
+      EXPECT_EQ(a[k].moves, b[k].moves) << threads << " threads, child " << k;
+      EXPECT_EQ(a[k].score, b[k].score) << threads << " threads, child " << k;
+    }
+  }
+}
+
+}  // namespace

@@ -112,12 +112,12 @@ class SolverTest : public ::testing::Test {
   }
   // dir/NAME.script played by the game on a drive of its own: the high
   // scores it leaves (empty, and a failure, when the game did not end well).
-  std::string PlayedTable(const std::string& name) {
-    const fs::path drive = dir / "drive";
+  std::string PlayedTable(const std::string& name, const std::string& options = "") {
+    const fs::path drive = dir / ("drive-" + name);
     fs::create_directories(drive);
-    for (const char* f : {"QUINTA.PCZ", "QUINTA.PFT"})
+    for (const char* f : {"QUINTA.PCZ", "QUINTAEN.PCZ", "QUINTA.PFT"})
       fs::copy_file(fs::path(QUINTA_SOURCE_DIR) / "data" / f, drive / f);
-    const int status = RunShell(std::string(QUINTA_EXE) + " --headless --script " +
+    const int status = RunShell(std::string(QUINTA_EXE) + " --headless " + options + " --script " +
                                 (dir / (name + ".script")).string() + " --drive " + drive.string() +
                                 " > " + (dir / "game.txt").string() + " 2>&1");
     EXPECT_EQ(status, 0) << Slurp(dir / "game.txt");
@@ -160,6 +160,14 @@ TEST_F(SolverTest, TheScriptPlaysTheGameIntoTheHighScores) {
   EXPECT_EQ(table.substr(0, 7), std::string("\x06ZEPHYR"));
   EXPECT_EQ(static_cast<uint8_t>(table[16]) + 256 * static_cast<uint8_t>(table[17]),
             ScoreOf(a.out));
+
+  // In English its keys are the English ones, and O may be in the name.
+  const Outcome e = Small("e", "--lang en --name OLGA");
+  ASSERT_EQ(e.status, 0) << e.err;
+  const std::string english = PlayedTable("e", "--lang en");
+  ASSERT_EQ(english.size(), 360u);
+  EXPECT_EQ(english.substr(0, 5), std::string("\x04OLGA"));
+  EXPECT_EQ(english.substr(16, 2), table.substr(16, 2));
 }
 
 TEST_F(SolverTest, ABrokenRecordIsRefusedWithItsLineAndReason) {
@@ -253,6 +261,8 @@ TEST_F(SolverTest, WrongOptionsAreRefusedInOneLineAndTouchNoGame) {
       {"--level 0", "--level wants a whole number from 1 to 6"},
       {"--threads x", "from 1 to 1024"},
       {"--iterations 1e3", "from 1 to 100000"},
+      {"--stabilize 0", "--stabilize wants a whole number from 1 to 1000"},
+      {"--wide=yes", "--wide"},
       {"--time 0", "--time wants seconds from 0.1 to 1000000"},
       {"--time -1", "0.1 to 1000000"},
       {"--time 1e10", "0.1 to 1000000"},
@@ -263,6 +273,8 @@ TEST_F(SolverTest, WrongOptionsAreRefusedInOneLineAndTouchNoGame) {
       {"--seed 18446744073709551616", "18446744073709551615"},
       {"--seed ''", "from 0"},
       {"--name NOEL", "without O or N"},
+      {"--name YANN --lang en", "--name wants a name without Y or N in English"},
+      {"--lang de", "--lang wants fr or en"},
       {"--random 10 --rules-random=1", "takes no value"},
       {"--rules-random", "--rules-random goes with --random"},
       {"--bogus", "see --help"},
@@ -527,6 +539,42 @@ TEST_F(SolverTest, TheScriptMakesTheChoiceClickAGameNeeds) {
   EXPECT_EQ(table.substr(0, 5), std::string("\x04"
                                             "PICK"));
   EXPECT_EQ(static_cast<uint8_t>(table[16]) + 256 * static_cast<uint8_t>(table[17]), 255);
+}
+
+}  // namespace
+
+namespace {
+
+// The search's other modes write games of the rules too: each verifies to
+// its end, and its script plays it to its score in the game. The wide one
+// reaches games that hold a spare token back no longer than they must.
+TEST_F(SolverTest, TheWideAndStabilizedModesWriteGamesTheGamePlays) {
+  for (const std::string mode : {"--wide", "--stabilize 3", "--wide --stabilize 2"}) {
+    const Outcome a = Small("a", mode + " --name WIDE");
+    ASSERT_EQ(a.status, 0) << mode << a.err;
+    const Outcome v = Solve(dir, "--verify " + (dir / "a.game").string());
+    ASSERT_EQ(v.status, 0) << v.err;
+    EXPECT_EQ(ScoreOf(v.out), ScoreOf(a.out)) << mode;
+    EXPECT_NE(v.out.find("to its end"), std::string::npos) << mode << v.out;
+    if (mode.starts_with("--wide")) {
+      const quinta::solver::ReadResult record = quinta::solver::ReadRecord(Slurp(dir / "a.game"));
+      ASSERT_FALSE(record.error);
+      quinta::engine::Position p = quinta::engine::Position::Start();
+      int early = 0;
+      for (quinta::engine::Move m : record.game.moves) {
+        early += m.spare() && p.LineMoveCount() > 0;
+        p.Play(m);
+      }
+      EXPECT_GT(early, 0) << mode;
+    }
+    const std::string table = PlayedTable("a");
+    ASSERT_EQ(table.size(), 360u) << mode;
+    EXPECT_EQ(static_cast<uint8_t>(table[16]) + 256 * static_cast<uint8_t>(table[17]),
+              ScoreOf(a.out))
+        << mode;
+    std::filesystem::remove_all(dir);
+    dir = FreshTestFolder("solver-");
+  }
 }
 
 }  // namespace

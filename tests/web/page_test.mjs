@@ -2,8 +2,9 @@
 // desktop (a scripted first visit, then a reload played with real keys and
 // the mouse), on a phone upright and on its side (taps and the on-screen
 // keys only), offline, installable, without storage, with the browser's
-// keys, with URL options, at three page shapes, and through an
-// accessibility audit.
+// keys, with URL options, at three page shapes, in both languages, and
+// through an accessibility audit. The browser is a French one unless a case
+// says otherwise, as the page follows the browser's language.
 //
 //   node page_test.mjs QUINTA PAGE_DIR WORK_DIR
 // QUINTA_WEB_TESTS=phone,keys runs only the cases named.
@@ -25,7 +26,7 @@ fs.rmSync(work, { recursive: true, force: true });
 // them, headless they lie on the drive.
 function headless(script, shots, { drive = path.join(shots, 'drive'), args = [] } = {}) {
   fs.mkdirSync(drive, { recursive: true });
-  for (const name of ['QUINTA.PCZ', 'QUINTA.PFT']) {
+  for (const name of ['QUINTA.PCZ', 'QUINTAEN.PCZ', 'QUINTA.PFT']) {
     fs.copyFileSync(path.join(pageDir, name), path.join(drive, name));
   }
   execFileSync(
@@ -35,7 +36,7 @@ function headless(script, shots, { drive = path.join(shots, 'drive'), args = [] 
       '--drive',
       drive,
       '--script',
-      path.join(here, script),
+      path.resolve(here, script),
       '--shots',
       shots,
       '--final-shot',
@@ -110,10 +111,16 @@ async function showing(page, folder, name, ms = 20000) {
   }
 }
 
-// The phone's game, headless, once: its board is every case's board.
-const phoneShots = () => {
-  const folder = path.join(work, 'phone');
-  return fs.existsSync(folder) ? folder : headless('phone.txt', folder);
+// The phone's game, headless, once a language: its board is every case's
+// board. In English the pause prompt ends the game with E.
+const phoneShots = (lang = 'fr') => {
+  const folder = path.join(work, 'phone-' + lang);
+  if (fs.existsSync(folder)) return folder;
+  if (lang === 'fr') return headless('phone.txt', folder);
+  fs.mkdirSync(folder, { recursive: true });
+  const script = path.join(folder, 'phone.txt');
+  fs.writeFileSync(script, fs.readFileSync(path.join(here, 'phone.txt'), 'utf8').replace('\nkey f\n', '\nkey e\n'));
+  return headless(script, folder, { args: ['--lang', 'en'] });
 };
 
 const startPicture = (page) => until('the start picture', async () => (await canvasPicture(page)).width === 320);
@@ -149,12 +156,16 @@ const pageFiles = [
   '/touch.js',
   '/panels.js',
   '/storage.js',
+  '/lang.js',
+  '/viewer.js',
+  '/share.js',
   '/answers.js',
   '/again.js',
   '/page.css',
   '/quinta.js',
   '/quinta.wasm',
   '/QUINTA.PCZ',
+  '/QUINTAEN.PCZ',
   '/QUINTA.PFT',
   '/sw.js',
   '/manifest.webmanifest',
@@ -179,9 +190,13 @@ async function newPage(owner) {
 
 // A page in a browser context of its own (its own storage and service
 // worker); errors of the page and requests outside its folder are kept.
-async function open(viewport, { context = true, within = null } = {}) {
+async function open(viewport, { context = true, within = null, languages = ['fr-FR', 'fr'] } = {}) {
   const ctx = within === null && context ? await chromium.browser.createBrowserContext() : null;
   const page = await newPage(within ?? ctx ?? chromium.browser);
+  await page.evaluateOnNewDocument((list) => {
+    Object.defineProperty(navigator, 'languages', { get: () => list });
+    Object.defineProperty(navigator, 'language', { get: () => list[0] });
+  }, languages);
   const problems = [];
   page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
   page.on('console', (m) => {
@@ -318,10 +333,10 @@ test('desktop', async () => {
   await page.keyboard.type('ANA', { delay: 50 });
   await page.keyboard.press('Enter');
   await showing(page, second, 'scores');
-  // The Mute button says what pressing it does.
-  assert.equal(await page.$eval('#mute', (b) => b.textContent), 'Mute');
+  // The Mute button says what pressing it does, in the page's language.
+  assert.equal(await page.$eval('#mute', (b) => b.textContent), 'Muet');
   await page.click('#mute');
-  assert.equal(await page.$eval('#mute', (b) => b.textContent), 'Unmute');
+  assert.equal(await page.$eval('#mute', (b) => b.textContent), 'Son');
   await page.focus('#screen');
   await page.keyboard.press('n');
   await sleep(300);
@@ -370,9 +385,12 @@ test('two tabs', async () => {
 
 // A whole game by taps and the on-screen keys only, each screen the
 // headless host's; then a reload shows the name in the table.
-async function phone(width, height) {
-  const want = phoneShots();
-  const { page, problems, close } = await open({ width, height, hasTouch: true, isMobile: true });
+async function phone(width, height, lang) {
+  const want = phoneShots(lang);
+  const { page, problems, close } = await open(
+    { width, height, hasTouch: true, isMobile: true },
+    { languages: lang === 'fr' ? ['fr-FR', 'fr'] : ['en-GB', 'fr'] },
+  );
   // The hint as the headless host gives it, however busy the machine.
   await page.goto(server.url + '?steady-hint');
   await startPicture(page);
@@ -464,12 +482,12 @@ async function phone(width, height) {
   await key('Escape');
   // The prompt's frame closes in, 200 ms a step.
   await showing(page, want, 'pause', 40000);
-  assert.deepEqual(await page.$$eval('#answers button', (bs) => bs.map((b) => b.textContent)), [
-    'Reprise (R)',
-    'Fin (F)',
-    'Sans aide (S)',
-  ]);
-  await answer('Fin (F)');
+  const fr = lang === 'fr';
+  assert.deepEqual(
+    await page.$$eval('#answers button', (bs) => bs.map((b) => b.textContent)),
+    fr ? ['Reprise (R)', 'Fin (F)', 'Sans aide (S)'] : ['Resume (R)', 'End (E)', 'Hints off (N)'],
+  );
+  await answer(fr ? 'Fin (F)' : 'End (E)');
   await sleep(300);
   await typed('ZOE');
   await showing(page, want, 'name');
@@ -478,10 +496,11 @@ async function phone(width, height) {
   await until("the table in the browser's storage", () =>
     page.evaluate(() => window.quinta.saves > 0 && !window.quinta.writing),
   );
-  await answer('Non (N)');
+  await answer(fr ? 'Non (N)' : 'No (N)');
   await sleep(300);
-  await answer('Continuer');
+  await answer(fr ? 'Continuer' : 'Continue');
   await until('the end of the game', () => page.evaluate(() => window.quinta.exitStatus !== null));
+  if (height > width) await sharedGame(page);
   // Play again: the high scores in view, then a new run on the same drive,
   // from the start picture to its board.
   assert.ok(await page.$eval('#scores', (s) => !s.hidden), 'the high scores are out of view at the end');
@@ -490,7 +509,7 @@ async function phone(width, height) {
   );
   await page.tap('#play-again');
   await startPicture(page);
-  await answer('Continuer');
+  await answer(fr ? 'Continuer' : 'Continue');
   await showing(page, want, 'title');
   for (let k = 0; k < 4; k++) await key('Enter');
   await showing(page, want, 'board');
@@ -501,8 +520,118 @@ async function phone(width, height) {
   assert.deepEqual(problems, []);
   await close();
 }
-test('phone upright', () => phone(390, 844));
-test('phone on its side', () => phone(844, 390));
+test('phone upright', () => phone(390, 844, 'fr'));
+// An English browser's first visit: the game in English.
+test('phone on its side', () => phone(844, 390, 'en'));
+
+// ?lang= for a link, the switch kept by the browser over the browser's own
+// language, and the program told by --lang, its English picture fetched.
+test('languages', async () => {
+  const english = phoneShots('en');
+  const { page, problems, close } = await open({ width: 960, height: 760 }, { languages: ['en-US', 'en'] });
+  const state = () =>
+    page.evaluate(() => ({
+      lang: document.documentElement.lang,
+      other: document.getElementById('lang').textContent,
+      args: window.Module.arguments.join(' '),
+      help: document.querySelector('[data-lang="fr"]').hidden ? 'en' : 'fr',
+      pictures: window.quinta.pictures.map((p) => p.name).sort(),
+    }));
+  await page.goto(server.url + '?lang=fr');
+  await startPicture(page);
+  let s = await state();
+  assert.deepEqual([s.lang, s.other, s.help], ['fr', 'English', 'fr']);
+  assert.match(s.args, /--lang fr --$/);
+  assert.deepEqual(s.pictures, ['QUINTA.PCZ', 'QUINTA.PFT']);
+
+  await page.goto(server.url);
+  await startPicture(page);
+  s = await state();
+  assert.deepEqual([s.lang, s.other, s.help], ['en', 'Français', 'en'], 'an English browser');
+  assert.match(s.args, /--lang en --$/);
+  assert.deepEqual(s.pictures, ['QUINTA.PCZ', 'QUINTA.PFT', 'QUINTAEN.PCZ']);
+  for (let i = 0; i < 3; ++i) await page.keyboard.press('Enter'), await sleep(400);
+  await showing(page, english, 'rules1');
+
+  // The switch: French, and still French at the page's plain address.
+  await Promise.all([page.waitForNavigation(), page.click('#lang')]);
+  await startPicture(page);
+  assert.equal((await state()).lang, 'fr');
+  await page.goto(server.url);
+  await startPicture(page);
+  s = await state();
+  assert.deepEqual([s.lang, s.other], ['fr', 'English'], 'the switch is kept');
+  assert.match(s.args, /--lang fr --$/);
+  assert.deepEqual(problems, []);
+  await close();
+});
+
+// After a game, Share makes its link; the link opened in a browser of its
+// own shows the board the headless viewer ends on, and keeps nothing there.
+async function sharedGame(page) {
+  await until('the Share button', () => page.$eval('#share', (b) => !b.hidden));
+  await page.tap('#share');
+  const link = await until('the link', () => page.evaluate(() => window.quinta.lastLink));
+  assert.match(link, /#g=1[A-Za-z0-9_-]+$/);
+  assert.ok(link.startsWith(server.url), link);
+  const code = link.slice(link.indexOf('#g=') + 3);
+  const folder = path.join(work, 'shared');
+  fs.mkdirSync(path.join(folder, 'drive'), { recursive: true });
+  for (const name of ['QUINTA.PCZ', 'QUINTA.PFT']) {
+    fs.copyFileSync(path.join(pageDir, name), path.join(folder, 'drive', name));
+  }
+  execFileSync(
+    quinta,
+    [
+      '--headless',
+      '--drive',
+      path.join(folder, 'drive'),
+      '--replay',
+      'g=' + code,
+      '--final-shot',
+      path.join(folder, 'final.png'),
+    ],
+    { stdio: 'ignore' },
+  );
+  const other = await open({ width: 390, height: 844, hasTouch: true, isMobile: true });
+  await other.page.goto(link);
+  await showing(other.page, folder, 'final');
+  await until('the move the viewer stands at', () =>
+    other.page.$eval('#status', (st) => st.textContent === 'Move 3 of 3'),
+  );
+  assert.ok(await other.page.$eval('#viewer', (v) => !v.hidden), 'no viewer buttons');
+  assert.deepEqual(await other.page.evaluate(() => window.quinta.gamesKept), 0);
+  // The page's own link to the best known game is a game the viewer plays to its end.
+  const best = await other.page.$eval('#watch-best', (a) => a.getAttribute('href'));
+  assert.match(best, /^#g=1[A-Za-z0-9_-]{600,}$/);
+  // Watched to its End there, it is the board of 256 the headless viewer ends on.
+  const bestFolder = path.join(work, 'best');
+  fs.mkdirSync(path.join(bestFolder, 'drive'), { recursive: true });
+  execFileSync(
+    quinta,
+    [
+      '--headless',
+      '--drive',
+      path.join(bestFolder, 'drive'),
+      '--pictures',
+      pageDir,
+      '--replay',
+      'g=' + best.slice(3),
+      '--final-shot',
+      path.join(bestFolder, 'final.png'),
+    ],
+    { stdio: 'ignore' },
+  );
+  await other.page.click('#watch-best');
+  await until('the best game in the viewer', () =>
+    other.page.$eval('#status', (st) => /^Move \d+ of 264/.test(st.textContent)),
+  );
+  await other.page.click('#viewer button[data-key="End"]');
+  await showing(other.page, bestFolder, 'final');
+  assert.equal(await other.page.$eval('#status', (st) => st.textContent), 'Move 264 of 264');
+  assert.deepEqual(other.problems, []);
+  await other.close();
+}
 
 test('offline', async () => {
   const want = headless('options.txt', path.join(work, 'offline'));
@@ -600,7 +729,7 @@ test('keyboard', async () => {
   await startPicture(page);
   assert.equal(
     await page.$eval('#first-hint', (p) => (p.hidden ? '' : p.textContent)),
-    'Press Continuer (or Enter) to begin.',
+    'Appuyez sur Continuer (ou Entrée) pour commencer.',
   );
   await page.evaluate(() => document.activeElement.blur());
   const reached = [];
@@ -635,7 +764,7 @@ test('keyboard', async () => {
   assert.equal(await page.$eval('#help', (h) => h.hidden), false, 'Space did not open How to play');
   await page.focus('#mute');
   await page.keyboard.press(' ');
-  assert.equal(await page.$eval('#mute', (b) => b.textContent), 'Unmute');
+  assert.equal(await page.$eval('#mute', (b) => b.textContent), 'Son');
   await sleep(500);
   assert.equal((await canvasPicture(page)).width, picture.width, 'a key of a control reached the game');
   assert.deepEqual(problems, []);

@@ -19,7 +19,7 @@ using testing::FreshTestFolder;
 using testing::Slurp;
 using testing::Spit;
 
-const WindowSettings kSettings{1000, 750, true, false, true, false};
+const WindowSettings kSettings{1000, 750, true, false, Scaling::Integer, false, ""};
 
 TEST(SettingsFile, NothingPlantedAtItsNamesIsWrittenThrough) {
   for (const char* at : {"quinta.conf", "quinta.conf.new"}) {

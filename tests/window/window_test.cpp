@@ -120,13 +120,17 @@ TEST(IntegerPicture, WholeBlocksNearestToFourToThree) {
     int areaW, areaH, w, h;
     Rect want;
   } cases[] = {
-      {1280, 960, 640, 480, {0, 0, 1280, 960}},      {1279, 960, 640, 480, {319, 240, 640, 480}},
+      {1280, 960, 640, 480, {0, 0, 1280, 960}},
+      {1279, 960, 640, 480, {319, 240, 640, 480}},
       {1920, 1080, 640, 350, {320, 15, 1280, 1050}},  // 2 x 3 blocks: near 4:3
-      {1280, 960, 640, 350, {0, 130, 1280, 700}},     // 2 x 3 would not fit: 2 x 2
-      {960, 720, 640, 350, {160, 185, 640, 350}},     // 1 x 2 is further from 4:3
+      // 2 x 3 would not fit, and 2 x 2 or 1 x 1 squash the picture to 1.83:1.
+      {1280, 960, 640, 350, {0, 0, 1280, 960}},
+      {960, 720, 640, 350, {0, 0, 960, 720}},
+      {1366, 768, 640, 350, {171, 0, 1024, 768}},
       {1280, 960, 320, 200, {160, 80, 960, 800}},     // 3 x 4
       {1920, 1080, 320, 200, {320, 40, 1280, 1000}},  // 4 x 5
-      {1280, 960, 720, 400, {280, 280, 720, 400}},   {2560, 1440, 640, 480, {320, 0, 1920, 1440}},
+      {1280, 960, 720, 400, {0, 0, 1280, 960}},       // 1 x 1 is 1.8:1
+      {2560, 1440, 640, 480, {320, 0, 1920, 1440}},
       {300, 200, 640, 480, {-170, -140, 640, 480}},  // too small a window: 1 x 1
   };
   for (const Case& c : cases) {
@@ -218,6 +222,52 @@ TEST(ScreenImage, MatchesPixelByPixelScalingAndStaysInsideTheImage) {
   }
 }
 
+// Smooth: each window pixel is its share of the one or two source pixels
+// it covers in each direction, so that every source pixel weighs the same
+// however the sizes divide; a picture shown smaller is by nearest pixels.
+TEST(ScreenImage, SmoothMixesOnlyTheWindowPixelsAcrossAnEdge) {
+  machine::IndexedPicture p;
+  p.width = 3;
+  p.height = 2;
+  p.index = {0, 1, 0, 1, 0, 1};
+  PixelTable table{};
+  table[1] = 0xFFFFFF;
+  // A source pixel's share of window pixel i of n over m source pixels.
+  auto share = [](int i, int n, int m, int s) {
+    const double from = double(i) * m / n, end = double(i + 1) * m / n;
+    return std::max(0.0, std::min(end, s + 1.0) - std::max(from, double(s))) * n / m;
+  };
+  for (const Rect to : {Rect{0, 0, 8, 5}, Rect{1, 1, 7, 3}, Rect{0, 0, 9, 4}, Rect{0, 0, 2, 5}}) {
+    const int areaW = 10, areaH = 6;
+    std::vector<uint32_t> image(areaW * areaH, 0xDEAD);
+    ScreenImage screen;
+    screen.Draw(&p, table, reinterpret_cast<uint8_t*>(image.data()), areaW * 4, areaW, areaH, to,
+                false, true);
+    for (int y = 0; y < areaH; ++y)
+      for (int x = 0; x < areaW; ++x) {
+        const uint32_t got = image[y * areaW + x];
+        if (!to.Contains(x, y)) {
+          ASSERT_EQ(got, 0xDEADu) << x << "," << y;
+          continue;
+        }
+        const int i = x - to.x, j = y - to.y;
+        double white = 0;
+        for (int sy = 0; sy < p.height; ++sy)
+          for (int sx = 0; sx < p.width; ++sx) {
+            const double wy = to.h >= p.height ? share(j, to.h, p.height, sy)
+                                               : (sy == j * p.height / to.h ? 1 : 0);
+            const double wx =
+                to.w >= p.width ? share(i, to.w, p.width, sx) : (sx == i * p.width / to.w ? 1 : 0);
+            white += wx * wy * p.index[sy * p.width + sx];
+          }
+        // One step of 256 lost to rounding per direction, at most.
+        EXPECT_NEAR(got & 0xFF, white * 255, 2.5) << x << "," << y << " in " << to.w << "x" << to.h;
+        EXPECT_EQ(got & 0xFF, (got >> 8) & 0xFF);
+        EXPECT_EQ(got & 0xFF, (got >> 16) & 0xFF);
+      }
+  }
+}
+
 // What is kept from one picture to the next must never show: after every
 // change of memory, colours or mode, the image drawn bit by bit is the one a
 // fresh image draws whole, and every pixel that changed lies in a rectangle
@@ -282,41 +332,43 @@ TEST(ScreenImage, DrawsOnlyWhatChangedAndEndsAsAWholeRedraw) {
        1},
       {"back to text", [&] { m.SetVideoMode(machine::kModeText); }, 1},
   };
-  for (const Place& place : places) {
-    m.SetVideoMode(machine::kModeText);
-    m.SetCursorShape(0x20, 0);  // no cursor: the blinking cell alone changes with time
-    const size_t size = static_cast<size_t>(place.areaW) * place.areaH;
-    std::vector<uint32_t> kept(size, 0xDEAD);
-    ScreenImage screen;
-    for (const Step& step : steps) {
-      step.change();
-      machine::IndexedPicture p;
-      m.IndexedFrame(p);
-      PixelTable table;
-      for (int i = 0; i < 256; ++i)
-        table[i] = uint32_t{p.colours[i][0]} << 16 | p.colours[i][1] << 8 | p.colours[i][2];
-      const std::vector<uint32_t> before = kept;
-      const std::vector<Rect> drawn =
-          screen.Draw(&p, table, reinterpret_cast<uint8_t*>(kept.data()), place.areaW * 4,
-                      place.areaW, place.areaH, place.to, false);
-      std::vector<uint32_t> fresh(size, 0xDEAD);
-      ScreenImage whole;
-      whole.Draw(&p, table, reinterpret_cast<uint8_t*>(fresh.data()), place.areaW * 4, place.areaW,
-                 place.areaH, place.to, true);
-      const std::string where = std::string(step.what) + " in " + std::to_string(place.areaW);
-      ASSERT_TRUE(kept == fresh) << where;
-      for (size_t i = 0; i < size; ++i) {
-        if (kept[i] == before[i]) continue;
-        const int x = static_cast<int>(i % place.areaW), y = static_cast<int>(i / place.areaW);
-        ASSERT_TRUE(std::any_of(drawn.begin(), drawn.end(),
-                                [&](const Rect& r) { return r.Contains(x, y); }))
-            << x << "," << y << " changed outside what was drawn: " << where;
-      }
-      if (place.areaW == 1280 && step.rects >= 0) {
-        EXPECT_EQ(drawn.size(), static_cast<size_t>(step.rects)) << where;
+  for (const bool smooth : {false, true})
+    for (const Place& place : places) {
+      m.SetVideoMode(machine::kModeText);
+      m.SetCursorShape(0x20, 0);  // no cursor: the blinking cell alone changes with time
+      const size_t size = static_cast<size_t>(place.areaW) * place.areaH;
+      std::vector<uint32_t> kept(size, 0xDEAD);
+      ScreenImage screen;
+      for (const Step& step : steps) {
+        step.change();
+        machine::IndexedPicture p;
+        m.IndexedFrame(p);
+        PixelTable table;
+        for (int i = 0; i < 256; ++i)
+          table[i] = uint32_t{p.colours[i][0]} << 16 | p.colours[i][1] << 8 | p.colours[i][2];
+        const std::vector<uint32_t> before = kept;
+        const std::vector<Rect> drawn =
+            screen.Draw(&p, table, reinterpret_cast<uint8_t*>(kept.data()), place.areaW * 4,
+                        place.areaW, place.areaH, place.to, false, smooth);
+        std::vector<uint32_t> fresh(size, 0xDEAD);
+        ScreenImage whole;
+        whole.Draw(&p, table, reinterpret_cast<uint8_t*>(fresh.data()), place.areaW * 4,
+                   place.areaW, place.areaH, place.to, true, smooth);
+        const std::string where = std::string(step.what) + " in " + std::to_string(place.areaW) +
+                                  (smooth ? " smooth" : "");
+        ASSERT_TRUE(kept == fresh) << where;
+        for (size_t i = 0; i < size; ++i) {
+          if (kept[i] == before[i]) continue;
+          const int x = static_cast<int>(i % place.areaW), y = static_cast<int>(i / place.areaW);
+          ASSERT_TRUE(std::any_of(drawn.begin(), drawn.end(),
+                                  [&](const Rect& r) { return r.Contains(x, y); }))
+              << x << "," << y << " changed outside what was drawn: " << where;
+        }
+        if (place.areaW == 1280 && step.rects >= 0) {
+          EXPECT_EQ(drawn.size(), static_cast<size_t>(step.rects)) << where;
+        }
       }
     }
-  }
 }
 
 // --- keyboard ----------------------------------------------------------------
@@ -637,13 +689,22 @@ TEST(Settings, ReadWhatIsUnderstoodAndSayOnceWhatIsNot) {
   } cases[] = {
       {"", {}, ""},
       {"size = 1280x960\nfullscreen = yes\nmute = yes\nscaling = integer\n"
-       "renderer = accelerated\n",
-       {1280, 960, true, true, true, true},
+       "renderer = accelerated\nlanguage = en\n",
+       {1280, 960, true, true, Scaling::Integer, true, "en"},
        ""},
-      {"# a comment\n\n  size=800 x 600  \r\n", {800, 600}, ""},
-      {"size = 1280x960\nvolume = 11\n", {1280, 960}, "line 2 is not a setting, ignored"},
+      {"scaling = fit\n", {0, 0, false, false, Scaling::Fit, false, ""}, ""},
+      {"scaling = sharp\nscaling = crisp\n", {}, "line 2 is not a setting, ignored"},
+      {"# a comment\n\n  size=800 x 600  \r\n",
+       {800, 600, false, false, Scaling::Sharp, false, ""},
+       ""},
+      {"language = de\nlanguage = fr\n",
+       {0, 0, false, false, Scaling::Sharp, false, "fr"},
+       "line 1"},
+      {"size = 1280x960\nvolume = 11\n",
+       {1280, 960, false, false, Scaling::Sharp, false, ""},
+       "line 2 is not a setting, ignored"},
       {"size = 10x10\nmute = maybe\n\x01\x02\nmute = yes\n",
-       {0, 0, false, true},
+       {0, 0, false, true, Scaling::Sharp, false, ""},
        "line 1 is not a setting (and 2 more), ignored"},
       {"fullscreen\nrenderer = opengl\nsize = 1280x960x3\n", {}, "line 1"},
   };
@@ -663,7 +724,7 @@ TEST(Settings, WrittenThroughATemporaryFileAndReadBack) {
       std::filesystem::path(::testing::TempDir()) / ("quinta_settings_" + std::to_string(getpid()));
   std::filesystem::remove_all(dir);
   const auto file = dir / "quinta" / "quinta.conf";
-  const WindowSettings s{1000, 750, true, false, true, false};
+  const WindowSettings s{1000, 750, true, false, Scaling::Integer, false, "en"};
   std::string error;
   ASSERT_TRUE(WriteSettings(file, s, &error)) << error;
   std::string warning;

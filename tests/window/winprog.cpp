@@ -5,6 +5,7 @@
 // in, so that a test knows when the program is ready for the next key.
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "app/app.h"
@@ -86,6 +87,13 @@ void Body() {
         if (kModes[k] == mode) at = k;
     }
     frames = frames || arg == "/FRAMES";
+  }
+  // What the host put before the arguments it was given (a language).
+  if (frames) {
+    std::string line;
+    for (int i = 1; i <= dos::ParamCount(); ++i)
+      line += std::string(i > 1 ? " " : "") + dos::ParamStr(i);
+    std::ofstream("args.txt") << line;
   }
   mousedrv::Regs mr;
   mousedrv::Int33(mr);

@@ -46,14 +46,16 @@ bool OnPath(const std::string& tool) {
 // A child process with its output in files of `dir`.
 struct Child {
   pid_t pid = -1;
-  // The exit status, or -1 when it did not end in time (it is killed then).
-  int Wait(std::chrono::milliseconds limit = 30s) {
+  // The exit status, or -1 when it did not end in time (it is killed then,
+  // unless `spare`).
+  int Wait(std::chrono::milliseconds limit = 30s, bool spare = false) {
     const auto end = std::chrono::steady_clock::now() + limit;
     for (;;) {
       int raw = 0;
       const pid_t r = waitpid(pid, &raw, WNOHANG);
       if (r == pid) return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
       if (std::chrono::steady_clock::now() > end) {
+        if (spare) return -1;
         kill(pid, SIGKILL);
         waitpid(pid, &raw, 0);
         return -1;
@@ -236,7 +238,36 @@ class Display : public ::testing::Test {
     }
     return false;
   }
+  // A small window manager on the server, for what only one does: frames,
+  // full screen, the close button. False when there is none to start.
+  bool StartWindowManager() {
+    if (!OnPath("openbox") || !OnPath("xprop")) return false;
+    wm_ = fork();
+    if (wm_ == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGTERM);
+      const std::string log = (dir_ / "wm.log").string();
+      const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+      dup2(out, 1);
+      dup2(out, 2);
+      setenv("DISPLAY", display_.c_str(), 1);
+      execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    // Up once it names itself on the root window.
+    const std::string check =
+        "xprop -display " + display_ + " -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q '#'";
+    for (const auto until = std::chrono::steady_clock::now() + 30s;
+         std::chrono::steady_clock::now() < until && Alive(wm_); std::this_thread::sleep_for(50ms))
+      if (std::system(check.c_str()) == 0) return true;
+    ADD_FAILURE() << "the window manager did not come up: " << Slurp(dir_ / "wm.log");
+    return false;
+  }
   void StopServer() {
+    if (wm_ > 0) {
+      kill(wm_, SIGTERM);
+      waitpid(wm_, nullptr, 0);
+    }
+    wm_ = -1;
     if (server_ > 0) {
       kill(server_, SIGTERM);
       waitpid(server_, nullptr, 0);
@@ -247,8 +278,10 @@ class Display : public ::testing::Test {
 
   // Each test keeps its own remembered settings.
   std::vector<std::string> Env() const {
+    // A run without --drive plays in the data home: this test's own.
     return {"DISPLAY=" + display_, "WAYLAND_DISPLAY",
-            "XDG_CONFIG_HOME=" + (dir_ / "config").string()};
+            "XDG_CONFIG_HOME=" + (dir_ / "config").string(),
+            "XDG_DATA_HOME=" + (dir_ / "data").string()};
   }
 
   // The whole virtual screen as the X server shows it.
@@ -314,7 +347,7 @@ class Display : public ::testing::Test {
     return screens;
   }
 
-  pid_t server_ = -1;
+  pid_t server_ = -1, wm_ = -1;
   std::string display_;
   fs::path dir_;
 };
@@ -614,8 +647,21 @@ TEST_F(Display, TheWindowRemembersItsSizeAndADamagedSettingsFileIsOneWarning) {
   }
 }
 
+// --scale 0, the default said aloud: with no size remembered, the largest
+// that fits the desktop (1280 x 960, twice 640 x 480).
+TEST_F(Display, ScaleZeroOpensTheLargestWindowThatFits) {
+  if (!OnPath("xdotool")) GTEST_SKIP() << "no xdotool to measure the window with";
+  Write("wait.txt", "wait 1500\nquit\n");
+  Child c =
+      Start({QUINTA_WINPROG, "--drive", ".", "--scale", "0", "--mute", "--script", "wait.txt"},
+            dir_, Env());
+  EXPECT_EQ(WindowGeometry(display_), "1280x960") << Slurp(dir_ / "err.txt");
+  EXPECT_EQ(c.Wait(), 0) << Slurp(dir_ / "err.txt");
+  EXPECT_EQ(Slurp(dir_ / "err.txt"), "");
+}
+
 // What the window remembers starts the next run that way: the size, the
-// scaling and the renderer chosen on the command line, full screen and mute
+// scaling, the renderer and the language chosen on the command line, full screen and mute
 // toggled by their keys; --mute and --fullscreen hold for their run only.
 TEST_F(Display, EachRememberedSettingStartsTheNextRunAndTheOthersDoNot) {
   if (!OnPath("xdotool")) GTEST_SKIP() << "no xdotool to press the keys";
@@ -635,12 +681,13 @@ TEST_F(Display, EachRememberedSettingStartsTheNextRunAndTheOthersDoNot) {
 
   // 1. Chosen on the command line.
   ASSERT_EQ(RunChild(with({"--scale", "1", "--scaling", "integer", "--renderer", "accelerated",
-                           "--mute", "--fullscreen", "--script", "quit.txt"}),
+                           "--lang", "EN", "--mute", "--fullscreen", "--script", "quit.txt"}),
                      dir_, env),
             0)
       << Slurp(dir_ / "err.txt");
+  EXPECT_EQ(Slurp(dir_ / "args.txt"), "/EN /MODE=10 /FRAMES");
   for (const char* line : {"size = 640x480\n", "scaling = integer\n", "renderer = accelerated\n",
-                           "fullscreen = no\n", "mute = no\n"})
+                           "fullscreen = no\n", "mute = no\n", "language = en\n"})
     EXPECT_TRUE(remembered(line)) << line << " not in\n" << Slurp(conf);
 
   // 2. The next run starts that way, with sound and in a window; the keys
@@ -652,14 +699,17 @@ TEST_F(Display, EachRememberedSettingStartsTheNextRunAndTheOthersDoNot) {
   const auto frame = AwaitPng(dir_ / "frame-0.png");
   ASSERT_TRUE(frame) << Slurp(dir_ / "err.txt");
   EXPECT_EQ(WindowGeometry(display_), "640x480");
-  // Whole pixels: 640 x 350 in the middle of the 640 x 480 window.
-  ExpectScreenShows(*frame, "integer", {320, 240 + 65, 640, 350});
+  // No whole blocks keep 640 x 350 near 4:3 in 640 x 480: the whole window.
+  ExpectScreenShows(*frame, "integer", kWindowAtScale1);
   EXPECT_GT(Threads(c.pid), 2) << "the accelerated renderer's driver has threads of its own";
   EXPECT_TRUE(fs::exists(dir_ / "sound.raw")) << "not muted: the sound device opened";
+  // Full screen is remembered only where a window manager grants it.
+  ASSERT_TRUE(StartWindowManager());
   ASSERT_EQ(Xdo("search --onlyvisible --name '^QUINTA$' windowfocus --sync key alt+Return "
                 "key ctrl+alt+m"),
             0);
   EXPECT_EQ(c.Wait(), 0) << Slurp(dir_ / "err.txt");
+  EXPECT_EQ(Slurp(dir_ / "args.txt"), "/EN /MODE=10 /FRAMES") << "the language remembered";
   for (const char* line : {"fullscreen = yes\n", "mute = yes\n", "scaling = integer\n"})
     EXPECT_TRUE(remembered(line)) << line << " not in\n" << Slurp(conf);
 
@@ -667,14 +717,17 @@ TEST_F(Display, EachRememberedSettingStartsTheNextRunAndTheOthersDoNot) {
   // remembered, and are remembered in turn.
   fs::remove(dir_ / "sound.raw");
   fs::remove(dir_ / "frame-0.png");
-  c = Start(with({"--scaling", "fit", "--renderer", "software", "--script", "keys.txt"}), dir_,
-            env);
+  c = Start(
+      with({"--scaling", "fit", "--renderer", "software", "--lang", "fr", "--script", "keys.txt"}),
+      dir_, env);
   const auto again = AwaitPng(dir_ / "frame-0.png");
   ASSERT_TRUE(again) << Slurp(dir_ / "err.txt");
   EXPECT_EQ(Threads(c.pid), 1) << "the software renderer needs no thread";
   EXPECT_FALSE(fs::exists(dir_ / "sound.raw")) << "muted: no sound device";
   EXPECT_EQ(c.Wait(), 0) << Slurp(dir_ / "err.txt");
-  for (const char* line : {"scaling = fit\n", "renderer = software\n", "mute = yes\n"})
+  EXPECT_EQ(Slurp(dir_ / "args.txt"), "/FR /MODE=10 /FRAMES");
+  for (const char* line :
+       {"scaling = fit\n", "renderer = software\n", "mute = yes\n", "language = fr\n"})
     EXPECT_TRUE(remembered(line)) << line << " not in\n" << Slurp(conf);
 }
 
@@ -883,3 +936,147 @@ TEST_F(Display, ScreenshotsSkipEveryEntryAndNoLinkedFolder) {
 }
 
 }  // namespace
+
+// Where the window is on the screen, as the X server has it (xdotool's
+// position counts a window manager's frame twice).
+Block WindowBlock(const std::string& display) {
+  const std::string cmd = "export DISPLAY=" + display +
+                          "; xwininfo -id $(timeout 10 xdotool search --sync --onlyvisible --name "
+                          "'^QUINTA' | head -n1) 2>/dev/null";
+  Block b;
+  if (FILE* p = popen(cmd.c_str(), "r")) {
+    char buf[128];
+    while (fgets(buf, sizeof buf, p) != nullptr) {
+      int v = 0;
+      if (std::sscanf(buf, " Absolute upper-left X: %d", &v) == 1) b.left = v;
+      if (std::sscanf(buf, " Absolute upper-left Y: %d", &v) == 1) b.top = v;
+      if (std::sscanf(buf, " Width: %d", &v) == 1) b.width = v;
+      if (std::sscanf(buf, " Height: %d", &v) == 1) b.height = v;
+    }
+    pclose(p);
+  }
+  return b;
+}
+
+// Full screen is the desktop's to grant. Refused (no window manager) the
+// window stays as it is and shows the whole picture in it, and neither full
+// screen nor the desktop's size is remembered; granted, the picture fills
+// the screen and full screen is remembered.
+TEST_F(Display, FullScreenGrantedOrRefusedShowsTheWholePictureAndRemembersOnlyWhatWas) {
+  if (!OnPath("xdotool")) GTEST_SKIP() << "no xdotool to press the keys";
+  const fs::path conf = dir_ / "config" / "quinta" / "quinta.conf";
+  const std::vector<std::string> ega = {QUINTA_WINPROG, "--mute",   "--script",
+                                        "keys.txt",     "/MODE=12", "/FRAMES"};
+  Write("keys.txt", "wait 8000\nquit\n");
+  auto press = [&](const char* keys) {
+    return Xdo(std::string("search --onlyvisible --name '^QUINTA$' windowfocus --sync key ") +
+               keys);
+  };
+
+  // Refused twice: at the start and by the key.
+  Child c = Start({ega[0], ega[1], "--scale", "1", "--fullscreen", ega[2], ega[3], ega[4], ega[5]},
+                  dir_, Env());
+  auto frame = AwaitPng(dir_ / "frame-0.png");
+  ASSERT_TRUE(frame) << Slurp(dir_ / "err.txt");
+  ASSERT_TRUE(AwaitWindow());
+  EXPECT_EQ(WindowGeometry(display_), "640x480");
+  ExpectScreenShows(*frame, "refused at the start", kWindowAtScale1);
+  std::this_thread::sleep_for(1500ms);  // the desktop's time to grant it
+  ASSERT_EQ(press("alt+Return"), 0);
+  std::this_thread::sleep_for(2000ms);
+  EXPECT_EQ(WindowGeometry(display_), "640x480");
+  ExpectScreenShows(*frame, "refused by the key", kWindowAtScale1);
+  EXPECT_EQ(c.Wait(), 0) << Slurp(dir_ / "err.txt");
+  const std::string err = Slurp(dir_ / "err.txt");
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2) << err;
+  EXPECT_NE(err.find("did not make the window full screen"), std::string::npos) << err;
+  for (const char* line : {"size = 640x480\n", "fullscreen = no\n"})
+    EXPECT_NE(Slurp(conf).find(line), std::string::npos) << line << " not in\n" << Slurp(conf);
+
+  // Granted: the picture fills the screen, and full screen is remembered;
+  // back in the window, the window's own size stays remembered.
+  ASSERT_TRUE(StartWindowManager());
+  fs::remove(dir_ / "frame-0.png");
+  c = Start(ega, dir_, Env());
+  frame = AwaitPng(dir_ / "frame-0.png");
+  ASSERT_TRUE(frame) << Slurp(dir_ / "err.txt");
+  ASSERT_TRUE(AwaitWindow());
+  ASSERT_EQ(press("alt+Return"), 0);
+  ExpectScreenShows(*frame, "granted");
+  for (const auto until = std::chrono::steady_clock::now() + 5s;
+       Slurp(conf).find("fullscreen = yes\n") == std::string::npos &&
+       std::chrono::steady_clock::now() < until;)
+    std::this_thread::sleep_for(50ms);
+  EXPECT_NE(Slurp(conf).find("fullscreen = yes\n"), std::string::npos) << Slurp(conf);
+  ASSERT_EQ(press("alt+Return"), 0);
+  EXPECT_EQ(c.Wait(), 0) << Slurp(dir_ / "err.txt");
+  EXPECT_EQ(Slurp(dir_ / "err.txt"), "");
+  for (const char* line : {"size = 640x480\n", "fullscreen = no\n"})
+    EXPECT_NE(Slurp(conf).find(line), std::string::npos) << line << " not in\n" << Slurp(conf);
+}
+
+// With its frame the desktop's size (1280 x 960) would pass the screen's
+// edge: once the window manager tells the frame the window takes the next
+// step down, and shows the whole picture there.
+TEST_F(Display, AWindowThatWithItsFrameWouldPassTheEdgeShrinksToTheNextStep) {
+  if (!OnPath("xdotool")) GTEST_SKIP() << "no xdotool to measure the window with";
+  ASSERT_TRUE(StartWindowManager());
+  Write("keys.txt", "wait 10000\nquit\n");
+  Child c =
+      Start({QUINTA_WINPROG, "--mute", "--script", "keys.txt", "/MODE=12", "/FRAMES"}, dir_, Env());
+  const auto frame = AwaitPng(dir_ / "frame-0.png");
+  ASSERT_TRUE(frame) << Slurp(dir_ / "err.txt");
+  std::string size;
+  for (const auto until = std::chrono::steady_clock::now() + 5s;
+       (size = WindowGeometry(display_)) != "960x720" && std::chrono::steady_clock::now() < until;)
+    std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(size, "960x720");
+  const Block b = WindowBlock(display_);
+  EXPECT_EQ(b.width, 960) << b.left << "," << b.top;
+  ExpectScreenShows(*frame, "shrunk", b);
+  EXPECT_EQ(c.Wait(), 0) << Slurp(dir_ / "err.txt");
+}
+
+// Closed by its window manager while the game waits for another game to
+// save: the run ends with the table untouched and the player told (74).
+TEST_F(Display, TheWindowClosedDuringTheWaitToSaveLeavesTheTableAsItWas) {
+  if (!OnPath("xdotool")) GTEST_SKIP() << "no xdotool to press the keys";
+  ASSERT_TRUE(StartWindowManager());
+  fs::create_directories(dir_ / "drive");
+  for (const char* f : {"QUINTA.PCZ", "QUINTA.PFT"})
+    fs::copy_file(fs::path(QUINTA_SOURCE_DIR) / "data" / f, dir_ / "drive" / f);
+  const std::string table(360, '\0');
+  std::ofstream(dir_ / "drive" / "QUINTA.HSC", std::ios::binary) << table;
+  const int held = open((dir_ / "drive" / "QUINTA.HSC").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  Child c = Start({QUINTA_GAME, "--scale", "1", "--mute", "--drive", "drive", "--script",
+                   QUINTA_SOURCE_DIR "/tests/reliability/game_new.txt"},
+                  dir_, Env());
+  struct Ender {
+    pid_t pid;
+    ~Ender() {
+      if (Alive(pid)) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+      }
+    }
+  } ender{c.pid};
+  ASSERT_EQ(std::system(("DISPLAY=" + display_ +
+                         " timeout 60 xdotool search --sync --onlyvisible --name 'waiting for "
+                         "another game to save its scores' >/dev/null")
+                            .c_str()),
+            0)
+      << Slurp(dir_ / "err.txt");
+  // The window manager's close (Alt+F4), asked again should a key go astray.
+  int status = -1;
+  for (int i = 0; i < 10 && status < 0; ++i) {
+    Xdo("search --onlyvisible --name '^QUINTA' windowfocus --sync key alt+F4");
+    status = c.Wait(1s, true);
+  }
+  EXPECT_EQ(status, 74) << Slurp(dir_ / "err.txt");
+  const std::string err = Slurp(dir_ / "err.txt");
+  EXPECT_NE(err.find("the high scores were not saved: drive/QUINTA.HSC"), std::string::npos) << err;
+  EXPECT_EQ(Slurp(dir_ / "drive" / "QUINTA.HSC"), table);
+  close(held);
+}

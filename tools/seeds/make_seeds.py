@@ -48,6 +48,25 @@ def solver_records():
     put("fuzz_solve_record", "short", b'# a short game\n6,4 2 6,4\n\n3,7 2 3,7  # comment\n')
 
 
+def game_records():
+    with open(os.path.join(ROOT, "docs", "record-256.game"), "rb") as f:
+        put("fuzz_game_record", "game-256", f.read())
+    put("fuzz_game_record", "kept", b"# QUINTA game record, score 2\n# format 1\n# score 2\n"
+        b"# date 2027-01-03 23:05:12\n# name ALBERT\n# language fr\n# practice\n"
+        b"6,4 2 6,4\n3,7 2 3,7\n4,4 spare\n")
+    put("fuzz_game_record", "odd-comments", b"#format 99\n# score -4\n# name \x1b[2J#x\r\n"
+        b"# date\n6,4 2 6,4 # after\n")
+    put("fuzz_game_record", "bad-line", b"6,4 2 6,4\n6,4 4 6,4\n")
+
+
+def game_links():
+    # Made by quinta-solve --link: two moves, and the first twenty of the 256 game.
+    put("fuzz_game_link", "short", b"1e5QcQK")
+    put("fuzz_game_link", "twenty", b"1yAq2BcREeU5GdAjGC0yHFybHlHrqUUDgVcZPnFQkvxhHwfgW")
+    put("fuzz_game_link", "version", b"2e5QcQK")
+    put("fuzz_game_link", "empty", b"")
+
+
 def scripts():
     put("fuzz_script", "whole", b"# a game\nkey enter\nwait 500\nclick 30 22\nclick 54 22 right\n"
         b"type Albert\nkey esc alt+q ctrl+x shift+tab f1 f12 ctrl+end\nmove 10 10\n"
@@ -119,6 +138,8 @@ def host_options():
 
 
 def main():
+    game_records()
+    game_links()
     host_options()
     pictures()
     command_lines()

@@ -29,6 +29,7 @@ int RunHeadless(const Options& options, const Program& program) {
   pacing.inputGapUs = static_cast<uint64_t>(options.inputGapMs) * 1000;
   pacing.idleLimitUs = static_cast<uint64_t>(options.idleLimitMs) * 1000;
   pacing.shots = options.shots;
+  pacing.endWithReplay = options.replay.has_value();
   if (options.timeLimitMs) pacing.timeLimitUs = static_cast<uint64_t>(*options.timeLimitMs) * 1000;
   script::ScriptEngine engine(std::move(commands), pacing);
   const int status = RunOn(m, engine, program);

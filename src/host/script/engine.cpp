@@ -20,7 +20,9 @@ bool ScriptEngine::AllTaken(const Machine& m) const {
 }
 
 uint64_t ScriptEngine::LastProgress(const Machine& m) const {
-  return std::max({takenAt_, m.LastKeyTaken(), waitUntil_});
+  // A viewer that moves on is a run going on.
+  const uint64_t replay = pacing_.endWithReplay ? m.replayState().at : 0;
+  return std::max({takenAt_, m.LastKeyTaken(), waitUntil_, replay});
 }
 
 void ScriptEngine::Stop(int status, const std::string& message) {
@@ -92,6 +94,12 @@ void ScriptEngine::OnLook(Machine& m, Look look) {
     if (c.op != Op::Shot && c.op != Op::Text) takenAt_ = m.Now();
   }
 
+  if (inputLook && pacing_.endWithReplay && ReplayDone(m)) {
+    const machine::ReplayState& r = m.replayState();
+    if (!r.fault.empty())
+      Stop(65, "the replay stops at move " + std::to_string(r.shown + 1) + ": " + r.fault);
+    throw machine::HostStop{0};
+  }
   // A click the program never reads is input it does not take: it counts
   // towards the limit like any other wait.
   if (inputLook && m.Now() >= LastProgress(m) + pacing_.idleLimitUs) {
@@ -111,7 +119,13 @@ uint64_t ScriptEngine::QuietUntil(const Machine& m, Look look) const {
     if (!AllTaken(m)) return LastProgress(m) + pacing_.idleLimitUs;
     return std::max(takenAt_, m.LastKeyTaken()) + pacing_.inputGapUs;
   }
+  if (inputLook && pacing_.endWithReplay && ReplayDone(m)) return 0;
   return inputLook ? LastProgress(m) + pacing_.idleLimitUs : kNever;
+}
+
+bool ReplayDone(const Machine& m) {
+  const machine::ReplayState& r = m.replayState();
+  return r.shown >= 0 && !r.playing && (r.shown == r.total || !r.fault.empty());
 }
 
 void ScriptEngine::Feed(Machine& m, const Command& c) {

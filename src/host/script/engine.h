@@ -18,7 +18,14 @@ struct Pacing {
   uint64_t idleLimitUs = 10'000'000;
   std::filesystem::path shots = ".";
   uint64_t timeLimitUs = UINT64_MAX;  // of machine time, whatever the script waits
+  // The run ends when the script has ended and the program's viewer stands
+  // at the end of its game, or at the move that stopped it (status 65).
+  bool endWithReplay = false;
 };
+
+// Whether the program's viewer has come to the end of its game or to the
+// move that stopped it.
+bool ReplayDone(const machine::Machine& m);
 
 class ScriptEngine : public machine::Host {
  public:

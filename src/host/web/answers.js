@@ -20,7 +20,7 @@ export function parseAnswers(text) {
 // first screen, the start picture.
 // On a touch screen they lead the key row; on a desktop, which shows no key
 // row, they follow the page's bar, so that the picture keeps its size.
-export function answerKeys({ row, first, typing, sound }) {
+export function answerKeys({ row, first, typing, sound, lang }) {
   let asked = 0; // the waits of this run so far
   const keys = row.parentElement,
     bar = document.getElementById('bar');
@@ -34,7 +34,12 @@ export function answerKeys({ row, first, typing, sound }) {
     const answers = parseAnswers(text);
     if (answers.length > 0) asked++;
     first.hidden = !(asked === 1 && answers.length === 1 && answers[0].key === 'Enter');
-    if (!first.hidden) first.textContent = `Press ${answers[0].meaning} (or Enter) to begin.`;
+    if (!first.hidden) {
+      first.textContent =
+        lang === 'fr'
+          ? `Appuyez sur ${answers[0].meaning} (ou Entrée) pour commencer.`
+          : `Press ${answers[0].meaning} (or Enter) to begin.`;
+    }
     // Text to type (the name) takes Backspace: the device's keyboard opens,
     // and Back is already a key of the row.
     const typed = answers.some((a) => a.key === 'Backspace');

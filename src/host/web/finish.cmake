@@ -2,7 +2,7 @@
 # page's files, and a gzip copy of each file beside it for the server.
 #   cmake -DPAGE_DIR=... -DSOURCE=... -DMODULES=page.js,draw.js,... -P finish.cmake
 string(REPLACE "," ";" MODULES "${MODULES}")
-set(files index.html ${MODULES} page.css quinta.js quinta.wasm QUINTA.PCZ QUINTA.PFT
+set(files index.html ${MODULES} page.css quinta.js quinta.wasm QUINTA.PCZ QUINTAEN.PCZ QUINTA.PFT
     manifest.webmanifest icon.svg icon-32.png icon-192.png icon-512.png)
 set(digests "")
 foreach(name ${files})

@@ -2,6 +2,7 @@
 // the picture, the speaker, the keys, touch, the panels and the drive's
 // storage, loads the program and hands it its files.
 import { hostKeys, makeSleeper } from './input.js';
+import { languageSwitch, pageLanguage, showLanguage } from './lang.js';
 import { panels, showScores } from './panels.js';
 import { makeScreen } from './screen.js';
 import { makeSpeaker } from './sound.js';
@@ -9,6 +10,8 @@ import { keepTable, openDatabase } from './storage.js';
 import { touchControls } from './touch.js';
 import { answerKeys } from './answers.js';
 import { playAgain } from './again.js';
+import { keptGames, linkOf, share, shareButton } from './share.js';
+import { linkCode, viewerControls } from './viewer.js';
 
 const $ = (id) => document.getElementById(id);
 const canvas = $('screen'),
@@ -29,6 +32,9 @@ function say(line) {
 // runs "quinta --adapter ega -- /S"; ?script=NAME plays a script of the
 // page's own folder.
 const params = new URLSearchParams(location.search);
+const lang = pageLanguage(params);
+showLanguage(lang);
+languageSwitch($('lang'), lang);
 
 // When each picture size was first shown, in ms from the navigation.
 const firstShown = {};
@@ -72,6 +78,7 @@ function start() {
   for (const [name, value] of params) {
     if (name === 'args') programArgs.push(...value.split(' ').filter((a) => a !== ''));
     else if (name === 'script') scriptName = value;
+    else if (name === 'lang') continue;
     else {
       hostArgs.push('--' + name);
       if (value !== '') hostArgs.push(value);
@@ -93,6 +100,16 @@ function start() {
   }
   const scriptPath = '/tmp/script.txt';
   if (scriptName !== null) hostArgs.push('--script', scriptPath);
+  hostArgs.push('--lang', lang);
+  // A link's game is watched, not played: its moves alone, checked again by
+  // the program's rules.
+  const code = linkCode(location.hash);
+  if (location.hash.startsWith('#g=') && code === null) {
+    fail('This link is not a game: it has characters no link of a game has.');
+    return;
+  }
+  if (code !== null) hostArgs.push('--replay', 'g=' + code);
+  viewerControls(code);
 
   // What the program prints before its first picture (--help, --version)
   // is for the page, not only the console.
@@ -132,12 +149,32 @@ function start() {
     present: screen.present,
     pointer: screen.pointer,
     speaker: sound.speaker,
-    asking: answerKeys({ row: $('answers'), first: $('first-hint'), typing: $('typing'), sound }),
+    asking: answerKeys({ row: $('answers'), first: $('first-hint'), typing: $('typing'), sound, lang }),
     sleep,
     pictureAsSeen: screen.pictureAsSeen,
     showScores: () => {
-      if (page.started) showScores(page.tables.entries());
+      if (page.started) {
+        showScores(page.tables.entries(), keptGames(page.drive), linkOf, (url) => share(url, say));
+      }
     },
+    // A game is kept in the drive: it may be shared now.
+    gameKept() {
+      page.gamesKept++;
+      showShare();
+      page.showScores();
+    },
+    gamesKept: 0,
+    // The viewer's place: which move of how many, or the line that stopped it.
+    replayAt(shown, total, playing, fault) {
+      page.replay = { shown, total, playing, fault };
+      say(
+        fault !== ''
+          ? `Move ${shown} of ${total}: ${fault}`
+          : `Move ${shown} of ${total}${!playing && shown < total ? ', paused' : ''}`,
+      );
+    },
+    replay: null,
+    lastLink: null,
     audioState: sound.state,
     fastForward,
     keepFiles,
@@ -174,12 +211,13 @@ function start() {
       canvas.focus();
     },
   });
+  const showShare = shareButton(page);
   page.database = openDatabase(page.driveName);
   page.tables = keepTable(page);
 
   // Every download at once: the program, its code, the pictures, a script.
   // A missing picture is skipped by the game, as on a disk without it.
-  const pictures = ['QUINTA.PCZ', 'QUINTA.PFT'].map((name) =>
+  const pictures = ['QUINTA.PCZ', 'QUINTA.PFT', ...(lang === 'en' ? ['QUINTAEN.PCZ'] : [])].map((name) =>
     fetchBytes(name).then(
       (bytes) => page.pictures.push({ name, bytes }),
       () => {},

@@ -45,6 +45,9 @@ EM_JS(void, page_pointer, (int hidden), {
 EM_JS(void, page_speaker, (double atMs, int on, int hz), {
   Module.page.speaker(atMs, on, hz);
 });
+EM_JS(void, page_replay_at, (int shown, int total, int playing, const char* fault), {
+  Module.page.replayAt(shown, total, playing !== 0, UTF8ToString(fault));
+});
 EM_JS(void, page_shot, (const char* name), {
   Module.page.shot(UTF8ToString(name));
 });
@@ -152,6 +155,11 @@ void PageHost::OnLook(machine::Machine& m, machine::Look look) {
       answers += '\t' + Cp437ToUtf8(a.meaning) + '\n';
     }
     page_asking(answers.c_str());
+  }
+  // The viewer's place, for the page's line.
+  if (const machine::ReplayState& r = m.replayState(); r.at != replayAt_ && r.shown >= 0) {
+    replayAt_ = r.at;
+    page_replay_at(r.shown, r.total, r.playing ? 1 : 0, r.fault.c_str());
   }
   if (engine_) {
     const size_t before = engine_->Recorded().size();

@@ -91,6 +91,7 @@ class PageHost : public machine::Host {
   int pointerHidden_ = -1;
   bool sawClock_ = false;
   uint64_t askingSerial_ = 0;
+  uint64_t replayAt_ = UINT64_MAX;  // the viewer's change last told to the page
 
   bool started_ = false;
   double clock_ = 0;     // the page's clock run fast while fast-forward is held (us)

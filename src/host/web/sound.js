@@ -67,7 +67,8 @@ export function makeSpeaker(muteButton) {
   // The button says what pressing it does.
   function toggleMute() {
     muted = !muted;
-    muteButton.textContent = muted ? 'Unmute' : 'Mute';
+    const french = document.documentElement.lang === 'fr';
+    muteButton.textContent = muted ? (french ? 'Son' : 'Unmute') : french ? 'Muet' : 'Mute';
     muteButton.setAttribute('aria-pressed', String(muted));
     if (master === null) return;
     master.gain.value = muted ? 0 : 1;

@@ -43,9 +43,10 @@ bool Apply(const std::string& name, const std::string& v, WindowSettings& s) {
   if (name == "size") return ParseSize(v, s.width, s.height);
   if (name == "fullscreen") return Flag(v, s.fullscreen);
   if (name == "mute") return Flag(v, s.mute);
-  if (name == "scaling") {
-    if (v != "fit" && v != "integer") return false;
-    s.integerScaling = v == "integer";
+  if (name == "scaling") return ScalingNamed(v, s.scaling);
+  if (name == "language") {
+    if (v != "fr" && v != "en") return false;
+    s.language = v;
     return true;
   }
   if (name == "renderer") {
@@ -96,14 +97,35 @@ WindowSettings ParseSettings(const std::string& text, std::string* warning) {
   return s;
 }
 
+bool ScalingNamed(const std::string& name, Scaling& s) {
+  for (const Scaling k : {Scaling::Fit, Scaling::Integer, Scaling::Sharp})
+    if (name == ScalingName(k)) {
+      s = k;
+      return true;
+    }
+  return false;
+}
+
+const char* ScalingName(Scaling s) {
+  switch (s) {
+    case Scaling::Fit:
+      return "fit";
+    case Scaling::Integer:
+      return "integer";
+    default:
+      return "sharp";
+  }
+}
+
 std::string FormatSettings(const WindowSettings& s) {
   std::string out = "# The window's settings, written by quinta when they change.\n";
   if (s.width > 0 && s.height > 0)
     out += "size = " + std::to_string(s.width) + "x" + std::to_string(s.height) + "\n";
   out += std::string("fullscreen = ") + (s.fullscreen ? "yes" : "no") + "\n";
   out += std::string("mute = ") + (s.mute ? "yes" : "no") + "\n";
-  out += std::string("scaling = ") + (s.integerScaling ? "integer" : "fit") + "\n";
+  out += std::string("scaling = ") + ScalingName(s.scaling) + "\n";
   out += std::string("renderer = ") + (s.accelerated ? "accelerated" : "software") + "\n";
+  if (!s.language.empty()) out += "language = " + s.language + "\n";
   return out;
 }
 

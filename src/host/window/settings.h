@@ -8,12 +8,17 @@
 
 namespace quinta::host::window {
 
+// How the picture fills the window: the largest 4:3 picture by nearest
+// pixels, whole blocks, or the 4:3 picture smoothed from a whole multiple.
+enum class Scaling { Fit, Integer, Sharp };
+
 struct WindowSettings {
   int width = 0, height = 0;  // the window's last size; 0: none yet
   bool fullscreen = false;
   bool mute = false;
-  bool integerScaling = false;
+  Scaling scaling = Scaling::Sharp;
   bool accelerated = false;  // the renderer
+  std::string language;      // "fr", "en", or empty: never chosen
   bool operator==(const WindowSettings&) const = default;
 };
 
@@ -25,6 +30,9 @@ std::filesystem::path SettingsPath();
 // `warning` then says which, in one line (empty when all were good).
 WindowSettings ParseSettings(const std::string& text, std::string* warning);
 std::string FormatSettings(const WindowSettings& s);
+// "fit", "integer" or "sharp"; false for another name.
+bool ScalingNamed(const std::string& name, Scaling& s);
+const char* ScalingName(Scaling s);
 
 // A settings file is a few lines; anything larger is not one.
 inline constexpr size_t kMaxSettingsBytes = 64 * 1024;

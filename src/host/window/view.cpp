@@ -125,6 +125,9 @@ Rect IntegerPicture(int areaW, int areaH, int w, int h) {
       bestKy = ky;
     }
   }
+  // A picture further than an eighth from 4:3 (640 x 350 at 2 x 2 is
+  // 1.83:1) squashes the game: the picture's shape wins over whole blocks.
+  if (bestMiss > std::log(1.125)) return FitPicture(areaW, areaH);
   r.w = bestKx * w;
   r.h = bestKy * h;
   r.x = (areaW - r.w) / 2;

@@ -19,7 +19,9 @@ struct Rect {
 Rect FitPicture(int areaW, int areaH);
 // Whole pixels: every pixel of a mode's w x h picture becomes the same block
 // of kx x ky area pixels, the block as near 4:3 for the picture as whole
-// numbers allow, the largest that fits (at least 1 x 1), centred.
+// numbers allow, the largest that fits (at least 1 x 1), centred. Where no
+// block that fits gives a picture within an eighth of 4:3, the picture of
+// FitPicture.
 Rect IntegerPicture(int areaW, int areaH, int w, int h);
 
 // The machine's picture as the player sees it, 4:3 with square pixels:

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "host/host.h"
+#include "host/window/settings.h"
 #include "host/window/window_host.h"
 
 namespace quinta::host {
@@ -31,7 +32,22 @@ bool Set(const char* name) {
 
 }  // namespace
 
-int window::Run(const Options& options, const Program& program) {
+namespace {
+
+// The language the window remembers, when the command line names none: the
+// program hears it as the first of its arguments.
+Options WithRememberedLanguage(Options options) {
+  if (options.language.empty()) {
+    if (const auto file = window::SettingsPath(); !file.empty())
+      options.language = window::ReadSettings(file, nullptr).language;
+  }
+  return options;
+}
+
+}  // namespace
+
+int window::Run(const Options& given, const Program& program) {
+  const Options options = WithRememberedLanguage(given);
   std::vector<script::Command> commands;
   if (const int status = LoadScript(options, commands); status != 0) return status;
   if (const int status = CheckOutputs(options, commands); status != 0) return status;

@@ -39,6 +39,10 @@ constexpr int64_t kPumpEveryUs = 4000;  // of wall time
 // A button released before the program read it stays down until read, or
 // this long in machine time for a program that never reads it.
 constexpr uint64_t kHoldPressUs = 500000;
+// How long a window manager may take to make the window full screen, and
+// how often the window is looked at meanwhile.
+constexpr int64_t kFullscreenWaitUs = 1500000;
+constexpr int64_t kFullscreenLookUs = 50000;
 
 }  // namespace
 
@@ -87,13 +91,14 @@ bool WindowHost::Open() {
       std::fprintf(stderr, "quinta: %s: %s\n", util::Printable(settingsFile_.string(), 200).c_str(),
                    warning.c_str());
   }
-  // The command line wins. A renderer, a scaling or a scale chosen there is
+  // The command line wins. A renderer, a scaling, a language or a scale chosen there is
   // remembered; --mute and --fullscreen hold for this run only, as nothing
   // on the command line would undo them.
   WindowSettings chosen = settings_;
   if (!options_.renderer.empty()) chosen.accelerated = options_.renderer == "accelerated";
-  if (!options_.scaling.empty()) chosen.integerScaling = options_.scaling == "integer";
-  integer_ = chosen.integerScaling;
+  if (!options_.scaling.empty()) ScalingNamed(options_.scaling, chosen.scaling);
+  if (!options_.language.empty()) chosen.language = options_.language;
+  scaling_ = chosen.scaling;
   mute_ = options_.mute || settings_.mute;
 
   SDL_Rect desktop{0, 0, 0, 0};
@@ -125,6 +130,7 @@ bool WindowHost::Open() {
   }
 
   if (!presenter_.Open(window_, chosen.accelerated)) return false;
+  if ((flags & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) AwaitFullscreen(false);
 
   SDL_DisplayMode mode;
   if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(window_), &mode) == 0 &&
@@ -141,13 +147,28 @@ bool WindowHost::Open() {
   return true;
 }
 
+namespace {
+
+// "QUINTA", or while a game is watched the move it stands at.
+std::string ReplayTitle(const machine::ReplayState& r) {
+  if (r.shown < 0) return "QUINTA";
+  std::string t = "QUINTA - move " + std::to_string(r.shown) + " of " + std::to_string(r.total);
+  if (!r.fault.empty()) return t + ": " + r.fault;
+  if (!r.playing && r.shown < r.total) t += ", paused";
+  return t;
+}
+
+}  // namespace
+
 void WindowHost::OnLook(machine::Machine& m, machine::Look look) {
   machine_ = &m;
-  if (m.WaitingFor() != waitingFor_) {
+  if (const std::string replay = ReplayTitle(m.replayState());
+      m.WaitingFor() != waitingFor_ || replay != replayTitle_) {
     waitingFor_ = m.WaitingFor();
+    replayTitle_ = replay;
     SDL_SetWindowTitle(window_, waitingFor_ != nullptr
                                     ? (std::string("QUINTA - ") + waitingFor_).c_str()
-                                    : "QUINTA");
+                                    : replayTitle_.c_str());
   }
   if (look == machine::Look::Clock) sawClock_ = true;
   if (options_.timeLimitMs && m.Now() >= static_cast<uint64_t>(*options_.timeLimitMs) * 1000) {
@@ -269,8 +290,9 @@ void WindowHost::SleepUntil(machine::Machine& m, int64_t until) {
 
 // Writes the settings, and puts the plain title back, when their time comes.
 void WindowHost::Chores(int64_t real) {
+  if (fullscreenUntil_ != 0) CheckFullscreen(real);
   if (titleUntil_ != 0 && real >= titleUntil_) {
-    if (waitingFor_ == nullptr) SDL_SetWindowTitle(window_, "QUINTA");
+    if (waitingFor_ == nullptr) SDL_SetWindowTitle(window_, replayTitle_.c_str());
     titleUntil_ = 0;
   }
   if (rememberAt_ != 0 && real >= rememberAt_) Remember();
@@ -280,6 +302,8 @@ int64_t WindowHost::NextChore() const {
   int64_t next = INT64_MAX;
   if (titleUntil_ != 0) next = std::min(next, titleUntil_);
   if (rememberAt_ != 0) next = std::min(next, rememberAt_);
+  if (fullscreenUntil_ != 0)
+    next = std::min({next, fullscreenUntil_, WallUs() + kFullscreenLookUs});
   return next;
 }
 
@@ -310,18 +334,24 @@ void WindowHost::Handle(machine::Machine& m, const SDL_Event& e) {
       }
       return;
     case SDL_WINDOWEVENT:
+      presenter_.Measure();
       if (e.window.event == SDL_WINDOWEVENT_SHOWN) FitFrame();
       if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
           e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
         exposed_ = true;
-      if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED &&
+      if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && fullscreenUntil_ == 0 &&
           (SDL_GetWindowFlags(window_) &
-           (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)) == 0 &&
-          (e.window.data1 != settings_.width || e.window.data2 != settings_.height)) {
-        settings_.width = e.window.data1;
-        settings_.height = e.window.data2;
-        // A drag sends many sizes: the last one is written.
-        rememberAt_ = WallUs() + 500000;
+           (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)) == 0) {
+        // Only a size the window really has: SDL also says the sizes it
+        // asked for.
+        const int w = presenter_.Measured().pointsW, h = presenter_.Measured().pointsH;
+        if (w == e.window.data1 && h == e.window.data2 &&
+            (w != settings_.width || h != settings_.height)) {
+          settings_.width = w;
+          settings_.height = h;
+          // A drag sends many sizes: the last one is written.
+          rememberAt_ = WallUs() + 500000;
+        }
       }
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) FastForward(false);
       if (e.window.event == SDL_WINDOWEVENT_LEAVE && cursorHidden_) {
@@ -351,11 +381,16 @@ void WindowHost::Present(machine::Machine& m) {
   presenter_.Size(w, h);
   const Rect r = PictureIn(w, h, m);
   bool sent = false;
+  // Integer scaling that could not keep the game's shape in whole blocks
+  // draws as sharp does.
+  const bool smooth = scaling_ == Scaling::Sharp ||
+                      (scaling_ == Scaling::Integer && (r.w % std::max(1, m.ScreenWidth()) != 0 ||
+                                                        r.h % std::max(1, m.ScreenHeight()) != 0));
   if (changed || !shownOnce_) {
     m.IndexedFrame(frame_);
-    sent = presenter_.Show(&frame_, r);
+    sent = presenter_.Show(&frame_, r, smooth);
   } else {
-    sent = presenter_.Show(nullptr, r);
+    sent = presenter_.Show(nullptr, r, smooth);
   }
   shownOnce_ = true;
   exposed_ = false;
@@ -378,7 +413,8 @@ void WindowHost::LogFrame(const machine::Machine& m) {
 }
 
 Rect WindowHost::PictureIn(int w, int h, const machine::Machine& m) const {
-  return integer_ ? IntegerPicture(w, h, m.ScreenWidth(), m.ScreenHeight()) : FitPicture(w, h);
+  return scaling_ == Scaling::Integer ? IntegerPicture(w, h, m.ScreenWidth(), m.ScreenHeight())
+                                      : FitPicture(w, h);
 }
 
 void WindowHost::MouseMoved(machine::Machine& m, int wx, int wy) {
@@ -386,8 +422,8 @@ void WindowHost::MouseMoved(machine::Machine& m, int wx, int wy) {
   lastWy_ = wy;
   // The picture is laid out in the renderer's pixels, which a high
   // resolution desktop makes more than the window's points.
-  int w = 0, h = 0, pw = 0, ph = 0;
-  SDL_GetWindowSize(window_, &w, &h);
+  const int w = presenter_.Measured().pointsW, h = presenter_.Measured().pointsH;
+  int pw = 0, ph = 0;
   presenter_.Size(pw, ph);
   if (w > 0 && h > 0 && pw > 0 && ph > 0) {
     wx = static_cast<int>(int64_t{wx} * pw / w);
@@ -448,9 +484,45 @@ void WindowHost::FitFrame() {
 void WindowHost::ToggleFullscreen() {
   const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
   SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  presenter_.Measure();
   exposed_ = true;
-  settings_.fullscreen = !full;
-  rememberAt_ = WallUs();
+  if (!full) return AwaitFullscreen(true);
+  fullscreenUntil_ = 0;
+  if (settings_.fullscreen) {
+    settings_.fullscreen = false;
+    rememberAt_ = WallUs();
+  }
+}
+
+// Full screen is the window manager's to grant: SDL takes it as done at
+// once. The window is looked at until it covers the display, and is put
+// back as a window, which it still is, if it never does.
+void WindowHost::AwaitFullscreen(bool remember) {
+  fullscreenUntil_ = WallUs() + kFullscreenWaitUs;
+  rememberFullscreen_ = remember;
+}
+
+void WindowHost::CheckFullscreen(int64_t real) {
+  SDL_Rect display{0, 0, 0, 0};
+  presenter_.Measure();
+  const int w = presenter_.Measured().pointsW, h = presenter_.Measured().pointsH;
+  if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window_), &display) == 0 && w == display.w &&
+      h == display.h) {
+    fullscreenUntil_ = 0;
+    exposed_ = true;
+    if (rememberFullscreen_ && !settings_.fullscreen) {
+      settings_.fullscreen = true;
+      rememberAt_ = WallUs();
+    }
+    return;
+  }
+  if (real < fullscreenUntil_) return;
+  fullscreenUntil_ = 0;
+  std::fprintf(stderr,
+               "quinta: the desktop did not make the window full screen; it stays as it is\n");
+  SDL_SetWindowFullscreen(window_, 0);
+  presenter_.Measure();
+  exposed_ = true;
 }
 
 // Opened on the first need only: a muted run takes no device at all.

@@ -61,6 +61,8 @@ class WindowHost : public machine::Host {
   void MouseButton(machine::Machine& m, uint8_t button, bool down);
   void FitFrame();
   void ToggleFullscreen();
+  void AwaitFullscreen(bool remember);
+  void CheckFullscreen(int64_t real);
   void OpenSound();
   void ToggleMute();
   void FastForward(bool on);
@@ -85,16 +87,20 @@ class WindowHost : public machine::Host {
   ScreenWatch watch_;
   machine::Machine* machine_ = nullptr;  // for the host keys' callbacks
   bool exposed_ = true;                  // the window needs drawing again whatever the screen
-  bool integer_ = false;
+  Scaling scaling_ = Scaling::Sharp;
   Size usable_;             // the desktop's usable area at the start
   Size rememberedAtStart_;  // the size the settings gave
   bool framed_ = false;     // the start size was checked against the frame
+  // Full screen asked for: till this wall time the window may still get it.
+  int64_t fullscreenUntil_ = 0;
+  bool rememberFullscreen_ = false;  // asked by the key, to be remembered once granted
 
   std::filesystem::path settingsFile_;
-  WindowSettings settings_;           // what is remembered
-  int64_t rememberAt_ = 0;            // wall time to write the settings; 0: nothing new
-  int64_t titleUntil_ = 0;            // wall time to put the plain title back
-  const char* waitingFor_ = nullptr;  // what the title says the program waits for
+  WindowSettings settings_;             // what is remembered
+  int64_t rememberAt_ = 0;              // wall time to write the settings; 0: nothing new
+  int64_t titleUntil_ = 0;              // wall time to put the plain title back
+  const char* waitingFor_ = nullptr;    // what the title says the program waits for
+  std::string replayTitle_ = "QUINTA";  // the title without a wait: the viewer's move
 
   bool started_ = false;
   // Machine time is paced against a clock that runs as the wall clock, or

@@ -63,6 +63,11 @@ void setwritemode(int16_t mode);
 
 void putpixel(int16_t x, int16_t y, uint16_t colour);
 uint16_t getpixel(int16_t x, int16_t y);
+// A width x height block of putpixel calls, row by row: the same pixels and
+// the same cost as the calls one by one, in one pass. kNoPixel leaves the
+// pixel under it as it was and is no call.
+inline constexpr uint8_t kNoPixel = 0xFF;
+void putpixels(int16_t left, int16_t top, int width, int height, std::span<const uint8_t> colours);
 void line(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 void rectangle(int16_t left, int16_t top, int16_t right, int16_t bottom);
 void bar(int16_t left, int16_t top, int16_t right, int16_t bottom);

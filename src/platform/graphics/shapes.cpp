@@ -213,6 +213,45 @@ void putpixel(int16_t x, int16_t y, uint16_t colour) {
   if (s) s.Plot(x, y, static_cast<uint8_t>(colour), COPY_PUT);
 }
 
+void putpixels(int16_t left, int16_t top, int width, int height, std::span<const uint8_t> colours) {
+  if (width <= 0 || height <= 0 || colours.size() < static_cast<size_t>(width) * height) return;
+  if (!g.initialised || !g.inGraphics || g.info.bios == machine::kModeCga4) {
+    for (int r = 0; r < height; ++r) {
+      for (int c = 0; c < width; ++c) {
+        const uint8_t v = colours[static_cast<size_t>(r) * width + c];
+        if (v != kNoPixel)
+          putpixel(static_cast<int16_t>(left + c), static_cast<int16_t>(top + r), v);
+      }
+    }
+    return;
+  }
+  // The 16-colour screen as putpixel draws it, the charges summed.
+  machine::Machine& m = *g.machine;
+  const auto calls = static_cast<uint32_t>(
+      std::count_if(colours.begin(), colours.begin() + static_cast<std::ptrdiff_t>(width) * height,
+                    [](uint8_t v) { return v != kNoPixel; }));
+  if (calls == 0) return;
+  m.Charge(machine::Cost::GraphCall, calls);
+  if (m.VideoMode() != g.info.bios) return;
+  const std::span<uint8_t> planes = m.WritablePlanes();
+  const int w = g.info.width, h = g.info.height;
+  if (planes.size() < static_cast<size_t>(w) * h) return;
+  uint32_t drawn = 0;
+  for (int r = 0; r < height; ++r) {
+    const int y = top + r;
+    if (y < 0 || y >= h) continue;
+    const uint8_t* src = colours.data() + static_cast<size_t>(r) * width;
+    uint8_t* dst = planes.data() + static_cast<size_t>(y) * w;
+    for (int c = 0; c < width; ++c) {
+      const int x = left + c;
+      if (src[c] == kNoPixel || x < 0 || x >= w) continue;
+      dst[x] = src[c] & 15;
+      ++drawn;
+    }
+  }
+  m.Charge(machine::Cost::Pixel, drawn);
+}
+
 uint16_t getpixel(int16_t x, int16_t y) {
   Surface s = Open();
   if (!s || x < 0 || y < 0 || x >= s.w || y >= s.h) return 0;

@@ -100,6 +100,66 @@ bool PracticeWanted() {
   return platform::Bound() && platform::M().config().practice;
 }
 
+namespace {
+
+GameMove FromRecord(const util::RecordMove& r) {
+  GameMove m;
+  m.col = static_cast<int16_t>(r.col);
+  m.row = static_cast<int16_t>(r.row);
+  m.spare = r.spare;
+  m.dir = static_cast<int16_t>(r.dir);
+  m.startCol = static_cast<int16_t>(r.startCol);
+  m.startRow = static_cast<int16_t>(r.startRow);
+  return m;
+}
+
+util::RecordMove ToRecord(const GameMove& m) {
+  util::RecordMove r;
+  r.col = m.col;
+  r.row = m.row;
+  r.spare = m.spare;
+  r.dir = m.dir;
+  r.startCol = m.startCol;
+  r.startRow = m.startRow;
+  return r;
+}
+
+}  // namespace
+
+bool ReplayWanted() {
+  return platform::Bound() && platform::M().config().replay.has_value();
+}
+
+std::vector<GameMove> ReplayMoves() {
+  std::vector<GameMove> moves;
+  if (!ReplayWanted()) return moves;
+  for (const auto& r : platform::M().config().replay->moves) moves.push_back(FromRecord(r));
+  return moves;
+}
+
+int16_t ReplayFault() {
+  if (!ReplayWanted()) return 0;
+  return static_cast<int16_t>(platform::M().config().replay->fault);
+}
+
+void ReplayAt(int16_t shown, int16_t total, bool playing, std::string_view fault) {
+  if (!platform::Bound()) return;
+  platform::M().SetReplayState({shown, total, playing, std::string(fault)});
+}
+
+void GameEnded(const GameSummary& game) {
+  if (!platform::Bound()) return;
+  machine::GameReport r;
+  for (const GameMove& m : game.moves) r.moves.push_back(ToRecord(m));
+  r.score = game.score;
+  r.practice = game.practice;
+  r.ranked = game.ranked;
+  r.name = game.name;
+  r.language = game.language;
+  for (const auto& [name, points] : game.table) r.table.emplace_back(name, points);
+  platform::M().ReportGame(r);
+}
+
 int RunProgram(void (*body)()) {
   FirstStop = {};
   try {

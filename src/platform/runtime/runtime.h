@@ -7,6 +7,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace quinta::rt {
 
@@ -66,6 +68,33 @@ class AskingScope {
 };
 // The host asked for practice games, whose moves may be taken back.
 bool PracticeWanted();
+
+// A move as a game record names it: a spare token on (col, row), or the line
+// of direction dir from (startCol, startRow) that the token there completes.
+struct GameMove {
+  int16_t col = 0, row = 0;
+  bool spare = false;
+  int16_t dir = 0, startCol = 0, startRow = 0;
+};
+// The game the host gives the program to show instead of play, if any, and
+// why its moves stop short: 0 they do not, 1 a damaged link, 2 a link of a
+// version this program does not know.
+bool ReplayWanted();
+std::vector<GameMove> ReplayMoves();
+int16_t ReplayFault();
+// The viewer's place for the host to show: move `shown` of `total`, and the
+// line that stopped it, if any.
+void ReplayAt(int16_t shown, int16_t total, bool playing, std::string_view fault = {});
+
+// A game at its end, for the host to keep.
+struct GameSummary {
+  std::vector<GameMove> moves;
+  int16_t score = 0;
+  bool practice = false, ranked = false;
+  std::string name, language;
+  std::vector<std::pair<std::string, int16_t>> table;
+};
+void GameEnded(const GameSummary& game);
 
 // Runs the program body, then every exit handler, newest first, each once.
 // Returns the process's exit status (ExitCode & 0xFF). A run-time stop that
