@@ -56,7 +56,7 @@ const fastForward = hostKeys({
   sound,
   buttons: { fullscreen: $('fullscreen'), screenshot: $('screenshot') },
 });
-touchControls({ canvas, stage, screen, sound });
+const touch = touchControls({ canvas, stage, screen, sound });
 panels();
 
 // Installable and offline: the files are kept, once the game has shown its
@@ -148,6 +148,8 @@ function start() {
     say,
     present: screen.present,
     pointer: screen.pointer,
+    // Where the magnifier stands for a finger at a client point, or null.
+    magnifierAt: touch.magnifierAt,
     speaker: sound.speaker,
     asking: answerKeys({ row: $('answers'), first: $('first-hint'), typing: $('typing'), sound, lang }),
     sleep,
