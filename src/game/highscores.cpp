@@ -11,6 +11,7 @@
 #include "platform/dos/dos.h"
 #include "platform/graphics/graph.h"
 #include "platform/runtime/runtime.h"
+#include "settings/answers.h"
 #include "settings/settings.h"
 #include "settings/texts.h"
 
@@ -179,6 +180,7 @@ library::ShortText EnterName(int16_t placeX, int16_t placeY) {
   auto at = [&](std::string_view text) {
     return static_cast<int16_t>(placeX + graph::textwidth(text));
   };
+  const rt::AskingScope asking(settings::AnswersFor(settings::Asked::Name));
   KeyCode key;
   do {
     key = library::GetKey();
@@ -271,6 +273,14 @@ library::KeyCode RecordHighScore() {
   const int16_t t = graph::textheight(question);
   graph::setcolor(10);
   graph::outtextxy(centre, graph::getmaxy() - 10 - t / 2, question);
+  if (practiceGame) {
+    // Why the score is not in the table.
+    graph::setcolor(12);
+    const int16_t lastRowY = static_cast<int16_t>(y0 + (kHighScoreCount / 2 - 1) * step);
+    graph::outtextxy(centre, (lastRowY + graph::getmaxy() - 10 - t / 2) / 2,
+                     settings::Say(settings::Msg::NotRanked));
+  }
+  const rt::AskingScope asking(settings::AnswersFor(settings::Asked::AnotherGame));
   library::KeyCode key;
   do {
     key = library::UpperKey(library::GetKey());

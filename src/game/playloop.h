@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "library/keyboard.h"
+#include "settings/texts.h"
 
 namespace quinta::game {
 
@@ -16,5 +18,9 @@ extern uint8_t playKey;  // the loop's key: turn action, pause key, answer
 // Shows the pause band, waits for Esc, A, F, R or S, puts the screen back and
 // returns the key in upper case.
 library::KeyCode PausePrompt();
+// A question in the pause band's style, as wide as the text needs, over the
+// middle of the board: waits for Esc (27) or a key of the prompt, puts the
+// screen back and returns 27 or the key's meaning.
+library::KeyCode AskInBand(std::string_view text, settings::Prompt prompt);
 
 }  // namespace quinta::game

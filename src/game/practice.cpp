@@ -8,10 +8,13 @@
 #include "game/highscores.h"
 #include "game/hint.h"
 #include "game/lines.h"
+#include "game/playloop.h"
 #include "game/screen.h"
 #include "game/turn.h"
+#include "platform/bios/bios.h"
 #include "platform/graphics/graph.h"
 #include "platform/runtime/runtime.h"
+#include "settings/answers.h"
 #include "settings/texts.h"
 
 namespace quinta::game {
@@ -27,38 +30,51 @@ struct PlayedMove {
   int16_t dir = 0, fromCol = 0, fromRow = 0;
 };
 std::vector<PlayedMove> playedMoves;
+std::vector<PlayedMove> takenBack;  // the last one taken back at the end
 
 // Below the score, clear of the picture above and the tray below.
 constexpr int16_t kMarkTop = 160, kMarkBottom = 182, kMarkY = 170;
 
 }  // namespace
 
+bool ShiftHeld() {
+  bios::Regs r;
+  r.ax = 0x0200;
+  bios::Int16(r);
+  return (r.ax & 0x03) != 0;
+}
+
 bool IsUndoKey(library::KeyCode key) {
-  return key == library::CtrlKeyCode('Z') || key == 8;
+  return (key == library::CtrlKeyCode('Z') && !ShiftHeld()) || key == 8;
+}
+
+bool IsRedoKey(library::KeyCode key) {
+  return key == library::CtrlKeyCode('Y') || (key == library::CtrlKeyCode('Z') && ShiftHeld());
 }
 
 void StartMoveList() {
   playedMoves.clear();
+  takenBack.clear();
   practiceGame = rt::PracticeWanted();
 }
 
 void RememberLine(int16_t column, int16_t row, int16_t chosen) {
   playedMoves.push_back(
       {column, row, chosen, direction[chosen], startCol[chosen], startRow[chosen]});
+  takenBack.clear();
 }
 
 void RememberSpare(int16_t column, int16_t row) {
   playedMoves.push_back({column, row, 0});
+  takenBack.clear();
 }
 
 bool CanUndo() {
   return !playedMoves.empty();
 }
 
-void UndoMove() {
-  if (playedMoves.empty()) return;
-  practiceGame = true;
-  TakeBackMoves(1);
+bool CanRedo() {
+  return !takenBack.empty();
 }
 
 int PlayedMoveCount() {
@@ -87,9 +103,10 @@ void ReportGameEnd(bool ranked, std::string_view name) {
   rt::GameEnded(game);
 }
 
-void TakeBackMoves(int count) {
-  if (playedMoves.empty() || count <= 0) return;
-  playedMoves.resize(playedMoves.size() - std::min<size_t>(playedMoves.size(), count));
+namespace {
+
+// The board, tray and score played again from the opening without a sound.
+void ReplayMoves() {
   ForgetHintPlan();
 
   // The board's part of the screen as StartNewGame left it.
@@ -115,6 +132,36 @@ void TakeBackMoves(int count) {
     }
   }
   ShowScore();
+}
+
+}  // namespace
+
+void TakeBackMoves(int count) {
+  if (playedMoves.empty() || count <= 0) return;
+  for (; count > 0 && !playedMoves.empty(); --count) {
+    takenBack.push_back(playedMoves.back());
+    playedMoves.pop_back();
+  }
+  ReplayMoves();
+}
+
+void UndoMove() {
+  if (playedMoves.empty()) return;
+  practiceGame = true;
+  TakeBackMoves(1);
+}
+
+void RedoMove() {
+  if (takenBack.empty()) return;
+  playedMoves.push_back(takenBack.back());
+  takenBack.pop_back();
+  ReplayMoves();
+}
+
+bool UndoAllowed() {
+  if (practiceGame) return true;
+  const rt::AskingScope asking(settings::AnswersFor(settings::Asked::Undo));
+  return AskInBand(settings::Say(settings::Msg::UndoQuestion), settings::Prompt::Undo) == 'O';
 }
 
 void ShowPracticeMark() {

@@ -75,8 +75,10 @@ uint8_t WaitForAction(int16_t& column, int16_t& row) {
         library::FlushKeyboard();
       } else if (library::IsQuitKey(key) || key == 27) {
         action = kActionPause;
-      } else if (key == 187) {
+      } else if (key == kHintKey) {
         action = kActionHelp;
+      } else if (IsRedoKey(key) && CanRedo()) {
+        action = kActionRedo;
       } else if (IsUndoKey(key) && CanUndo()) {
         action = kActionUndo;
       } else {
@@ -120,6 +122,8 @@ uint8_t PlayTurn() {
         RememberSpare(column, row);
       }
       mouse::PrepareMouseCursor(15, 0);
+      // A take-back or a replay in the hand only puts the token down.
+      if (action == kActionUndo || action == kActionRedo) action = 0;
     }
   }
   return action;

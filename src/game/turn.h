@@ -14,6 +14,7 @@ inline constexpr uint8_t kActionTray = 43;   // '+': left click inside the tray
 inline constexpr uint8_t kActionPause = 27;  // Esc or a quit key
 inline constexpr uint8_t kActionHelp = 63;   // '?': F1
 inline constexpr uint8_t kActionUndo = 26;   // Ctrl+Z or Backspace with a move to take back
+inline constexpr uint8_t kActionRedo = 25;   // Ctrl+Y or Ctrl+Shift+Z with a move taken back
 
 // Waits with the hand cursor drawn until the player does something that
 // counts; column and row are written only for a cell click.

@@ -1,12 +1,14 @@
 #include "library/boxes.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 
 #include "library/keyboard.h"
 #include "library/window.h"
 #include "platform/bios/bios.h"
 #include "platform/crt/crt.h"
+#include "platform/runtime/runtime.h"
 
 namespace quinta::library {
 
@@ -44,6 +46,8 @@ void DrawFrame(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t foregroun
   crt::TextBackground(background);
 }
 
+const char* MessageBoxAnswer = "Continuer";
+
 void MessageBox(int16_t code, const ShortText& text) {
   SetVideoMode(3);
   crt::TextMode(crt::kCO80);
@@ -65,6 +69,8 @@ void MessageBox(int16_t code, const ShortText& text) {
     crt::Write(" : ");
     crt::Write(IntToText(code).view());
   }
+  const std::array<rt::Answer, 1> answers{{{13, MessageBoxAnswer}}};
+  const rt::AskingScope asking(answers);
   for (;;) {
     crt::GotoXY(1, 24);
     KeyCode k = GetKey();

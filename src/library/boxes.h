@@ -15,6 +15,8 @@ void DrawFrame(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t foregroun
                uint8_t background, uint8_t shadow);
 // Shows text (and code when it is not 0) in a box and waits for Enter or
 // Esc; a quit key ends the program with status 3.
+// What Enter does on the box, told to the host: set with the language.
+extern const char* MessageBoxAnswer;
 void MessageBox(int16_t code, const ShortText& text);
 void ResetTextScreen();
 void SetVideoMode(uint8_t mode);

@@ -1,6 +1,7 @@
 #include "library/keyboard.h"
 
 #include <algorithm>
+#include <array>
 
 #include "library/window.h"
 #include "mouse/driver.h"
@@ -39,9 +40,22 @@ void BackToLibraryWindow(int col, int row) {
 }
 
 // One key test during a beep. Returns false when the beep must stop.
-bool BuzzGoesOn() {
+struct KeptKeys {
+  KeepKey keep = nullptr;
+  std::array<uint16_t, 16> words{};
+  size_t count = 0;
+};
+
+bool BuzzGoesOn(KeptKeys& kept) {
   if (!bios::KeyTyped()) return true;
+  bios::Regs peek;
+  peek.ax = 0x0100;
+  bios::Int16(peek);
   KeyCode k = GetKey();
+  if (kept.keep != nullptr && kept.keep(k) && kept.count < kept.words.size()) {
+    kept.words[kept.count++] = peek.ax;
+    return true;
+  }
   if (IsQuitKey(k)) {
     crt::NoSound();
     QuitProgram(0);
@@ -209,17 +223,34 @@ void SetCursorVisible(bool visible) {
   CursorVisible = visible;
 }
 
-void Buzz(int16_t frequency, int16_t onMs, int16_t offMs, int16_t count) {
+namespace {
+
+void BuzzKeeping(int16_t frequency, int16_t onMs, int16_t offMs, int16_t count, KeptKeys& kept) {
   for (int16_t beep = 0; beep < count; ++beep) {
     // The speaker cannot sound at 0 Hz or below; such a beep stays silent.
     if (frequency > 0) crt::Sound(static_cast<uint16_t>(frequency));
     for (int32_t left = onMs; left > 0; left -= 100) {
       crt::Delay(static_cast<uint16_t>(std::min<int32_t>(left, 100)));
-      if (!BuzzGoesOn()) return;
+      if (!BuzzGoesOn(kept)) return;
     }
     crt::NoSound();
     if (offMs > 0) crt::Delay(static_cast<uint16_t>(offMs));
-    if (!BuzzGoesOn()) return;
+    if (!BuzzGoesOn(kept)) return;
+  }
+}
+
+}  // namespace
+
+void Buzz(int16_t frequency, int16_t onMs, int16_t offMs, int16_t count, KeepKey keep) {
+  KeptKeys kept;
+  kept.keep = keep;
+  BuzzKeeping(frequency, onMs, offMs, count, kept);
+  // Back in the buffer, in the order typed, for the wait after the beep.
+  for (size_t i = 0; i < kept.count; ++i) {
+    bios::Regs r;
+    r.ax = 0x0500;
+    r.cx = kept.words[i];
+    bios::Int16(r);
   }
 }
 

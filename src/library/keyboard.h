@@ -31,6 +31,9 @@ bool IsQuitKey(KeyCode key);
 void Pause(int16_t hundredths);
 void FlushKeyboard();
 void SetCursorVisible(bool visible);
-void Buzz(int16_t frequency, int16_t onMs, int16_t offMs, int16_t count);
+// Beeps `count` times; Enter or Esc ends it, a quit key quits, any other key
+// is taken and dropped but those `keep` says, which wait again after it.
+using KeepKey = bool (*)(KeyCode);
+void Buzz(int16_t frequency, int16_t onMs, int16_t offMs, int16_t count, KeepKey keep = nullptr);
 
 }  // namespace quinta::library

@@ -383,6 +383,24 @@ class Machine {
   const char* WaitingFor() const { return waitingFor_; }
   void SetWaitingFor(const char* what) { waitingFor_ = what; }
 
+  // What the program asks of the player while it waits for a key: the keys
+  // that answer (BIOS key words, to type) and their meanings, for a host to
+  // offer as buttons. Only a notice: setting it is no change the program
+  // could see, so no wait or picture moves. The texts live as long as the
+  // program; the serial grows at every change.
+  struct Answer {
+    uint16_t key = 0;  // scan << 8 | character
+    const char* meaning = "";
+    bool operator==(const Answer&) const = default;
+  };
+  std::span<const Answer> Asking() const { return asking_; }
+  uint64_t AskingSerial() const { return askingSerial_; }
+  void SetAsking(std::span<const Answer> answers) {
+    if (std::equal(answers.begin(), answers.end(), asking_.begin(), asking_.end())) return;
+    asking_.assign(answers.begin(), answers.end());
+    ++askingSerial_;
+  }
+
   // --- games ------------------------------------------------------------
   void ReportGame(const GameReport& game) {
     if (config_.onGameEnd) config_.onGameEnd(game);
@@ -461,6 +479,8 @@ class Machine {
   std::vector<SpeakerEvent> speakerLog_;
   uint64_t lastKeyTaken_ = 0;
   const char* waitingFor_ = nullptr;
+  std::vector<Answer> asking_;
+  uint64_t askingSerial_ = 0;
 
   uint64_t videoSerial_ = 0;
   int cursorCol_ = 0, cursorRow_ = 0;

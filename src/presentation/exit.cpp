@@ -7,6 +7,7 @@
 #include "platform/dos/dos.h"
 #include "platform/graphics/graph.h"
 #include "presentation/pictures.h"
+#include "settings/answers.h"
 #include "settings/settings.h"
 #include "settings/texts.h"
 
@@ -60,6 +61,7 @@ void EndProgramNow() {
 }
 
 void WaitForContinue(library::KeyCode& key, const std::bitset<256>& extraKeys) {
+  const rt::AskingScope asking(settings::AnswersFor(settings::Asked::Continue));
   do {
     crt::GotoXY(1, 24);
     key = library::GetKeyOrMouse();

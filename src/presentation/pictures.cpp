@@ -6,6 +6,7 @@
 
 #include "platform/bios/bios.h"
 #include "platform/crt/crt.h"
+#include "settings/answers.h"
 #include "settings/settings.h"
 #include "settings/texts.h"
 
@@ -174,6 +175,7 @@ void ShowPictureCga(std::string_view fileName) {
   }
   rt::Close(d.file);
 
+  const rt::AskingScope asking(settings::AnswersFor(settings::Asked::Continue));
   for (int i = 0;;) {
     if (i == 0) {
       SelectCgaPalette(0);
@@ -229,6 +231,7 @@ void ShowPictureVga(std::string_view fileName) {
                 bios::Memory(0xA000, static_cast<uint16_t>(y * kPictureColumns)));
   }
   rt::Close(d.file);
+  const rt::AskingScope asking(settings::AnswersFor(settings::Asked::Continue));
   while (!EndsPicture(ReadPictureKey())) {
   }
 }

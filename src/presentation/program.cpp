@@ -66,6 +66,7 @@ void StartUp() {
   settings::LanguageCode =
       library::ReadSetting(library::StartDirectory + "\\" + settings::ProgramName, "FR");
   ChooseLanguage();
+  library::MessageBoxAnswer = settings::Say(settings::Msg::AnswerContinue).data();
   settings::soundOn = library::ReadSetting(library::StartDirectory + "\\XJ-S", "") != "NoBuzz";
   settings::AdapterKind =
       display::ChooseAdapterKind(library::StartDirectory, display::DetectAdapter());

@@ -14,6 +14,7 @@
 #include "platform/graphics/graph.h"
 #include "platform/runtime/runtime.h"
 #include "presentation/exit.h"
+#include "settings/answers.h"
 #include "settings/settings.h"
 #include "settings/texts.h"
 
@@ -143,6 +144,7 @@ void ShowAboutScreen(const library::ShortText& programName, const library::Short
   About.tileCount = 0;
   About.lastPictureColour = 0;
   About.lastTextColour = 0;
+  const rt::AskingScope asking(settings::AnswersFor(settings::Asked::Continue));
   for (;;) {
     for (int16_t i = 0; i <= 4; ++i) DrawAboutTile(static_cast<int16_t>(107 * i + 5), 10);
     for (int16_t j = 0; j <= 4; ++j) DrawAboutTile(540, static_cast<int16_t>(70 * j + 10));

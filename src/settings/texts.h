@@ -31,8 +31,19 @@ enum class Msg : uint8_t {
   CardRefused,    // the CGA start-up box
   UnknownDriver,  // "Pilote " name " inconnu"
   UnknownDriverEnd,
-  UnknownCard,  // the start-up's line when no card is found
-  Farewell,     // followed by the display name
+  UnknownCard,     // the start-up's line when no card is found
+  Farewell,        // followed by the display name
+  UndoQuestion,    // before the first take-back of a ranked game
+  NotRanked,       // under the table after a practice game
+  AnswerContinue,  // the meanings of the answers, told to the host
+  AnswerDone,
+  AnswerErase,
+  AnswerYes,
+  AnswerNo,
+  AnswerResume,
+  AnswerEnd,
+  AnswerHelpOff,
+  AnswerHelpOn,
   IllegalMove,  // the viewer's stop: before the move's number, then IllegalMoveEnd
   IllegalMoveEnd,
   LinkDamaged,  // before the number of the first move a damaged link loses
@@ -50,7 +61,7 @@ std::span<const std::string_view> SayLines(Page id);
 // The prompts that take answer keys. A meaning is the French key (the key
 // the game's routines test); in English other letters type the same
 // meanings.
-enum class Prompt : uint8_t { Pause, AnotherGame, Count };
+enum class Prompt : uint8_t { Pause, AnotherGame, Undo, Count };
 // The meaning of an upper-case typed key, or 0 when it answers nothing.
 char AnswerMeaning(Prompt prompt, char typed);
 // The key of the current language that gives a meaning.

@@ -64,6 +64,7 @@ TEST_F(PracticeTest, EachUndoShowsTheScreenOfAGameThatNeverMadeTheMove) {
   for (const std::string& c : o.clicks) back += c;
   for (size_t t = n; t-- > 0;) {
     back += t % 2 == 0 ? "key ctrl+z\n" : "key backspace\n";
+    if (t == n - 1) back += "key o\n";  // the first asks; the later ones do not
     if (std::find(marks.begin(), marks.end(), t) != marks.end())
       back += Shot("at" + std::to_string(t));
   }
@@ -102,8 +103,8 @@ TEST_F(PracticeTest, APracticeScoreNeverEntersTheTable) {
   std::string threeLines = o.clicks[0] + o.clicks[1] + o.clicks[2];
 
   Spit(drive / "QUINTA.HSC", table);
-  Play(threeLines + "key ctrl+z\n" + kFinish + Shot("table") + "key o\n" + Shot("next") + kFinish +
-       kNoMore);
+  Play(threeLines + "key ctrl+z\nkey o\n" + kFinish + Shot("table") + "key o\n" + Shot("next") +
+       kFinish + kNoMore);
   Keep("undone-");
   EXPECT_EQ(Slurp(drive / "QUINTA.HSC"), table);
 
@@ -114,13 +115,90 @@ TEST_F(PracticeTest, APracticeScoreNeverEntersTheTable) {
   Play(Shot("open") + kFinish + Shot("table") + kNoMore);  // no point: below every entry
   Keep("none-");
   ExpectSame("undone-next", "none-open");  // the next game is a game like any other
-  ExpectSame("undone-table", "none-table");
-  ExpectSame("practice-table", "none-table");
+  // The table as it stands, with the word why the score is not in it.
+  ExpectSame("undone-table", "practice-table");
+  ExpectPictureMatchesReference(dir / "practice-table.png", "scores-practice");
 
   // Without a table a practice game makes none.
   fs::remove(drive / "QUINTA.HSC");
   Play(threeLines + kFinish + kNoMore, "--practice");
   EXPECT_FALSE(fs::exists(drive / "QUINTA.HSC"));
+}
+
+// The first take-back of a ranked game asks over the board. N and Esc keep
+// the move and the ranking: the screen is the game's as before, and its
+// score enters the table. O takes it back.
+TEST_F(PracticeTest, TheFirstUndoOfARankedGameAsks) {
+  const Opening o = MakeOpening();
+  const std::string threeLines = o.clicks[0] + o.clicks[1] + o.clicks[2];
+  for (const char* keep : {"key n\n", "key esc\n"}) {
+    fs::remove(drive / "QUINTA.HSC");
+    Play(threeLines + Shot("before") + "key backspace\n" + Shot("question") + keep + Shot("kept") +
+         kFinish + "key enter\n" + kNoMore);  // the name: Enter
+    Keep(std::string("keep-") + keep[4] + "-");
+    ExpectSame(std::string("keep-") + keep[4] + "-before",
+               std::string("keep-") + keep[4] + "-kept");
+    EXPECT_TRUE(fs::exists(drive / "QUINTA.HSC")) << keep;  // ranked: the score entered
+  }
+  ExpectPictureMatchesReference(dir / "keep-n-question.png", "game-undo-question");
+
+  fs::remove(drive / "QUINTA.HSC");
+  Play(o.clicks[0] + o.clicks[1] + Shot("two") + o.clicks[2] + "key ctrl+z\nkey o\n" +
+       Shot("undone") + kFinish + kNoMore);
+  Keep("yes-");
+  EXPECT_FALSE(fs::exists(drive / "QUINTA.HSC"));
+  Play(o.clicks[0] + o.clicks[1] + Shot("two") + kFinish + kNoMore, "--practice");
+  Keep("practice-");
+  ExpectSame("yes-undone", "practice-two");
+}
+
+// Redo plays the moves taken back again, one at a time, each giving back the
+// screen before its undo, until a new move is played.
+TEST_F(PracticeTest, RedoGivesBackEachScreenBeforeItsUndo) {
+  const Opening o = MakeOpening();
+  const size_t n = o.moves.size();
+  std::string s;
+  // Each shot after the capture's beep.
+  for (size_t t = 0; t < n; ++t) s += "wait 1000\n" + Shot("at" + std::to_string(t)) + o.clicks[t];
+  s += "wait 1000\n" + Shot("end");
+  for (size_t t = 0; t < n; ++t) s += "key ctrl+z\n";
+  // Back to the end; a redo past it changes nothing.
+  for (size_t t = 1; t <= n; ++t) s += "key ctrl+y\n" + Shot("redo" + std::to_string(t));
+  s += "key ctrl+y\n" + Shot("redo-past");
+  // A new move ends the redo.
+  s += "key ctrl+z\nkey ctrl+z\n" + o.clicks[n - 2] + "wait 1000\nkey ctrl+y\n" + Shot("after-new");
+  Play(s + kFinish + kNoMore, "--practice");
+  Keep("");
+  for (size_t t = 1; t < n; ++t) ExpectSame("redo" + std::to_string(t), "at" + std::to_string(t));
+  ExpectSame("redo" + std::to_string(n), "end");
+  ExpectSame("redo-past", "end");
+  ExpectSame("after-new", "at" + std::to_string(n - 1));
+}
+
+// In the spare token's hand a take-back only drops the hand: the game is as
+// before the tray was clicked, still ranked.
+TEST_F(PracticeTest, UndoInTheSpareTokensHandOnlyDropsTheHand) {
+  const Opening o = MakeOpening();
+  std::string s;
+  for (size_t t = 0; t < o.spare; ++t) s += o.clicks[t];
+  Play(s + Shot("before") + "click 544 280\nwait 500\nkey ctrl+z\n" + Shot("after") + kFinish +
+       "key enter\n" + kNoMore);
+  Keep("");
+  ExpectSame("after", "before");
+  EXPECT_TRUE(fs::exists(drive / "QUINTA.HSC"));  // no question, no practice
+}
+
+// F1 typed during a capture's beep is kept for after it: the hint comes as
+// when F1 is typed once the beep is over.
+TEST_F(PracticeTest, AHintAskedDuringACapturesBeepIsAnswered) {
+  const Opening o = MakeOpening();
+  std::string s;
+  for (size_t t = 0; t <= o.capture; ++t) s += o.clicks[t];
+  Play(s + "key f1\nwait 1000\n" + Shot("during") + kFinish + kNoMore, "--practice");
+  Keep("");
+  Play(s + "wait 2000\nkey f1\n" + Shot("after") + kFinish + kNoMore, "--practice");
+  Keep("");
+  ExpectSame("during", "after");
 }
 
 }  // namespace

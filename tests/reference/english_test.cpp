@@ -140,7 +140,7 @@ TEST_F(English, AWholeGameByItsOwnKeysSavesTheFrenchTable) {
 // An undone move marks the game as practice, in English words; the host
 // asks for the language.
 TEST_F(English, PracticeMark) {
-  ASSERT_EQ(Quinta(std::string(kToGame) + ClickCell(3, 7) + "key ctrl+z\n" + kPark +
+  ASSERT_EQ(Quinta(std::string(kToGame) + ClickCell(3, 7) + "key ctrl+z\nkey y\n" + kPark +
                        "shot practice\nbreak\nwait 1200\nkey enter\n",
                    "--lang en"),
             0);

@@ -159,6 +159,9 @@ const pageFiles = [
   '/lang.js',
   '/viewer.js',
   '/share.js',
+  '/answers.js',
+  '/again.js',
+  '/magnifier.js',
   '/page.css',
   '/quinta.js',
   '/quinta.wasm',
@@ -315,6 +318,17 @@ test('desktop', async () => {
   await sleep(2500);
   await page.keyboard.up('F12');
   await page.keyboard.up('Alt');
+  // On a desktop too the pause prompt's answers are buttons in view.
+  await until('the answers in view', () =>
+    page
+      .$$eval('#answers button', (bs) =>
+        bs
+          .filter((b) => b.offsetHeight > 0 && b.getBoundingClientRect().bottom <= innerHeight)
+          .map((b) => b.textContent)
+          .join(),
+      )
+      .then((shown) => shown === 'Reprise (R),Fin (F),Sans aide (S)'),
+  );
   await page.keyboard.press('f');
   await sleep(300);
   await page.keyboard.type('ANA', { delay: 50 });
@@ -384,13 +398,13 @@ async function phone(width, height, lang) {
 
   // Keys a finger can hit, none of them over the picture.
   const screen = await rect(page, '#screen');
-  const keys = await page.$$eval('#keys button', (bs) =>
+  const keys = await page.$$eval('#keys > button', (bs) =>
     bs.map((b) => {
       const r = b.getBoundingClientRect();
       return { label: b.textContent, left: r.left, top: r.top, right: r.right, bottom: r.bottom };
     }),
   );
-  assert.equal(keys.length, 6);
+  assert.equal(keys.length, 7);
   for (const k of keys) {
     assert.ok(
       k.right - k.left >= 44 && k.bottom - k.top >= 44,
@@ -423,6 +437,13 @@ async function phone(width, height, lang) {
     }
   };
   const tapAt = async (x, y) => page.touchscreen.tap(...(await pointOf(page, x, y)));
+  // An answer's button, once the game asks for it.
+  const answer = async (label) => {
+    const labels = () => page.$$eval('#answers button', (bs) => bs.map((b) => b.textContent));
+    await until(`the ${label} button`, async () => (await labels()).includes(label));
+    const at = (await labels()).indexOf(label);
+    await page.tap(`#answers button:nth-child(${at + 1})`);
+  };
   await key('Enter');
   await showing(page, want, 'title');
   await key('Enter');
@@ -462,7 +483,12 @@ async function phone(width, height, lang) {
   await key('Escape');
   // The prompt's frame closes in, 200 ms a step.
   await showing(page, want, 'pause', 40000);
-  await typed(lang === 'fr' ? 'f' : 'e');
+  const fr = lang === 'fr';
+  assert.deepEqual(
+    await page.$$eval('#answers button', (bs) => bs.map((b) => b.textContent)),
+    fr ? ['Reprise (R)', 'Fin (F)', 'Sans aide (S)'] : ['Resume (R)', 'End (E)', 'Hints off (N)'],
+  );
+  await answer(fr ? 'Fin (F)' : 'End (E)');
   await sleep(300);
   await typed('ZOE');
   await showing(page, want, 'name');
@@ -471,11 +497,23 @@ async function phone(width, height, lang) {
   await until("the table in the browser's storage", () =>
     page.evaluate(() => window.quinta.saves > 0 && !window.quinta.writing),
   );
-  await typed('n');
+  await answer(fr ? 'Non (N)' : 'No (N)');
   await sleep(300);
-  await key('Enter');
+  await answer(fr ? 'Continuer' : 'Continue');
   await until('the end of the game', () => page.evaluate(() => window.quinta.exitStatus !== null));
   if (height > width) await sharedGame(page);
+  // Play again: the high scores in view, then a new run on the same drive,
+  // from the start picture to its board.
+  assert.ok(await page.$eval('#scores', (s) => !s.hidden), 'the high scores are out of view at the end');
+  await until('the name in the High scores panel', () =>
+    page.$eval('#scores-table', (t) => !t.hidden && t.rows[1]?.textContent === '1ZOE3'),
+  );
+  await page.tap('#play-again');
+  await startPicture(page);
+  await answer(fr ? 'Continuer' : 'Continue');
+  await showing(page, want, 'title');
+  for (let k = 0; k < 4; k++) await key('Enter');
+  await showing(page, want, 'board');
   await page.reload();
   await until('the name in the High scores panel', () =>
     page.$eval('#scores-table', (t) => !t.hidden && t.rows[1]?.textContent === '1ZOE3'),
@@ -682,6 +720,200 @@ test('storage refused, no OffscreenCanvas', async () => {
   assert.equal(await page.evaluate(() => window.quinta.drawsIn()), 'page');
   assert.deepEqual(problems, []);
   await close();
+});
+
+// The page's controls by the keyboard: Tab reaches each, with its focus
+// shown; Enter and Space work the focused one and never reach the game.
+test('keyboard', async () => {
+  const { page, problems, close } = await open({ width: 1366, height: 768 });
+  await page.goto(server.url);
+  await startPicture(page);
+  assert.equal(
+    await page.$eval('#first-hint', (p) => (p.hidden ? '' : p.textContent)),
+    'Appuyez sur Continuer (ou Entrée) pour commencer.',
+  );
+  await page.evaluate(() => document.activeElement.blur());
+  const reached = [];
+  for (let i = 0; i < 20; i++) {
+    await page.keyboard.press('Tab');
+    const f = await page.evaluate(() => {
+      const e = document.activeElement;
+      const r = e.getBoundingClientRect();
+      return {
+        id: e.id || e.outerHTML.slice(0, 60),
+        size: r.width * r.height,
+        outline: getComputedStyle(e).outlineStyle,
+      };
+    });
+    if (reached.some((r) => r.id === f.id)) break;
+    // Past the last control the focus leaves the page, then comes round again.
+    if (f.id.startsWith('<body')) continue;
+    reached.push(f);
+  }
+  const ids = reached.map((r) => r.id);
+  for (const id of ['screen', 'fullscreen', 'screenshot', 'mute', 'show-help', 'show-scores', 'practice', 'panels'])
+    assert.ok(ids.includes(id), `Tab never reaches ${id} (${ids.join(', ')})`);
+  for (const r of reached) {
+    assert.ok(r.size > 1, `an invisible focus stop: ${r.id}`);
+    assert.notEqual(r.outline, 'none', `no focus shown on ${r.id} (${ids.join(', ')})`);
+  }
+  const picture = await canvasPicture(page);
+  await page.focus('#show-help');
+  await page.keyboard.press('Enter');
+  assert.equal(await page.$eval('#help', (h) => h.hidden), true, 'Enter did not close How to play');
+  await page.keyboard.press(' ');
+  assert.equal(await page.$eval('#help', (h) => h.hidden), false, 'Space did not open How to play');
+  await page.focus('#mute');
+  await page.keyboard.press(' ');
+  assert.equal(await page.$eval('#mute', (b) => b.textContent), 'Son');
+  await sleep(500);
+  assert.equal((await canvasPicture(page)).width, picture.width, 'a key of a control reached the game');
+  assert.deepEqual(problems, []);
+  await close();
+});
+
+// The magnifier for every point of the board: never over the finger, the
+// aimed point at its centre, five points each way; none on a tablet, whose
+// points a finger can aim at. Its pixels are the picture's, the aimed point
+// clear of the hand.
+test('magnifier', async () => {
+  for (const [width, height] of [
+    [390, 844],
+    [844, 390],
+    [820, 1180],
+  ]) {
+    const where = `${width} x ${height}`;
+    const { page, problems, close } = await open({ width, height, hasTouch: true, isMobile: true });
+    await page.goto(server.url);
+    await startPicture(page);
+    for (let i = 0; i < 5; ++i) await page.keyboard.press('Enter'), await sleep(400);
+    await showing(page, phoneShots(), 'board');
+    const faults = await page.evaluate(() => {
+      const r = document.getElementById('screen').getBoundingClientRect();
+      const found = [];
+      for (let row = 0; row < 18; row++) {
+        for (let column = 0; column < 18; column++) {
+          const cx = 30 + 24 * column,
+            cy = 22 + 18 * row;
+          // The point's centre and near its corners.
+          for (const [dx, dy] of [
+            [0, 0],
+            [-9, -6],
+            [9, 6],
+            [-9, 6],
+            [9, -6],
+          ]) {
+            const x = r.left + ((cx + dx + 0.5) * r.width) / 640,
+              y = r.top + ((cy + dy + 0.5) * r.height) / 350;
+            const m = window.quinta.magnifierAt(x, y);
+            const at = `${column},${row} (${dx},${dy})`;
+            if ((24 * r.width) / 640 >= 28 && (18 * r.height) / 350 >= 28) {
+              if (m !== null) found.push(`${at}: a magnifier over large points`);
+              continue;
+            }
+            if (m === null) {
+              found.push(`${at}: no magnifier`);
+              continue;
+            }
+            const b = m.box;
+            if (x >= b.left && x <= b.left + b.width && y >= b.top && y <= b.top + b.height)
+              found.push(`${at}: over the finger`);
+            if (
+              b.left < -0.5 ||
+              b.top < -0.5 ||
+              b.left + b.width > innerWidth + 0.5 ||
+              b.top + b.height > innerHeight + 0.5
+            )
+              found.push(`${at}: off the screen`);
+            if (m.cell?.column !== column || m.cell?.row !== row)
+              found.push(`${at}: aims at ${JSON.stringify(m.cell)}`);
+            if (m.source.x + m.source.w / 2 !== cx || m.source.y + m.source.h / 2 !== cy)
+              found.push(`${at}: not centred on the point`);
+            if (m.source.w < 5 * 24 || m.source.h < 5 * 18) found.push(`${at}: fewer than 5 x 5 points`);
+          }
+        }
+      }
+      return found;
+    });
+    assert.deepEqual(faults.slice(0, 5), [], where);
+    const large = (await rect(page, '#screen')).width >= (28 * 640) / 24;
+    // A finger held on a few points: the magnifier where it was computed,
+    // its middle point the picture's own pixels, the hand not over them.
+    for (const [column, row] of [
+      [0, 0],
+      [17, 17],
+      [6, 4],
+    ]) {
+      // Near the point's centre: not every picture pixel is a page pixel.
+      const [x, y] = await pointOf(page, 30 + 24 * column, 22 + 18 * row).catch(() =>
+        pointOf(page, 31 + 24 * column, 23 + 18 * row),
+      );
+      // The picture before the finger: the point as it is with no hand on it.
+      await page.evaluate(async () => {
+        window.before = await window.quinta.picture();
+      });
+      await page.touchscreen.touchStart(x, y);
+      await sleep(300);
+      const seen = await page.evaluate(
+        async (x, y, column, row) => {
+          const l = document.getElementById('loupe');
+          const m = window.quinta.magnifierAt(x, y);
+          if (m === null) return { shown: l.classList.contains('shown') };
+          const box = l.getBoundingClientRect();
+          const picture = window.before;
+          const g = l.getContext('2d').getImageData(0, 0, l.width, l.height);
+          const z = l.width / m.source.w;
+          let differ = 0;
+          const colours = new Set();
+          for (let py = 13 + 18 * row + 1; py < 13 + 18 * row + 18; py++) {
+            for (let px = 18 + 24 * column + 1; px < 18 + 24 * column + 24; px++) {
+              const i = (py * picture.width + px) * 4;
+              const lx = Math.floor((px - m.source.x) * z + z / 2),
+                ly = Math.floor((py - m.source.y) * z + z / 2);
+              const j = (ly * l.width + lx) * 4;
+              const a = (picture.data[i] << 16) | (picture.data[i + 1] << 8) | picture.data[i + 2];
+              const b = (g.data[j] << 16) | (g.data[j + 1] << 8) | g.data[j + 2];
+              colours.add(a);
+              if (a !== b) differ++;
+            }
+          }
+          return {
+            shown: l.classList.contains('shown'),
+            placed: [
+              box.left - m.box.left,
+              box.top - m.box.top,
+              box.width - m.box.width,
+              box.height - m.box.height,
+            ].every((d) => Math.abs(d) < 1),
+            differ,
+            colours: colours.size,
+            hand: [m.hand.x, m.hand.y],
+          };
+        },
+        x,
+        y,
+        column,
+        row,
+      );
+      await page.touchscreen.touchEnd();
+      await sleep(200);
+      const at = `${where}, point ${column},${row}`;
+      if (large) {
+        assert.equal(seen.shown, false, `${at}: a magnifier over large points`);
+        continue;
+      }
+      assert.ok(seen.shown && seen.placed, `${at}: the magnifier is not where it was computed`);
+      assert.equal(
+        seen.differ,
+        0,
+        `${at}: the magnified point is not as it was before the finger (hand at ${seen.hand})`,
+      );
+      // The point of the first line has its ring: more than the board's blue and a line.
+      if (column === 6) assert.ok(seen.colours >= 2, `${at}: no ring in the magnifier (${seen.colours} colours)`);
+    }
+    assert.deepEqual(problems, []);
+    await close();
+  }
 });
 
 test('keys', async () => {

@@ -1,6 +1,7 @@
 // The headless host: the script engine alone at the machine's looks, and
 // the run's outputs at its end.
 
+#include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
@@ -32,6 +33,13 @@ int RunHeadless(const Options& options, const Program& program) {
   if (options.timeLimitMs) pacing.timeLimitUs = static_cast<uint64_t>(*options.timeLimitMs) * 1000;
   script::ScriptEngine engine(std::move(commands), pacing);
   const int status = RunOn(m, engine, program);
+  // QUINTA_ANSWERS_LOG=FILE writes there what the program asked, and when.
+  if (const char* log = std::getenv("QUINTA_ANSWERS_LOG"); log != nullptr && *log != '\0') {
+    if (std::FILE* f = std::fopen(log, "w")) {
+      for (const auto& l : engine.Asked()) std::fprintf(f, "%s\n", l.c_str());
+      std::fclose(f);
+    }
+  }
   std::string recording;
   for (const auto& l : engine.Recorded()) recording += l + '\n';
   return FinishRun(options, m, status, recording);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "host/cp437.h"
 #include "host/outputs.h"
 #include "util/png.h"
 
@@ -29,7 +30,33 @@ void ScriptEngine::Stop(int status, const std::string& message) {
   throw machine::HostStop{status};
 }
 
+namespace {
+
+std::string AskedLine(const Machine& m) {
+  std::string line = std::to_string(m.Now() / 1000000) + "." + [&] {
+    std::string ms = std::to_string(m.Now() / 1000 % 1000);
+    return std::string(3 - ms.size(), '0') + ms;
+  }() + " ask";
+  if (m.Asking().empty()) return line + " nothing";
+  for (const Machine::Answer& a : m.Asking()) {
+    const auto ch = static_cast<uint8_t>(a.key & 0xFF);
+    const std::string key = ch == 13    ? "enter"
+                            : ch == 27  ? "esc"
+                            : ch == 8   ? "backspace"
+                            : ch == ' ' ? "space"
+                                        : std::string(1, static_cast<char>(ch));
+    line += " " + key + "=" + Cp437ToUtf8(a.meaning);
+  }
+  return line;
+}
+
+}  // namespace
+
 void ScriptEngine::OnLook(Machine& m, Look look) {
+  if (m.AskingSerial() != askingSerial_) {
+    askingSerial_ = m.AskingSerial();
+    asked_.push_back(AskedLine(m));
+  }
   // A click or press is taken once the program has read its buttons.
   if (held_ && !m.PressUnread()) {
     held_ = false;

@@ -41,6 +41,9 @@ class ScriptEngine : public machine::Host {
 
   // The script lines fed so far, for --record.
   const std::vector<std::string>& Recorded() const { return recorded_; }
+  // What the program asked, one line at each change, in machine time:
+  // "12.345 ask o=Oui n=Non", "... ask nothing".
+  const std::vector<std::string>& Asked() const { return asked_; }
   bool ScriptOver() const { return next_ >= script_.size() && !held_; }
 
  private:
@@ -56,6 +59,8 @@ class ScriptEngine : public machine::Host {
   uint64_t waitUntil_ = 0;  // end of the last `wait`
   bool held_ = false;       // buttons of a press or click not read yet
   std::vector<std::string> recorded_;
+  std::vector<std::string> asked_;
+  uint64_t askingSerial_ = 0;
 };
 
 }  // namespace quinta::host::script

@@ -27,8 +27,30 @@ export function makeSleeper() {
   return sleep;
 }
 
+// Enter and Space work a focused control of the page (a button, the
+// practice box) and never reach the game, which takes keys while the
+// picture or nothing has focus. Registered before the game's own listener.
+function controlKeys() {
+  const isControl = (t) =>
+    t instanceof HTMLButtonElement ||
+    t instanceof HTMLAnchorElement ||
+    (t instanceof HTMLInputElement && t.type === 'checkbox');
+  for (const type of ['keydown', 'keyup']) {
+    window.addEventListener(
+      type,
+      (e) => {
+        if ((e.key === 'Enter' || e.key === ' ') && !e.altKey && e.isTrusted && isControl(e.target)) {
+          e.stopImmediatePropagation();
+        }
+      },
+      true,
+    );
+  }
+}
+
 // `screen` and `sound` as made by makeScreen and makeSpeaker; the buttons by id.
 export function hostKeys({ canvas, screen, sound, buttons }) {
+  controlKeys();
   let fastForward = false;
   window.addEventListener(
     'keydown',

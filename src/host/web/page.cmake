@@ -4,7 +4,7 @@ set(QUINTA_PAGE_DIR ${CMAKE_BINARY_DIR}/page CACHE PATH "where the page is put t
 set(page_source ${CMAKE_CURRENT_SOURCE_DIR}/src/host/web)
 # The page's own code: ES modules, copied as they are (page.js imports the rest).
 set(page_modules page.js draw.js screen.js sound.js input.js touch.js panels.js storage.js viewer.js
-                 share.js lang.js)
+                 share.js lang.js answers.js again.js magnifier.js)
 # The table's reader and merge, the program's own, and the games' links, for the page.
 target_sources(quinta PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src/app/page_table.cpp
                               ${CMAKE_CURRENT_SOURCE_DIR}/src/app/page_games.cpp)
@@ -14,7 +14,7 @@ target_link_options(quinta PRIVATE
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
   -sALLOW_MEMORY_GROWTH -sENVIRONMENT=web -sEXIT_RUNTIME=0
   -sFORCE_FILESYSTEM -lidbfs.js
-  -sEXPORTED_RUNTIME_METHODS=FS,addRunDependency,removeRunDependency,ccall
+  -sEXPORTED_RUNTIME_METHODS=FS,addRunDependency,removeRunDependency,callMain,ccall
   --post-js ${page_source}/drive.js)
 # Any file of the page gives a new service worker version: relink for it.
 foreach(name drive.js index.html ${page_modules} page.css manifest.webmanifest sw.js.in finish.cmake)

@@ -8,6 +8,8 @@ import { makeScreen } from './screen.js';
 import { makeSpeaker } from './sound.js';
 import { keepTable, openDatabase } from './storage.js';
 import { touchControls } from './touch.js';
+import { answerKeys } from './answers.js';
+import { playAgain } from './again.js';
 import { keptGames, linkOf, share, shareButton } from './share.js';
 import { linkCode, viewerControls } from './viewer.js';
 
@@ -54,7 +56,7 @@ const fastForward = hostKeys({
   sound,
   buttons: { fullscreen: $('fullscreen'), screenshot: $('screenshot') },
 });
-touchControls({ canvas, stage, screen, sound });
+const touch = touchControls({ canvas, stage, screen, sound });
 panels();
 
 // Installable and offline: the files are kept, once the game has shown its
@@ -146,7 +148,10 @@ function start() {
     say,
     present: screen.present,
     pointer: screen.pointer,
+    // Where the magnifier stands for a finger at a client point, or null.
+    magnifierAt: touch.magnifierAt,
     speaker: sound.speaker,
+    asking: answerKeys({ row: $('answers'), first: $('first-hint'), typing: $('typing'), sound, lang }),
     sleep,
     pictureAsSeen: screen.pictureAsSeen,
     showScores: () => {
@@ -192,12 +197,22 @@ function start() {
       screen.picture().then(() => {
         page.exitStatus = code;
       });
-      say(
-        code === 0 ? 'The game has ended: reload the page to play again.' : 'The game has ended (status ' + code + ').',
-      );
+      say(code === 0 ? 'The game has ended.' : 'The game has ended (status ' + code + ').');
+      page.again(code);
     },
   };
   window.quinta = page;
+  page.runs = 1;
+  page.again = playAgain({
+    say,
+    run() {
+      page.runs++;
+      page.exitStatus = null;
+      page.asking.newRun();
+      window.Module.callMain(window.Module.arguments);
+      canvas.focus();
+    },
+  });
   const showShare = shareButton(page);
   page.database = openDatabase(page.driveName);
   page.tables = keepTable(page);

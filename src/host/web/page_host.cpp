@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "host/clock.h"
+#include "host/cp437.h"
 #include "shapes/hand.h"
 
 namespace quinta::host::web {
@@ -53,6 +54,11 @@ EM_JS(void, page_shot, (const char* name), {
 // 1 when input ended the sleep, 0 when its time ran out.
 EM_ASYNC_JS(int, page_sleep, (int ms), {
   return await new Promise((wake) => Module.page.sleep(ms, wake));
+});
+// What the program asks: key characters and meanings, one "c\tmeaning" a
+// line (UTF-8); empty when nothing.
+EM_JS(void, page_asking, (const char* answers), {
+  Module.page.asking(UTF8ToString(answers));
 });
 EM_JS(int, page_fast_forward, (), {
   return Module.page.fastForward() ? 1 : 0;
@@ -141,6 +147,15 @@ PageHost::~PageHost() {
 
 void PageHost::OnLook(machine::Machine& m, machine::Look look) {
   if (look == machine::Look::Clock) sawClock_ = true;
+  if (m.AskingSerial() != askingSerial_) {
+    askingSerial_ = m.AskingSerial();
+    std::string answers;
+    for (const machine::Machine::Answer& a : m.Asking()) {
+      answers += static_cast<char>(a.key & 0xFF);
+      answers += '\t' + Cp437ToUtf8(a.meaning) + '\n';
+    }
+    page_asking(answers.c_str());
+  }
   // The viewer's place, for the page's line.
   if (const machine::ReplayState& r = m.replayState(); r.at != replayAt_ && r.shown >= 0) {
     replayAt_ = r.at;

@@ -90,6 +90,7 @@ class PageHost : public machine::Host {
   int handX_ = -1, handY_ = -1;  // where the hand was last seen
   int pointerHidden_ = -1;
   bool sawClock_ = false;
+  uint64_t askingSerial_ = 0;
   uint64_t replayAt_ = UINT64_MAX;  // the viewer's change last told to the page
 
   bool started_ = false;

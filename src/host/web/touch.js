@@ -1,11 +1,13 @@
 // Touch: on-screen keys, the device's keyboard, a magnifier.
+import { kZoom, magnifierAt } from './magnifier.js';
+
 const $ = (id) => document.getElementById(id);
 
 // A key as the keyboard would send it, down and up, so the program sees
 // no difference.
-export function sendKey(key, code) {
+export function sendKey(key, code, ctrlKey = false) {
   for (const type of ['keydown', 'keyup']) {
-    window.dispatchEvent(new KeyboardEvent(type, { key, code, bubbles: true, cancelable: true }));
+    window.dispatchEvent(new KeyboardEvent(type, { key, code, ctrlKey, bubbles: true, cancelable: true }));
   }
 }
 function codeOf(ch) {
@@ -25,7 +27,7 @@ export function touchControls({ canvas, stage, screen, sound }) {
   for (const b of document.querySelectorAll('#keys button[data-key]')) {
     b.addEventListener('click', () => {
       sound.start();
-      sendKey(b.dataset.key, b.dataset.code);
+      sendKey(b.dataset.key, b.dataset.code, 'ctrl' in b.dataset);
     });
   }
   // The device's keyboard types into an input off the page; its characters
@@ -50,8 +52,9 @@ export function touchControls({ canvas, stage, screen, sound }) {
   });
 
   // A 15-pixel point under a finger: while the finger is down, the points
-  // around it are shown three times as large above it, with the program's
-  // hand following it; where it is lifted is clicked.
+  // around the aimed one are shown larger where the finger is not, the
+  // program's hand below the aimed point so that its ring stays in view;
+  // where the finger is lifted is clicked.
   // It is drawn at every frame of the browser's while the finger is down:
   // the picture on the page takes the worker's frames a moment after they
   // are handed over.
@@ -60,6 +63,15 @@ export function touchControls({ canvas, stage, screen, sound }) {
     shown: false,
     x: 0,
     y: 0,
+    place: null,
+    // Where the magnifier would stand for a finger at (x, y), in client pixels.
+    at(x, y) {
+      return magnifierAt(
+        { picture: canvas.getBoundingClientRect(), stage: stage.getBoundingClientRect(), drawn: screen.drawn },
+        x,
+        y,
+      );
+    },
     show(yes) {
       const was = this.shown;
       this.shown = yes;
@@ -74,32 +86,25 @@ export function touchControls({ canvas, stage, screen, sound }) {
       }
     },
     draw() {
-      const r = canvas.getBoundingClientRect();
+      const p = this.place;
+      if (p === null) return;
       const e = this.element,
-        size = e.width,
-        zoom = 3;
-      const sx = screen.drawn.w / r.width,
-        sy = screen.drawn.h / r.height;
-      const w = size / zoom,
-        h = size / zoom;
+        s = stage.getBoundingClientRect();
+      const w = p.source.w * kZoom,
+        h = p.source.h * kZoom;
+      if (e.width !== w || e.height !== h) {
+        e.width = w;
+        e.height = h;
+      }
       const g = e.getContext('2d', { alpha: false });
       g.imageSmoothingEnabled = false;
       g.fillStyle = '#000';
-      g.fillRect(0, 0, size, size);
-      g.drawImage(
-        canvas,
-        (this.x - r.left - w / 2) * sx,
-        (this.y - r.top - h / 2) * sy,
-        w * sx,
-        h * sy,
-        0,
-        0,
-        size,
-        size,
-      );
-      const s = stage.getBoundingClientRect();
-      e.style.left = Math.max(0, Math.min(s.width - size, this.x - s.left - size / 2)) + 'px';
-      e.style.top = Math.max(0, this.y - s.top - size - 48) + 'px';
+      g.fillRect(0, 0, w, h);
+      g.drawImage(canvas, p.source.x, p.source.y, p.source.w, p.source.h, 0, 0, w, h);
+      e.style.width = p.box.width + 'px';
+      e.style.height = p.box.height + 'px';
+      e.style.left = p.box.left - s.left + 'px';
+      e.style.top = p.box.top - s.top + 'px';
     },
   };
   function mouse(type, x, y) {
@@ -114,19 +119,29 @@ export function touchControls({ canvas, stage, screen, sound }) {
       }),
     );
   }
-  function follow(e) {
+  // While the finger is held, the program's hand stands below the aimed point.
+  function follow(e, held) {
     const t = e.changedTouches[0];
     loupe.x = t.clientX;
     loupe.y = t.clientY;
-    mouse('mousemove', loupe.x, loupe.y);
+    loupe.place = held ? loupe.at(loupe.x, loupe.y) : null;
+    const hand = loupe.place?.hand;
+    if (hand) {
+      const r = canvas.getBoundingClientRect();
+      const x = r.left + ((hand.x + 0.5) * r.width) / screen.drawn.w,
+        y = r.top + ((hand.y + 0.5) * r.height) / screen.drawn.h;
+      mouse('mousemove', x, y);
+    } else {
+      mouse('mousemove', loupe.x, loupe.y);
+    }
   }
   const own = { passive: false };
   canvas.addEventListener(
     'touchstart',
     (e) => {
       e.preventDefault();
-      follow(e);
-      loupe.show(true);
+      follow(e, true);
+      loupe.show(loupe.place !== null);
     },
     own,
   );
@@ -134,7 +149,8 @@ export function touchControls({ canvas, stage, screen, sound }) {
     'touchmove',
     (e) => {
       e.preventDefault();
-      follow(e);
+      follow(e, true);
+      loupe.show(loupe.place !== null);
     },
     own,
   );
@@ -142,7 +158,7 @@ export function touchControls({ canvas, stage, screen, sound }) {
     'touchend',
     (e) => {
       e.preventDefault();
-      follow(e);
+      follow(e, false);
       loupe.show(false);
       mouse('mousedown', loupe.x, loupe.y);
       mouse('mouseup', loupe.x, loupe.y);
@@ -150,4 +166,5 @@ export function touchControls({ canvas, stage, screen, sound }) {
     own,
   );
   canvas.addEventListener('touchcancel', () => loupe.show(false));
+  return { magnifierAt: (x, y) => loupe.at(x, y) };
 }

@@ -183,6 +183,9 @@ void Int16(Regs& r) {
     case 0x02:
       SetLo(r.ax, m.ShiftState());
       break;
+    case 0x05:  // store a key word in the buffer: AL 0, or 1 when it is full
+      SetLo(r.ax, m.PushKey(Hi(r.cx), Lo(r.cx)) ? 0 : 1);
+      break;
     default:
       break;
   }

@@ -18,7 +18,8 @@ struct Regs {
 // registers, 1012h DAC block, 1103h character block specifier,
 // 1111h/1114h load 8x14 / 8x16 text font.
 void Int10(Regs& r);
-// Keyboard services: 00h read (waits), 01h check (ZF set: none), 02h shift state.
+// Keyboard services: 00h read (waits), 01h check (ZF set: none), 02h shift
+// state, 05h store the key word in CX (AL 1: the buffer is full).
 void Int16(Regs& r);
 // The key readers' view of INT 16h: the empty word (0000h) that a Ctrl-Break
 // leaves in the buffer is no key anybody typed, so both drop it.

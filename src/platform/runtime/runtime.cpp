@@ -1,6 +1,7 @@
 #include "platform/runtime/runtime.h"
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <string>
 
@@ -66,6 +67,33 @@ void Work(uint32_t steps) {
 std::optional<int64_t> WallClockUs() {
   if (!platform::Bound() || !platform::M().config().wallClockUs) return std::nullopt;
   return platform::M().config().wallClockUs();
+}
+
+namespace {
+
+// The key word a host types for an answer: letters as small letters.
+uint16_t KeyWordOf(uint8_t key) {
+  static constexpr uint8_t kLetterScans[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
+                                               0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
+                                               0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
+  uint8_t scan = 0;
+  if (key >= 'A' && key <= 'Z') key = static_cast<uint8_t>(key + 32);
+  if (key >= 'a' && key <= 'z') scan = kLetterScans[key - 'a'];
+  if (key == 13) scan = 0x1C;
+  if (key == 27) scan = 0x01;
+  if (key == 8) scan = 0x0E;
+  if (key == ' ') scan = 0x39;
+  return static_cast<uint16_t>(scan << 8 | key);
+}
+
+}  // namespace
+
+void Asking(std::span<const Answer> answers) {
+  if (!platform::Bound()) return;
+  std::array<machine::Machine::Answer, 8> told{};
+  const size_t n = std::min(answers.size(), told.size());
+  for (size_t i = 0; i < n; ++i) told[i] = {KeyWordOf(answers[i].key), answers[i].meaning};
+  platform::M().SetAsking(std::span(told.data(), n));
 }
 
 bool PracticeWanted() {

@@ -49,6 +49,23 @@ void Work(uint32_t steps);
 // Microseconds of the wall clock, where the host runs in real time for a
 // player; nothing where a run must repeat exactly (headless, a script).
 std::optional<int64_t> WallClockUs();
+// What the program asks while it waits for a key: the keys that answer
+// (a character, 13 for Enter, 27 for Esc, 8 for Backspace) and what each
+// means, told to the host beside the wait; nothing asked when empty. The
+// texts must outlive the wait. It changes nothing the program could see.
+struct Answer {
+  uint8_t key;
+  const char* meaning;
+};
+void Asking(std::span<const Answer> answers);
+// The same for the span of one scope: nothing asked again at its end.
+class AskingScope {
+ public:
+  explicit AskingScope(std::span<const Answer> answers) { Asking(answers); }
+  ~AskingScope() { Asking({}); }
+  AskingScope(const AskingScope&) = delete;
+  AskingScope& operator=(const AskingScope&) = delete;
+};
 // The host asked for practice games, whose moves may be taken back.
 bool PracticeWanted();
 
