@@ -137,16 +137,20 @@ TEST_F(ReplayTest, ALinkThatCannotBePlayedStopsAtItsMove) {
     std::string code;
     int stop;  // the move it stops at
     const char* line;
+    const char* lang = "fr";
   };
   const Case cases[] = {
       {"illegal", quinta::util::EncodeLink(illegal), 12, "coup 12 interdit"},
       {"damaged", damaged, 25, "lien rompu au coup 25"},
       {"version", "2" + whole.substr(1), 1, "lien d'une autre version"},
       {"cut", whole.substr(0, whole.size() - 3), 259, "lien rompu au coup 259"},
+      {"illegal-en", quinta::util::EncodeLink(illegal), 12, "move 12 not allowed", "en"},
+      {"damaged-en", damaged, 25, "link broken at move 25", "en"},
+      {"version-en", "2" + whole.substr(1), 1, "link of another version", "en"},
   };
   for (const Case& c : cases) {
     const fs::path d = Drive(c.what);
-    EXPECT_EQ(Quinta(d, "--replay g=" + c.code), 65) << c.what;
+    EXPECT_EQ(Quinta(d, std::string("--lang ") + c.lang + " --replay g=" + c.code), 65) << c.what;
     const std::string err = Err();
     EXPECT_NE(err.find("stops at move " + std::to_string(c.stop) + ": "), std::string::npos)
         << c.what << ": " << err;
