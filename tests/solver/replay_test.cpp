@@ -265,6 +265,8 @@ TEST_F(ReplayTest, TheGamesFolderKeepsTheTablesGamesAndTheLastFiftyOthers) {
   fs::create_directories(drive / "games");
   Spit(drive / "games" / "20000101-000000-00.game", "# score 3\n# name OLD\n");
   Spit(drive / "games" / "20000101-000000-01.game", "# score 300\n# name BEST\n");
+  // A name of the table with another score is not its game.
+  Spit(drive / "games" / "20000101-000000-02.game", "# score 299\n# name BEST\n");
   std::string script = "key enter\nkey enter\nkey enter\nkey enter\nkey enter\n";
   for (int g = 1; g <= 50; ++g)
     script += std::string("key esc\nkey f\n") + (g < 50 ? "key o\n" : "key n\nkey enter\n");
@@ -274,6 +276,7 @@ TEST_F(ReplayTest, TheGamesFolderKeepsTheTablesGamesAndTheLastFiftyOthers) {
   EXPECT_EQ(kept.size(), 51u);
   EXPECT_EQ(kept[0], "20000101-000000-01.game");
   EXPECT_FALSE(fs::exists(drive / "games" / "20000101-000000-00.game"));
+  EXPECT_FALSE(fs::exists(drive / "games" / "20000101-000000-02.game"));
   EXPECT_EQ(Slurp(drive / "QUINTA.HSC"), table);
   const quinta::util::ParsedRecord last =
       quinta::util::ParseRecord(Slurp(drive / "games" / kept.back()));
