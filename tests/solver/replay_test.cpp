@@ -247,6 +247,21 @@ TEST(GameLink, MovesRoundTripCompactlyAndDamageIsFoundInItsBlock) {
   EXPECT_EQ(quinta::util::DecodeLink("9").fault, quinta::util::DecodedLink::Fault::Version);
 }
 
+// A name as the table holds it, in code page 437 and with the bytes a damaged
+// table gives, is written as one printable comment: no move comes of it.
+TEST(GameRecord, ANameOfAnyBytesStaysOnePrintableComment) {
+  quinta::util::RecordInfo info;
+  info.score = 7;
+  info.name = "\x90T\xC9\n1,1 spare\r\x01";
+  const std::string text = quinta::util::FormatRecord({}, info);
+  for (char c : text) EXPECT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7F)) << static_cast<int>(c);
+  const quinta::util::ParsedRecord back = quinta::util::ParseRecord(text);
+  EXPECT_FALSE(back.errorLine) << back.error;
+  EXPECT_TRUE(back.moves.empty());
+  EXPECT_EQ(back.info.name, "?T??1,1 spare??");
+  EXPECT_EQ(back.info.score, 7);
+}
+
 // Fifty ordinary games are kept beside the games of the table: the oldest
 // ordinary one goes, a game the table holds stays however old.
 TEST_F(ReplayTest, TheGamesFolderKeepsTheTablesGamesAndTheLastFiftyOthers) {
