@@ -1,5 +1,6 @@
-// Screenshots while their folder is swapped for a link, again and again:
-// every picture lands in the folder that was checked, or is refused.
+// Screenshots and kept games while their folder is swapped for a link, again
+// and again: every file lands in, and every old game goes from, the folder
+// that was checked.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdio.h>
@@ -9,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "host/games.h"
 #include "host/outputs.h"
 #include "support/files.h"
 
@@ -52,6 +54,37 @@ TEST(Screenshots, AFolderSwappedForALinkTakesNothing) {
       fs::is_symlink(drive / "screenshots") ? drive / "swap" : drive / "screenshots";
   EXPECT_EQ(std::distance(fs::directory_iterator(real), fs::directory_iterator()), written);
   EXPECT_EQ(written + refused, 400);
+  fs::remove_all(dir);
+}
+
+TEST(KeptGames, AFolderSwappedForALinkLosesNothingOutside) {
+  const fs::path dir = quinta::testing::FreshTestFolder("games-");
+  const fs::path drive = dir / "drive", outside = dir / "outside";
+  fs::create_directories(drive / "games");
+  fs::create_directories(outside);
+  // The same names on both sides: the oldest, due to go, are outside too.
+  for (int k = 0; k < quinta::host::kKeptGames; ++k) {
+    const std::string name = "20000101-0000" + std::to_string(10 + k) + "-00.game";
+    quinta::testing::Spit(drive / "games" / name, "# score 1\n");
+    quinta::testing::Spit(outside / name, "# score 1\n");
+  }
+  fs::create_directory_symlink(outside, drive / "swap");
+  std::atomic<bool> done{false};
+  std::thread swapper([&] {
+    while (!done.load()) {
+      ::renameat2(AT_FDCWD, (drive / "games").c_str(), AT_FDCWD, (drive / "swap").c_str(),
+                  RENAME_EXCHANGE);
+    }
+  });
+  quinta::machine::GameReport game;
+  for (int i = 0; i < 40; ++i) quinta::host::KeepGame(drive, game);
+  done.store(true);
+  swapper.join();
+  const fs::path real = fs::is_symlink(drive / "games") ? drive / "swap" : drive / "games";
+  EXPECT_EQ(std::distance(fs::directory_iterator(outside), fs::directory_iterator()),
+            quinta::host::kKeptGames);
+  EXPECT_EQ(std::distance(fs::directory_iterator(real), fs::directory_iterator()),
+            quinta::host::kKeptGames);
   fs::remove_all(dir);
 }
 

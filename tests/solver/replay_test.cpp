@@ -137,16 +137,20 @@ TEST_F(ReplayTest, ALinkThatCannotBePlayedStopsAtItsMove) {
     std::string code;
     int stop;  // the move it stops at
     const char* line;
+    const char* lang = "fr";
   };
   const Case cases[] = {
       {"illegal", quinta::util::EncodeLink(illegal), 12, "coup 12 interdit"},
       {"damaged", damaged, 25, "lien rompu au coup 25"},
       {"version", "2" + whole.substr(1), 1, "lien d'une autre version"},
       {"cut", whole.substr(0, whole.size() - 3), 259, "lien rompu au coup 259"},
+      {"illegal-en", quinta::util::EncodeLink(illegal), 12, "move 12 not allowed", "en"},
+      {"damaged-en", damaged, 25, "link broken at move 25", "en"},
+      {"version-en", "2" + whole.substr(1), 1, "link of another version", "en"},
   };
   for (const Case& c : cases) {
     const fs::path d = Drive(c.what);
-    EXPECT_EQ(Quinta(d, "--replay g=" + c.code), 65) << c.what;
+    EXPECT_EQ(Quinta(d, std::string("--lang ") + c.lang + " --replay g=" + c.code), 65) << c.what;
     const std::string err = Err();
     EXPECT_NE(err.find("stops at move " + std::to_string(c.stop) + ": "), std::string::npos)
         << c.what << ": " << err;
@@ -243,6 +247,21 @@ TEST(GameLink, MovesRoundTripCompactlyAndDamageIsFoundInItsBlock) {
   EXPECT_EQ(quinta::util::DecodeLink("9").fault, quinta::util::DecodedLink::Fault::Version);
 }
 
+// A name as the table holds it, in code page 437 and with the bytes a damaged
+// table gives, is written as one printable comment: no move comes of it.
+TEST(GameRecord, ANameOfAnyBytesStaysOnePrintableComment) {
+  quinta::util::RecordInfo info;
+  info.score = 7;
+  info.name = "\x90T\xC9\n1,1 spare\r\x01";
+  const std::string text = quinta::util::FormatRecord({}, info);
+  for (char c : text) EXPECT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7F)) << static_cast<int>(c);
+  const quinta::util::ParsedRecord back = quinta::util::ParseRecord(text);
+  EXPECT_FALSE(back.errorLine) << back.error;
+  EXPECT_TRUE(back.moves.empty());
+  EXPECT_EQ(back.info.name, "?T??1,1 spare??");
+  EXPECT_EQ(back.info.score, 7);
+}
+
 // Fifty ordinary games are kept beside the games of the table: the oldest
 // ordinary one goes, a game the table holds stays however old.
 TEST_F(ReplayTest, TheGamesFolderKeepsTheTablesGamesAndTheLastFiftyOthers) {
@@ -261,6 +280,8 @@ TEST_F(ReplayTest, TheGamesFolderKeepsTheTablesGamesAndTheLastFiftyOthers) {
   fs::create_directories(drive / "games");
   Spit(drive / "games" / "20000101-000000-00.game", "# score 3\n# name OLD\n");
   Spit(drive / "games" / "20000101-000000-01.game", "# score 300\n# name BEST\n");
+  // A name of the table with another score is not its game.
+  Spit(drive / "games" / "20000101-000000-02.game", "# score 299\n# name BEST\n");
   std::string script = "key enter\nkey enter\nkey enter\nkey enter\nkey enter\n";
   for (int g = 1; g <= 50; ++g)
     script += std::string("key esc\nkey f\n") + (g < 50 ? "key o\n" : "key n\nkey enter\n");
@@ -270,6 +291,7 @@ TEST_F(ReplayTest, TheGamesFolderKeepsTheTablesGamesAndTheLastFiftyOthers) {
   EXPECT_EQ(kept.size(), 51u);
   EXPECT_EQ(kept[0], "20000101-000000-01.game");
   EXPECT_FALSE(fs::exists(drive / "games" / "20000101-000000-00.game"));
+  EXPECT_FALSE(fs::exists(drive / "games" / "20000101-000000-02.game"));
   EXPECT_EQ(Slurp(drive / "QUINTA.HSC"), table);
   const quinta::util::ParsedRecord last =
       quinta::util::ParseRecord(Slurp(drive / "games" / kept.back()));

@@ -393,6 +393,27 @@ TEST_F(Display, TheGameShowsItsTitleAndEndsWhenTheWindowCloses) {
   EXPECT_EQ(c.Wait(), 0) << Slurp(dir_ / "err.txt");
 }
 
+// A watched game says in the title the move it stands at, of how many, and
+// the line that stopped it.
+TEST_F(Display, AWatchedGameNamesItsMoveInTheTitle) {
+  if (!OnPath("xdotool")) GTEST_SKIP() << "no xdotool to read the title";
+  fs::copy_file(fs::path(QUINTA_SOURCE_DIR) / "data" / "QUINTA.PCZ", dir_ / "QUINTA.PCZ");
+  fs::copy_file(fs::path(QUINTA_SOURCE_DIR) / "data" / "QUINTA.PFT", dir_ / "QUINTA.PFT");
+  // The best known game's first seven moves, the check of the second block
+  // damaged: six are played, and the title then stays.
+  Child c = Start(
+      {QUINTA_GAME, "--scale", "2", "--mute", "--drive", ".", "--replay", "g=1yAq2BcREeU5GdAjGAW"},
+      dir_, Env());
+  EXPECT_EQ(std::system(("DISPLAY=" + display_ +
+                         " timeout 60 xdotool search --sync --name"
+                         " '^QUINTA - move 6 of 6: lien rompu au coup 7$' >/dev/null")
+                            .c_str()),
+            0)
+      << Slurp(dir_ / "err.txt");
+  kill(c.pid, SIGTERM);
+  EXPECT_EQ(c.Wait(), 0) << Slurp(dir_ / "err.txt");
+}
+
 // The speaker through SDL audio, written to a file by SDL's disk driver:
 // the program's 200 ms beep at 440 Hz, with soft edges; also after the
 // silence that closes the device, which the beep opens again from its start.
