@@ -353,8 +353,11 @@ bool Presenter::Show(const machine::IndexedPicture* picture, const Rect& to, boo
 bool Presenter::ShowSoftware(const machine::IndexedPicture* picture, const Rect& to, bool smooth) {
   SDL_Surface* s = SDL_GetWindowSurface(window_);
   if (s == nullptr || (picture == nullptr && !shown_)) return false;
-  const bool layout = s != surface_ || s->w != surfaceW_ || s->h != surfaceH_ ||
-                      !SameRect(to, last_) || !shown_ || smooth != smoothShown_;
+  // SDL makes the image anew after a size change, at times where the old
+  // one was and as large, and blank: the mark tells the one drawn into.
+  const bool layout = s != surface_ || s->userdata != this || s->w != surfaceW_ ||
+                      s->h != surfaceH_ || !SameRect(to, last_) || !shown_ ||
+                      smooth != smoothShown_;
   if (!layout && picture == nullptr) {
     SDL_UpdateWindowSurface(window_);  // uncovered: the image is still right
     return true;
@@ -367,6 +370,7 @@ bool Presenter::ShowSoftware(const machine::IndexedPicture* picture, const Rect&
   smoothShown_ = smooth;
   if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
   surface_ = s;
+  s->userdata = this;
   surfaceW_ = s->w;
   surfaceH_ = s->h;
   last_ = to;
