@@ -82,10 +82,19 @@ function expectSame(actual, folder, name) {
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
+// A page that is still navigating (a reload, a new run) has no context to
+// look into yet: that is "not yet", not a failure.
+const navigating = /Execution context was destroyed|Cannot find context|detached Frame/;
+
 async function until(what, test, ms = 20000) {
   const end = Date.now() + ms;
   for (;;) {
-    const got = await test();
+    let got;
+    try {
+      got = await test();
+    } catch (e) {
+      if (!navigating.test(String(e?.message))) throw e;
+    }
     if (got) return got;
     if (Date.now() > end) assert.fail(`timed out waiting for ${what}`);
     await sleep(50);
