@@ -404,7 +404,32 @@ async function phone(width, height, lang) {
       return { label: b.textContent, left: r.left, top: r.top, right: r.right, bottom: r.bottom };
     }),
   );
-  assert.equal(keys.length, 7);
+  assert.equal(keys.length, 9);
+  // How to play and High scores: sheets shut at first, opened by a key
+  // beside the picture, shut by one tap; the touch keys' list in view.
+  const sheet = (id) =>
+    page.$eval(id, (e) => {
+      const r = e.getBoundingClientRect();
+      return { shown: !e.hidden, bottom: r.bottom, top: r.top, fixed: getComputedStyle(e).position === 'fixed' };
+    });
+  assert.equal((await sheet('#help')).shown, false, 'How to play is open at first');
+  assert.equal((await sheet('#scores')).shown, false, 'High scores is open at first');
+  await page.tap('#show-help');
+  const help = await sheet('#help');
+  assert.ok(
+    help.shown && help.fixed && help.top >= 0 && Math.abs(help.bottom - height) <= 1,
+    'How to play is no sheet',
+  );
+  assert.deepEqual(
+    await page.$$eval('#help dl', (ls) => ls.filter((l) => l.offsetHeight > 0).map((l) => l.className)),
+    ['touch-keys'],
+  );
+  await page.tap('#help .close');
+  assert.equal((await sheet('#help')).shown, false, 'Close left the sheet open');
+  await page.tap('#show-scores');
+  assert.ok((await sheet('#scores')).shown, 'no High scores sheet');
+  await page.tap('#scores .close');
+  assert.equal((await sheet('#scores')).shown, false, 'Close left the sheet open');
   for (const k of keys) {
     assert.ok(
       k.right - k.left >= 44 && k.bottom - k.top >= 44,
@@ -623,9 +648,12 @@ async function sharedGame(page) {
     ],
     { stdio: 'ignore' },
   );
+  // On a phone How to play is a sheet, shut until its key is tapped.
+  await other.page.tap('#show-help');
   await other.page.click('#watch-best');
+  // The link reloads the page: a look during the reload sees nothing yet.
   await until('the best game in the viewer', () =>
-    other.page.$eval('#status', (st) => /^Move \d+ of 264/.test(st.textContent)),
+    other.page.$eval('#status', (st) => /^Move \d+ of 264/.test(st.textContent)).catch(() => false),
   );
   await other.page.click('#viewer button[data-key="End"]');
   await showing(other.page, bestFolder, 'final');
@@ -732,6 +760,9 @@ test('keyboard', async () => {
     await page.$eval('#first-hint', (p) => (p.hidden ? '' : p.textContent)),
     'Appuyez sur Continuer (ou Entrée) pour commencer.',
   );
+  // The high scores in view beside the picture, before How to play.
+  const [scores, stage] = [await rect(page, '#scores-empty'), await rect(page, '#stage')];
+  assert.ok(scores.bottom <= 768 && scores.left >= stage.right, `the high scores are out of view at ${scores.top}`);
   await page.evaluate(() => document.activeElement.blur());
   const reached = [];
   for (let i = 0; i < 20; i++) {

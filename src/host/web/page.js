@@ -56,8 +56,8 @@ const fastForward = hostKeys({
   sound,
   buttons: { fullscreen: $('fullscreen'), screenshot: $('screenshot') },
 });
-const touch = touchControls({ canvas, stage, screen, sound });
-panels();
+const asSheets = panels();
+const touch = touchControls({ canvas, stage, screen, sound, touched: asSheets });
 
 // Installable and offline: the files are kept, once the game has shown its
 // first picture, so that keeping them takes nothing from its start.
