@@ -162,6 +162,7 @@ const pageFiles = [
   '/answers.js',
   '/again.js',
   '/magnifier.js',
+  '/update.js',
   '/page.css',
   '/quinta.js',
   '/quinta.wasm',
@@ -703,6 +704,61 @@ test('offline', async () => {
   await close();
 });
 
+// A second build under the same address: the next visit runs on with the
+// kept one and says a new version is ready; its Reload shows the new build.
+// A test of its own (web.PageUpdate), for the time it takes.
+test('new version', async () => {
+  const [first, second] = ['build-1', 'build-2'].map((name) => path.join(work, name));
+  for (const folder of [first, second]) {
+    fs.rmSync(folder, { recursive: true, force: true });
+    fs.cpSync(pageDir, folder, { recursive: true });
+  }
+  // The second build: another page and another worker, without their .gz copies.
+  for (const name of ['index.html', 'sw.js']) fs.rmSync(path.join(second, name + '.gz'), { force: true });
+  const index = path.join(second, 'index.html');
+  fs.writeFileSync(index, fs.readFileSync(index, 'utf8').replace('<h1>QUINTA</h1>', '<h1 data-build="2">QUINTA</h1>'));
+  const worker = path.join(second, 'sw.js');
+  fs.writeFileSync(worker, fs.readFileSync(worker, 'utf8').replace(/'quinta-([0-9a-f]+)'/, "'quinta-$1-2'"));
+  const folders = [first, here];
+  const site = await serve(folders);
+  const { page, problems, close } = await open({ width: 960, height: 760 });
+  const build = () => page.$eval('h1', (h) => h.dataset.build ?? '1');
+  const controlled = () =>
+    until('the kept build in control', () => page.evaluate(() => navigator.serviceWorker.controller !== null));
+  await page.goto(site.url);
+  await controlled();
+  folders[0] = second;
+  // The next visit: the kept build, and a game begun.
+  await page.goto(site.url);
+  await startPicture(page);
+  for (let i = 0; i < 5; ++i) await page.keyboard.press('Enter'), await sleep(400);
+  await showing(page, phoneShots(), 'board');
+  await until('the notice', () => page.$eval('#update', (u) => !u.hidden));
+  assert.equal(
+    await page.$eval('#update', (u) => u.textContent.replace(/\s+/g, ' ').trim()),
+    'Une nouvelle version est prête Recharger',
+  );
+  assert.equal(await build(), '1');
+  // The game goes on, on the same page.
+  await sleep(500);
+  await showing(page, phoneShots(), 'board');
+  await page.click('#reload');
+  await until('the new build', () =>
+    build()
+      .then((b) => b === '2')
+      .catch(() => false),
+  );
+  // Its requests are to its own address.
+  assert.deepEqual(
+    problems.filter(
+      (p) => !p.startsWith(`a request outside the page's folder: ${site.url}`) && !p.includes(`blob:${site.url}`),
+    ),
+    [],
+  );
+  await close();
+  site.close();
+});
+
 test('installable', async () => {
   const { page, problems, close } = await open({ width: 960, height: 760 }, { context: false });
   await page.goto(server.url);
@@ -1113,11 +1169,13 @@ test('accessibility', async () => {
 });
 
 const only = process.env.QUINTA_WEB_TESTS?.split(',');
+// Run only when named: each is a ctest entry of its own.
+const kOwnTest = ['new version'];
 let passed = 0,
   failed = 0;
 try {
   for (const c of cases) {
-    if (only && !only.some((o) => c.name.startsWith(o))) continue;
+    if (only ? !only.some((o) => c.name.startsWith(o)) : kOwnTest.includes(c.name)) continue;
     const start = Date.now();
     try {
       await c.fn();
