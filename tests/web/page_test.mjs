@@ -171,6 +171,7 @@ const pageFiles = [
   '/answers.js',
   '/again.js',
   '/magnifier.js',
+  '/update.js',
   '/page.css',
   '/quinta.js',
   '/quinta.wasm',
@@ -413,7 +414,32 @@ async function phone(width, height, lang) {
       return { label: b.textContent, left: r.left, top: r.top, right: r.right, bottom: r.bottom };
     }),
   );
-  assert.equal(keys.length, 7);
+  assert.equal(keys.length, 9);
+  // How to play and High scores: sheets shut at first, opened by a key
+  // beside the picture, shut by one tap; the touch keys' list in view.
+  const sheet = (id) =>
+    page.$eval(id, (e) => {
+      const r = e.getBoundingClientRect();
+      return { shown: !e.hidden, bottom: r.bottom, top: r.top, fixed: getComputedStyle(e).position === 'fixed' };
+    });
+  assert.equal((await sheet('#help')).shown, false, 'How to play is open at first');
+  assert.equal((await sheet('#scores')).shown, false, 'High scores is open at first');
+  await page.tap('#show-help');
+  const help = await sheet('#help');
+  assert.ok(
+    help.shown && help.fixed && help.top >= 0 && Math.abs(help.bottom - height) <= 1,
+    'How to play is no sheet',
+  );
+  assert.deepEqual(
+    await page.$$eval('#help dl', (ls) => ls.filter((l) => l.offsetHeight > 0).map((l) => l.className)),
+    ['touch-keys'],
+  );
+  await page.tap('#help .close');
+  assert.equal((await sheet('#help')).shown, false, 'Close left the sheet open');
+  await page.tap('#show-scores');
+  assert.ok((await sheet('#scores')).shown, 'no High scores sheet');
+  await page.tap('#scores .close');
+  assert.equal((await sheet('#scores')).shown, false, 'Close left the sheet open');
   for (const k of keys) {
     assert.ok(
       k.right - k.left >= 44 && k.bottom - k.top >= 44,
@@ -632,9 +658,12 @@ async function sharedGame(page) {
     ],
     { stdio: 'ignore' },
   );
+  // On a phone How to play is a sheet, shut until its key is tapped.
+  await other.page.tap('#show-help');
   await other.page.click('#watch-best');
+  // The link reloads the page: a look during the reload sees nothing yet.
   await until('the best game in the viewer', () =>
-    other.page.$eval('#status', (st) => /^Move \d+ of 264/.test(st.textContent)),
+    other.page.$eval('#status', (st) => /^Move \d+ of 264/.test(st.textContent)).catch(() => false),
   );
   await other.page.click('#viewer button[data-key="End"]');
   await showing(other.page, bestFolder, 'final');
@@ -682,6 +711,61 @@ test('offline', async () => {
   await network.detach();
   assert.deepEqual(problems, []);
   await close();
+});
+
+// A second build under the same address: the next visit runs on with the
+// kept one and says a new version is ready; its Reload shows the new build.
+// A test of its own (web.PageUpdate), for the time it takes.
+test('new version', async () => {
+  const [first, second] = ['build-1', 'build-2'].map((name) => path.join(work, name));
+  for (const folder of [first, second]) {
+    fs.rmSync(folder, { recursive: true, force: true });
+    fs.cpSync(pageDir, folder, { recursive: true });
+  }
+  // The second build: another page and another worker, without their .gz copies.
+  for (const name of ['index.html', 'sw.js']) fs.rmSync(path.join(second, name + '.gz'), { force: true });
+  const index = path.join(second, 'index.html');
+  fs.writeFileSync(index, fs.readFileSync(index, 'utf8').replace('<h1>QUINTA</h1>', '<h1 data-build="2">QUINTA</h1>'));
+  const worker = path.join(second, 'sw.js');
+  fs.writeFileSync(worker, fs.readFileSync(worker, 'utf8').replace(/'quinta-([0-9a-f]+)'/, "'quinta-$1-2'"));
+  const folders = [first, here];
+  const site = await serve(folders);
+  const { page, problems, close } = await open({ width: 960, height: 760 });
+  const build = () => page.$eval('h1', (h) => h.dataset.build ?? '1');
+  const controlled = () =>
+    until('the kept build in control', () => page.evaluate(() => navigator.serviceWorker.controller !== null));
+  await page.goto(site.url);
+  await controlled();
+  folders[0] = second;
+  // The next visit: the kept build, and a game begun.
+  await page.goto(site.url);
+  await startPicture(page);
+  for (let i = 0; i < 5; ++i) await page.keyboard.press('Enter'), await sleep(400);
+  await showing(page, phoneShots(), 'board');
+  await until('the notice', () => page.$eval('#update', (u) => !u.hidden));
+  assert.equal(
+    await page.$eval('#update', (u) => u.textContent.replace(/\s+/g, ' ').trim()),
+    'Une nouvelle version est prête Recharger',
+  );
+  assert.equal(await build(), '1');
+  // The game goes on, on the same page.
+  await sleep(500);
+  await showing(page, phoneShots(), 'board');
+  await page.click('#reload');
+  await until('the new build', () =>
+    build()
+      .then((b) => b === '2')
+      .catch(() => false),
+  );
+  // Its requests are to its own address.
+  assert.deepEqual(
+    problems.filter(
+      (p) => !p.startsWith(`a request outside the page's folder: ${site.url}`) && !p.includes(`blob:${site.url}`),
+    ),
+    [],
+  );
+  await close();
+  site.close();
 });
 
 test('installable', async () => {
@@ -741,6 +825,9 @@ test('keyboard', async () => {
     await page.$eval('#first-hint', (p) => (p.hidden ? '' : p.textContent)),
     'Appuyez sur Continuer (ou Entrée) pour commencer.',
   );
+  // The high scores in view beside the picture, before How to play.
+  const [scores, stage] = [await rect(page, '#scores-empty'), await rect(page, '#stage')];
+  assert.ok(scores.bottom <= 768 && scores.left >= stage.right, `the high scores are out of view at ${scores.top}`);
   await page.evaluate(() => document.activeElement.blur());
   const reached = [];
   for (let i = 0; i < 20; i++) {
@@ -1091,11 +1178,13 @@ test('accessibility', async () => {
 });
 
 const only = process.env.QUINTA_WEB_TESTS?.split(',');
+// Run only when named: each is a ctest entry of its own.
+const kOwnTest = ['new version'];
 let passed = 0,
   failed = 0;
 try {
   for (const c of cases) {
-    if (only && !only.some((o) => c.name.startsWith(o))) continue;
+    if (only ? !only.some((o) => c.name.startsWith(o)) : kOwnTest.includes(c.name)) continue;
     const start = Date.now();
     try {
       await c.fn();

@@ -4,7 +4,7 @@ set(QUINTA_PAGE_DIR ${CMAKE_BINARY_DIR}/page CACHE PATH "where the page is put t
 set(page_source ${CMAKE_CURRENT_SOURCE_DIR}/src/host/web)
 # The page's own code: ES modules, copied as they are (page.js imports the rest).
 set(page_modules page.js draw.js screen.js sound.js input.js touch.js panels.js storage.js viewer.js
-                 share.js lang.js answers.js again.js magnifier.js)
+                 share.js lang.js answers.js again.js magnifier.js update.js)
 # The table's reader and merge, the program's own, and the games' links, for the page.
 target_sources(quinta PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src/app/page_table.cpp
                               ${CMAKE_CURRENT_SOURCE_DIR}/src/app/page_games.cpp)

@@ -8,6 +8,7 @@ import { makeScreen } from './screen.js';
 import { makeSpeaker } from './sound.js';
 import { keepTable, openDatabase } from './storage.js';
 import { touchControls } from './touch.js';
+import { updateNotice } from './update.js';
 import { answerKeys } from './answers.js';
 import { playAgain } from './again.js';
 import { keptGames, linkOf, share, shareButton } from './share.js';
@@ -56,8 +57,9 @@ const fastForward = hostKeys({
   sound,
   buttons: { fullscreen: $('fullscreen'), screenshot: $('screenshot') },
 });
-const touch = touchControls({ canvas, stage, screen, sound });
-panels();
+const asSheets = panels();
+updateNotice();
+const touch = touchControls({ canvas, stage, screen, sound, touched: asSheets });
 
 // Installable and offline: the files are kept, once the game has shown its
 // first picture, so that keeping them takes nothing from its start.

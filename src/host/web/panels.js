@@ -2,17 +2,37 @@
 // holds them, read by the program's own reader.
 const $ = (id) => document.getElementById(id);
 
+const kPanels = [
+  ['show-help', 'help'],
+  ['show-scores', 'scores'],
+];
+export function showPanel(panel, shown) {
+  $(panel).hidden = !shown;
+  $(kPanels.find(([, p]) => p === panel)[0]).setAttribute('aria-expanded', String(shown));
+}
+// On a touch screen the panels are sheets over the page, shut at first,
+// opened from keys beside the picture (one at a time) and shut by one tap.
+// Returns what turns them into sheets.
 export function panels() {
-  for (const [button, panel] of [
-    ['show-help', 'help'],
-    ['show-scores', 'scores'],
-  ]) {
+  for (const [button, panel] of kPanels) {
     $(button).addEventListener('click', () => {
-      const shown = $(panel).hidden;
-      $(panel).hidden = !shown;
-      $(button).setAttribute('aria-expanded', String(shown));
+      const open = $(panel).hidden;
+      if (open && document.body.classList.contains('touch')) {
+        for (const [, other] of kPanels) showPanel(other, false);
+      }
+      showPanel(panel, open);
     });
   }
+  for (const close of document.querySelectorAll('#panels .close')) {
+    close.addEventListener('click', () => showPanel(close.dataset.panel, false));
+  }
+  return function asSheets() {
+    const keys = $('keys');
+    for (const [button, panel] of kPanels) {
+      keys.append($(button));
+      showPanel(panel, false);
+    }
+  };
 }
 
 // `entries`: [{ place, name, points }] from the best on; `games`: the kept

@@ -16,10 +16,12 @@ function codeOf(ch) {
   return ch === ' ' ? 'Space' : '';
 }
 
-export function touchControls({ canvas, stage, screen, sound }) {
+// `touched()` is told once, when the page turns to touch.
+export function touchControls({ canvas, stage, screen, sound, touched }) {
   function touchMode() {
     if (document.body.classList.contains('touch')) return;
     document.body.classList.add('touch');
+    touched();
     screen.fit();
   }
   if (window.matchMedia && matchMedia('(pointer: coarse)').matches) touchMode();
