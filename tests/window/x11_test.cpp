@@ -167,6 +167,17 @@ bool Alive(pid_t pid) {
   return waitpid(pid, nullptr, WNOHANG) == 0;
 }
 
+// A failed step ends the game too, which would else wait for ever.
+struct Ender {
+  pid_t pid;
+  ~Ender() {
+    if (Alive(pid)) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+};
+
 class Display : public ::testing::Test {
  protected:
   // Every test has a server of its own: nothing a test leaves on the screen
@@ -277,6 +288,32 @@ class Display : public ::testing::Test {
   }
 
   // Each test keeps its own remembered settings.
+  // A game whose drive's table another game holds (for as long as the test
+  // runs), once its window says it waits for it.
+  void StartGameOnAHeldTable(Child& c, int& held) {
+    fs::create_directories(dir_ / "drive");
+    for (const char* f : {"QUINTA.PCZ", "QUINTA.PFT"})
+      fs::copy_file(fs::path(QUINTA_SOURCE_DIR) / "data" / f, dir_ / "drive" / f);
+    const std::string table(360, '\0');
+    std::ofstream(dir_ / "drive" / "QUINTA.HSC", std::ios::binary) << table;
+    held = open((dir_ / "drive" / "QUINTA.HSC").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    c = Start({QUINTA_GAME, "--scale", "1", "--mute", "--drive", "drive", "--script",
+               QUINTA_SOURCE_DIR "/tests/reliability/game_new.txt"},
+              dir_, Env());
+    // Bounded: a window that never says it waits fails here, not at the suite's limit.
+    const int seen = std::system(("DISPLAY=" + display_ +
+                                  " timeout 60 xdotool search --sync --onlyvisible --name "
+                                  "'waiting for another game to save its scores' >/dev/null")
+                                     .c_str());
+    if (seen != 0) {
+      kill(c.pid, SIGKILL);
+      waitpid(c.pid, nullptr, 0);
+    }
+    ASSERT_EQ(seen, 0) << Slurp(dir_ / "err.txt");
+  }
+
   std::vector<std::string> Env() const {
     // A run without --drive plays in the data home: this test's own.
     return {"DISPLAY=" + display_, "WAYLAND_DISPLAY",
@@ -879,35 +916,11 @@ TEST_F(Display, FastForwardAndAScreenshotOfThePauseBandThatReplaysExactly) {
 // then ends with the table untouched and the player told.
 TEST_F(Display, TheWindowAnswersWhileTheGameWaitsToSaveItsScores) {
   if (!OnPath("xdotool")) GTEST_SKIP() << "no xdotool to press the keys";
-  fs::create_directories(dir_ / "drive");
-  for (const char* f : {"QUINTA.PCZ", "QUINTA.PFT"})
-    fs::copy_file(fs::path(QUINTA_SOURCE_DIR) / "data" / f, dir_ / "drive" / f);
-  const std::string table(360, '\0');
-  std::ofstream(dir_ / "drive" / "QUINTA.HSC", std::ios::binary) << table;
-  // Another game's hold, for as long as the test runs.
-  const int held = open((dir_ / "drive" / "QUINTA.HSC").c_str(), O_RDONLY | O_CLOEXEC);
-  ASSERT_GE(held, 0);
-  ASSERT_EQ(flock(held, LOCK_EX), 0);
-  Child c = Start({QUINTA_GAME, "--scale", "1", "--mute", "--drive", "drive", "--script",
-                   QUINTA_SOURCE_DIR "/tests/reliability/game_new.txt"},
-                  dir_, Env());
-  // A failed step ends the game too, which would else wait for ever.
-  struct Ender {
-    pid_t pid;
-    ~Ender() {
-      if (Alive(pid)) {
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-      }
-    }
-  } ender{c.pid};
-  // Bounded: a window that never says it waits fails here, not at the suite's limit.
-  ASSERT_EQ(std::system(("DISPLAY=" + display_ +
-                         " timeout 60 xdotool search --sync --onlyvisible --name 'waiting for "
-                         "another game to save its scores' >/dev/null")
-                            .c_str()),
-            0)
-      << Slurp(dir_ / "err.txt");
+  Child c;
+  int held = -1;
+  StartGameOnAHeldTable(c, held);
+  if (HasFatalFailure()) return;
+  Ender ender{c.pid};
   const auto asked = std::chrono::steady_clock::now();
   ASSERT_EQ(Xdo("search --onlyvisible --name '^QUINTA' windowfocus --sync key ctrl+alt+s"), 0);
   ASSERT_TRUE(AwaitPng(dir_ / "drive" / "screenshots" / "quinta-001.png", 5s))
@@ -918,7 +931,7 @@ TEST_F(Display, TheWindowAnswersWhileTheGameWaitsToSaveItsScores) {
   EXPECT_EQ(c.Wait(), 74) << Slurp(dir_ / "err.txt");
   const std::string err = Slurp(dir_ / "err.txt");
   EXPECT_NE(err.find("the high scores were not saved: drive/QUINTA.HSC"), std::string::npos) << err;
-  EXPECT_EQ(Slurp(dir_ / "drive" / "QUINTA.HSC"), table);
+  EXPECT_EQ(Slurp(dir_ / "drive" / "QUINTA.HSC"), std::string(360, '\0')) << "the table changed";
   close(held);
 }
 
@@ -1067,32 +1080,11 @@ TEST_F(Display, AWindowThatWithItsFrameWouldPassTheEdgeShrinksToTheNextStep) {
 TEST_F(Display, TheWindowClosedDuringTheWaitToSaveLeavesTheTableAsItWas) {
   if (!OnPath("xdotool")) GTEST_SKIP() << "no xdotool to press the keys";
   ASSERT_TRUE(StartWindowManager());
-  fs::create_directories(dir_ / "drive");
-  for (const char* f : {"QUINTA.PCZ", "QUINTA.PFT"})
-    fs::copy_file(fs::path(QUINTA_SOURCE_DIR) / "data" / f, dir_ / "drive" / f);
-  const std::string table(360, '\0');
-  std::ofstream(dir_ / "drive" / "QUINTA.HSC", std::ios::binary) << table;
-  const int held = open((dir_ / "drive" / "QUINTA.HSC").c_str(), O_RDONLY | O_CLOEXEC);
-  ASSERT_GE(held, 0);
-  ASSERT_EQ(flock(held, LOCK_EX), 0);
-  Child c = Start({QUINTA_GAME, "--scale", "1", "--mute", "--drive", "drive", "--script",
-                   QUINTA_SOURCE_DIR "/tests/reliability/game_new.txt"},
-                  dir_, Env());
-  struct Ender {
-    pid_t pid;
-    ~Ender() {
-      if (Alive(pid)) {
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-      }
-    }
-  } ender{c.pid};
-  ASSERT_EQ(std::system(("DISPLAY=" + display_ +
-                         " timeout 60 xdotool search --sync --onlyvisible --name 'waiting for "
-                         "another game to save its scores' >/dev/null")
-                            .c_str()),
-            0)
-      << Slurp(dir_ / "err.txt");
+  Child c;
+  int held = -1;
+  StartGameOnAHeldTable(c, held);
+  if (HasFatalFailure()) return;
+  Ender ender{c.pid};
   // The window manager's close (Alt+F4), asked again should a key go astray.
   int status = -1;
   for (int i = 0; i < 10 && status < 0; ++i) {
@@ -1102,6 +1094,6 @@ TEST_F(Display, TheWindowClosedDuringTheWaitToSaveLeavesTheTableAsItWas) {
   EXPECT_EQ(status, 74) << Slurp(dir_ / "err.txt");
   const std::string err = Slurp(dir_ / "err.txt");
   EXPECT_NE(err.find("the high scores were not saved: drive/QUINTA.HSC"), std::string::npos) << err;
-  EXPECT_EQ(Slurp(dir_ / "drive" / "QUINTA.HSC"), table);
+  EXPECT_EQ(Slurp(dir_ / "drive" / "QUINTA.HSC"), std::string(360, '\0')) << "the table changed";
   close(held);
 }
