@@ -43,7 +43,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   host::Options o;
   const int status = host::ParseOptions(static_cast<int>(words.size()), argv.data(), o);
   if (status >= 0) {
-    if (status != 0 && status != 64 && status != 73) __builtin_trap();
+    // 65 and 66: a --replay record that is no record, or cannot be read.
+    if (status != 0 && status != 64 && status != 65 && status != 66 && status != 73) {
+      __builtin_trap();
+    }
     return 0;
   }
   if (!(o.speed >= 1.0 / 16 && o.speed <= 64) || o.idleLimitMs < 1 || o.idleLimitMs > 3'600'000 ||

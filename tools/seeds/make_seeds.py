@@ -126,6 +126,7 @@ def host_options():
             ("ranges", [b"--speed", b"0.0625", b"--input-gap=60000", b"--scale", b"16"]),
             ("bad", [b"--speed", b"1e-17", b"--idle-limit", b"0"]),
             ("script", [b"--headless", b"--script", b"/dev/zero"]),
+            ("replay", [b"--headless", b"--replay", b"/dev/zero"]),
             ("help", [b"--help"])]:
         put("fuzz_options", name, b"\0".join(words))
     put("fuzz_loadscript", "whole", b"key enter\nwait 3600000\nclick 30 22 right\ntype O\n")
