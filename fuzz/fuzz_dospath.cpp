@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -22,7 +23,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fs::create_directories(d / "Games" / "Sub");
   s.Put("Games/X.1FO", reinterpret_cast<const uint8_t*>("EGA\r\n"), 5);
   ::mkfifo((d / "FIFO.1FO").c_str(), 0644);
-  fs::create_symlink("/dev/zero", d / "ZERO.1FO");
+  // A link out of the drive, to a file of this run's own beside it.
+  const fs::path outside = s.outer() / "OUTSIDE.1FO";
+  const std::string outsideBytes = "VGA\r\n";
+  {
+    std::FILE* f = std::fopen(outside.c_str(), "wb");
+    if (f == nullptr) __builtin_trap();
+    std::fwrite(outsideBytes.data(), 1, outsideBytes.size(), f);
+    std::fclose(f);
+    ::chmod(outside.c_str(), 0644);
+  }
+  fs::create_symlink(outside, d / "ZERO.1FO");
   fs::create_symlink("LOOP.1FO", d / "LOOP.1FO");
   // Up to three names, split at NUL bytes: a start directory, a setting and a
   // path for the file calls.
@@ -55,9 +66,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     dos::MakeDir(names[0]);
   });
   for (const auto& e : fs::directory_iterator(s.outer())) {
-    if (e.path().filename() != "drive") __builtin_trap();  // made outside the drive
+    // Made outside the drive.
+    if (e.path().filename() != "drive" && e.path() != outside) __builtin_trap();
   }
-  std::error_code ec;
-  if (fs::status(fs::path("/dev/zero"), ec).type() != fs::file_type::character) __builtin_trap();
+  // What the link leads to keeps its mode and bytes.
+  struct stat st {};
+  if (::lstat(outside.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || (st.st_mode & 07777) != 0644)
+    __builtin_trap();
+  std::string bytes(16, '\0');
+  std::FILE* f = std::fopen(outside.c_str(), "rb");
+  if (f == nullptr) __builtin_trap();
+  bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
+  std::fclose(f);
+  if (bytes != outsideBytes) __builtin_trap();
   return 0;
 }

@@ -53,8 +53,11 @@ class Answering : public machine::Host {
 Scratch::Scratch(machine::Adapter adapter, std::string_view commandLine) {
   std::error_code ec;
   for (const auto& e : std::filesystem::directory_iterator(ScratchFolder(), ec)) {
-    std::filesystem::permissions(e.path(), std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ec);
+    // A run may have left a folder read-only; a link is removed, never
+    // followed to what it leads to.
+    if (!e.is_symlink(ec))
+      std::filesystem::permissions(e.path(), std::filesystem::perms::owner_all,
+                                   std::filesystem::perm_options::add, ec);
     std::filesystem::remove_all(e.path(), ec);
   }
   machine::Config config;
