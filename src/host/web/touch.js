@@ -138,24 +138,14 @@ export function touchControls({ canvas, stage, screen, sound, touched }) {
     }
   }
   const own = { passive: false };
-  canvas.addEventListener(
-    'touchstart',
-    (e) => {
-      e.preventDefault();
-      follow(e, true);
-      loupe.show(loupe.place !== null);
-    },
-    own,
-  );
-  canvas.addEventListener(
-    'touchmove',
-    (e) => {
-      e.preventDefault();
-      follow(e, true);
-      loupe.show(loupe.place !== null);
-    },
-    own,
-  );
+  // A finger put down or moved: the same aim, the loupe where it has a place.
+  const held = (e) => {
+    e.preventDefault();
+    follow(e, true);
+    loupe.show(loupe.place !== null);
+  };
+  canvas.addEventListener('touchstart', held, own);
+  canvas.addEventListener('touchmove', held, own);
   canvas.addEventListener(
     'touchend',
     (e) => {
