@@ -661,9 +661,9 @@ async function sharedGame(page) {
   // On a phone How to play is a sheet, shut until its key is tapped.
   await other.page.tap('#show-help');
   await other.page.click('#watch-best');
-  // The link reloads the page: a look during the reload sees nothing yet.
+  // The link reloads the page; until() waits through the reload.
   await until('the best game in the viewer', () =>
-    other.page.$eval('#status', (st) => /^Move \d+ of 264/.test(st.textContent)).catch(() => false),
+    other.page.$eval('#status', (st) => /^Move \d+ of 264/.test(st.textContent)),
   );
   await other.page.click('#viewer button[data-key="End"]');
   await showing(other.page, bestFolder, 'final');
@@ -752,11 +752,7 @@ test('new version', async () => {
   await sleep(500);
   await showing(page, phoneShots(), 'board');
   await page.click('#reload');
-  await until('the new build', () =>
-    build()
-      .then((b) => b === '2')
-      .catch(() => false),
-  );
+  await until('the new build', async () => (await build()) === '2');
   // Its requests are to its own address.
   assert.deepEqual(
     problems.filter(
