@@ -27,9 +27,9 @@ import subprocess
 import sys
 
 here = os.path.dirname(os.path.realpath(__file__))
-spec = importlib.util.spec_from_file_location("check_layers", os.path.join(here, "check-layers.py"))
-layers = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(layers)
+found = importlib.util.spec_from_file_location("check_layers", os.path.join(here, "check-layers.py"))
+layers = importlib.util.module_from_spec(found)
+found.loader.exec_module(layers)
 
 DEFINED = set("ABCDGRSTVWiu")
 UNDEFINED = set("Uvw")
