@@ -130,10 +130,14 @@ bool NotOpened(int at, const char* name, const fs::path& path, std::string* erro
   struct stat st {};
   if (e == ELOOP) return Fail(error, path, "is a link");
   if (e == ENOTDIR) {
-    if (::fstatat(at, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
-      return Fail(error, path, "is a link");
+    // One look decides: two could each see a different side of a swap.
+    // The open saw an entry there: none now is a change too.
+    if (::fstatat(at, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (errno == ENOENT) return Fail(error, path, "changed while it was opened");
+      return FailErrno(error, path, errno);
     }
-    if (IsFolderNow(at, name)) return Fail(error, path, "changed while it was opened");
+    if (S_ISLNK(st.st_mode)) return Fail(error, path, "is a link");
+    if (S_ISDIR(st.st_mode)) return Fail(error, path, "changed while it was opened");
     return Fail(error, path, "is not a folder");
   }
   return FailErrno(error, path, e);
