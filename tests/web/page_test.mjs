@@ -633,7 +633,7 @@ async function sharedGame(page) {
   await other.page.goto(link);
   await showing(other.page, folder, 'final');
   await until('the move the viewer stands at', () =>
-    other.page.$eval('#status', (st) => st.textContent === 'Move 3 of 3'),
+    other.page.$eval('#status', (st) => st.textContent === 'Coup 3 sur 3'),
   );
   assert.ok(await other.page.$eval('#viewer', (v) => !v.hidden), 'no viewer buttons');
   assert.deepEqual(await other.page.evaluate(() => window.quinta.gamesKept), 0);
@@ -663,11 +663,11 @@ async function sharedGame(page) {
   await other.page.click('#watch-best');
   // The link reloads the page; until() waits through the reload.
   await until('the best game in the viewer', () =>
-    other.page.$eval('#status', (st) => /^Move \d+ of 264/.test(st.textContent)),
+    other.page.$eval('#status', (st) => /^Coup \d+ sur 264/.test(st.textContent)),
   );
   await other.page.click('#viewer button[data-key="End"]');
   await showing(other.page, bestFolder, 'final');
-  assert.equal(await other.page.$eval('#status', (st) => st.textContent), 'Move 264 of 264');
+  assert.equal(await other.page.$eval('#status', (st) => st.textContent), 'Coup 264 sur 264');
   assert.deepEqual(other.problems, []);
   await other.close();
 }
@@ -790,7 +790,8 @@ test('installable', async () => {
 });
 
 test('storage refused, no OffscreenCanvas', async () => {
-  const { page, problems, close } = await open({ width: 960, height: 760 });
+  // An English browser: the page's own lines follow its language.
+  const { page, problems, close } = await open({ width: 960, height: 760 }, { languages: ['en-GB', 'en'] });
   // As a browser that refuses the page its storage (the open fails later)
   // and has no OffscreenCanvas (the page draws on its own thread).
   await page.evaluateOnNewDocument(() => {
@@ -804,7 +805,7 @@ test('storage refused, no OffscreenCanvas', async () => {
   await page.goto(server.url);
   await startPicture(page);
   for (let i = 0; i < 5; ++i) await page.keyboard.press('Enter'), await sleep(400);
-  await showing(page, phoneShots(), 'board');
+  await showing(page, phoneShots('en'), 'board');
   assert.match(await page.$eval('#status', (s) => s.textContent), /scores will not be kept/);
   assert.equal(await page.evaluate(() => window.quinta.drawsIn()), 'page');
   assert.deepEqual(problems, []);

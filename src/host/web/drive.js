@@ -94,7 +94,7 @@ addOnPreRun(function () {
       },
       function (error) {
         busy = page.writing = false;
-        if (error) page.fail("The high scores could not be written into the browser's storage.");
+        if (error) page.fail(page.words.notWritten);
         else page.saved();
         if (again) {
           again = false;

@@ -47,3 +47,49 @@ export function languageSwitch(button, lang) {
     location.assign(location.pathname + '?' + query);
   });
 }
+
+// The page's own lines (the status line, the table's buttons), in its
+// language; the game's texts are the program's.
+const words = {
+  en: {
+    noWebAssembly: 'This browser cannot run the game: it has no WebAssembly.',
+    scriptOutside: "A script is a file of the page's own folder.",
+    notAGame: 'This link is not a game: it has characters no link of a game has.',
+    // Which move of how many, with the line that stopped the viewer or its pause.
+    place: (shown, total, fault, paused) =>
+      `Move ${shown} of ${total}` + (fault !== '' ? `: ${fault}` : paused ? ', paused' : ''),
+    ended: (code) => (code === 0 ? 'The game has ended.' : `The game has ended (status ${code}).`),
+    notLoaded: 'The game could not be loaded',
+    noStorage: 'This browser keeps no storage for the page: the scores will not be kept.',
+    stopped: 'The game stopped: ',
+    notWritten: "The high scores could not be written into the browser's storage.",
+    copied: 'The link is copied: paste it to share the game.',
+    theLink: 'The link: ',
+    watch: 'Watch',
+    watchOf: (name) => `Watch the game of ${name}`,
+    share: 'Share',
+    shareOf: (name) => `Share the game of ${name}`,
+  },
+  fr: {
+    noWebAssembly: 'Ce navigateur ne peut pas faire tourner le jeu : il n’a pas WebAssembly.',
+    scriptOutside: 'Un script est un fichier du dossier de la page.',
+    notAGame: 'Ce lien n’est pas une partie : il a des caractères qu’aucun lien de partie n’a.',
+    place: (shown, total, fault, paused) =>
+      `Coup ${shown} sur ${total}` + (fault !== '' ? ` : ${fault}` : paused ? ', en pause' : ''),
+    ended: (code) => (code === 0 ? 'La partie est terminée.' : `La partie est terminée (code ${code}).`),
+    notLoaded: 'Le jeu n’a pas pu être chargé',
+    noStorage: 'Ce navigateur ne garde rien pour la page : les scores ne seront pas conservés.',
+    stopped: 'Le jeu s’est arrêté : ',
+    notWritten: 'Les meilleurs scores n’ont pas pu être écrits dans le stockage du navigateur.',
+    copied: 'Le lien est copié : collez-le pour partager la partie.',
+    theLink: 'Le lien : ',
+    watch: 'Revoir',
+    watchOf: (name) => `Revoir la partie de ${name}`,
+    share: 'Partager',
+    shareOf: (name) => `Partager la partie de ${name}`,
+  },
+};
+
+export function pageWords(lang) {
+  return words[lang] ?? words.en;
+}

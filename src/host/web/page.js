@@ -2,7 +2,7 @@
 // the picture, the speaker, the keys, touch, the panels and the drive's
 // storage, loads the program and hands it its files.
 import { hostKeys, makeSleeper } from './input.js';
-import { languageSwitch, pageLanguage, showLanguage } from './lang.js';
+import { languageSwitch, pageLanguage, pageWords, showLanguage } from './lang.js';
 import { panels, showScores } from './panels.js';
 import { makeScreen } from './screen.js';
 import { makeSpeaker } from './sound.js';
@@ -35,6 +35,7 @@ function say(line) {
 const params = new URLSearchParams(location.search);
 const lang = pageLanguage(params);
 showLanguage(lang);
+const words = pageWords(lang);
 languageSwitch($('lang'), lang);
 
 // When each picture size was first shown, in ms from the navigation.
@@ -71,7 +72,7 @@ function keepFiles() {
 
 function start() {
   if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
-    fail('This browser cannot run the game: it has no WebAssembly.');
+    fail(words.noWebAssembly);
     return;
   }
   const hostArgs = [],
@@ -97,7 +98,7 @@ function start() {
     location.assign(location.pathname + (query ? '?' + query : ''));
   });
   if (scriptName !== null && !/^[A-Za-z0-9_][A-Za-z0-9_.-]*$/.test(scriptName)) {
-    fail("A script is a file of the page's own folder.");
+    fail(words.scriptOutside);
     return;
   }
   const scriptPath = '/tmp/script.txt';
@@ -107,7 +108,7 @@ function start() {
   // the program's rules.
   const code = linkCode(location.hash);
   if (location.hash.startsWith('#g=') && code === null) {
-    fail('This link is not a game: it has characters no link of a game has.');
+    fail(words.notAGame);
     return;
   }
   if (code !== null) hostArgs.push('--replay', 'g=' + code);
@@ -148,6 +149,7 @@ function start() {
     firstShown,
     fail,
     say,
+    words,
     present: screen.present,
     pointer: screen.pointer,
     // Where the magnifier stands for a finger at a client point, or null.
@@ -158,7 +160,7 @@ function start() {
     pictureAsSeen: screen.pictureAsSeen,
     showScores: () => {
       if (page.started) {
-        showScores(page.tables.entries(), keptGames(page.drive), linkOf, (url) => share(url, say));
+        showScores(page.tables.entries(), keptGames(page.drive), linkOf, (url) => share(url, say, words), words);
       }
     },
     // A game is kept in the drive: it may be shared now.
@@ -171,11 +173,7 @@ function start() {
     // The viewer's place: which move of how many, or the line that stopped it.
     replayAt(shown, total, playing, fault) {
       page.replay = { shown, total, playing, fault };
-      say(
-        fault !== ''
-          ? `Move ${shown} of ${total}: ${fault}`
-          : `Move ${shown} of ${total}${!playing && shown < total ? ', paused' : ''}`,
-      );
+      say(words.place(shown, total, fault, !playing && shown < total));
     },
     replay: null,
     lastLink: null,
@@ -199,7 +197,7 @@ function start() {
       screen.picture().then(() => {
         page.exitStatus = code;
       });
-      say(code === 0 ? 'The game has ended.' : 'The game has ended (status ' + code + ').');
+      say(words.ended(code));
       page.again(code);
     },
   };
@@ -234,7 +232,7 @@ function start() {
           page.script = bytes;
         });
   page.files = Promise.all([...pictures, script]);
-  page.files.catch((error) => fail('The game could not be loaded: ' + error.message));
+  page.files.catch((error) => fail(`${words.notLoaded}: ${error.message}`));
   const wasm = fetch('quinta.wasm');
   const compile = (imports) => wasm.then((r) => r.arrayBuffer()).then((b) => WebAssembly.instantiate(b, imports));
 
@@ -254,22 +252,22 @@ function start() {
         : compile(imports);
       compiled.then(
         (r) => receive(r.instance, r.module),
-        () => fail('The game could not be loaded.'),
+        () => fail(words.notLoaded + '.'),
       );
       return {};
     },
     onRuntimeInitialized: () => {
       page.started = true;
       page.tables.started();
-      say(page.storage ? '' : 'This browser keeps no storage for the page: the scores will not be kept.');
+      say(page.storage ? '' : words.noStorage);
       page.showScores();
       canvas.focus();
     },
-    onAbort: (what) => fail('The game stopped: ' + what),
+    onAbort: (what) => fail(words.stopped + what),
   };
   const s = document.createElement('script');
   s.src = 'quinta.js';
-  s.onerror = () => fail('The game could not be loaded.');
+  s.onerror = () => fail(words.notLoaded + '.');
   document.body.appendChild(s);
 }
 start();

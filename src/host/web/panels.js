@@ -1,5 +1,7 @@
 // The panels beside the game: how to play, and the high scores as the drive
 // holds them, read by the program's own reader.
+import { pageWords } from './lang.js';
+
 const $ = (id) => document.getElementById(id);
 
 const kPanels = [
@@ -38,7 +40,7 @@ export function panels() {
 // `entries`: [{ place, name, points }] from the best on; `games`: the kept
 // records ({ name, score, text }), and `linkOf` their links, so that an
 // entry whose game is kept can be watched and shared.
-export function showScores(entries, games = [], linkOf = () => null, share = () => {}) {
+export function showScores(entries, games = [], linkOf = () => null, share = () => {}, words = pageWords('en')) {
   const body = document.querySelector('#scores-table tbody');
   body.textContent = '';
   for (const e of entries) {
@@ -52,13 +54,13 @@ export function showScores(entries, games = [], linkOf = () => null, share = () 
     const watch = document.createElement('a');
     watch.href = url;
     watch.className = 'watch';
-    watch.setAttribute('aria-label', 'Watch the game of ' + e.name);
-    watch.title = 'Watch';
+    watch.setAttribute('aria-label', words.watchOf(e.name));
+    watch.title = words.watch;
     const send = document.createElement('button');
     send.type = 'button';
     send.className = 'share';
-    send.setAttribute('aria-label', 'Share the game of ' + e.name);
-    send.title = 'Share';
+    send.setAttribute('aria-label', words.shareOf(e.name));
+    send.title = words.share;
     send.addEventListener('click', () => share(url));
     cell.append(watch, send);
   }

@@ -33,7 +33,7 @@ export function keptGames(drive) {
 
 // The Web Share sheet where there is one, else the clipboard, with a word
 // that it was copied.
-export async function share(url, say) {
+export async function share(url, say, words) {
   if (navigator.share) {
     try {
       await navigator.share({ title: 'QUINTA', url });
@@ -44,9 +44,9 @@ export async function share(url, say) {
   }
   try {
     await navigator.clipboard.writeText(url);
-    say('The link is copied: paste it to share the game.');
+    say(words.copied);
   } catch {
-    say('The link: ' + url);
+    say(words.theLink + url);
   }
 }
 
@@ -58,7 +58,7 @@ export function shareButton(page) {
     const url = last ? linkOf(last.text) : null;
     if (url !== null) {
       page.lastLink = url;
-      share(url, page.say);
+      share(url, page.say, page.words);
     }
   });
   return () => {
