@@ -668,6 +668,18 @@ async function sharedGame(page) {
   await other.page.click('#viewer button[data-key="End"]');
   await showing(other.page, bestFolder, 'final');
   assert.equal(await other.page.$eval('#status', (st) => st.textContent), 'Coup 264 sur 264');
+  // Play again after watching is a game of one's own, not the link again.
+  // Esc leaves the viewer as it leaves the game: through the start picture.
+  await other.page.tap('#keys button[data-code="Escape"]');
+  await startPicture(other.page);
+  await other.page.tap('#keys button[data-code="Enter"]');
+  await until('Play again', () => other.page.$eval('#play-again', (b) => !b.hidden));
+  await other.page.tap('#play-again');
+  await until('a game of its own', () =>
+    other.page.evaluate(() => location.hash === '' && window.quinta?.started === true),
+  );
+  await startPicture(other.page);
+  assert.ok(await other.page.$eval('#viewer', (v) => v.hidden), 'the viewer buttons still shown');
   assert.deepEqual(other.problems, []);
   await other.close();
 }

@@ -206,6 +206,11 @@ function start() {
   page.again = playAgain({
     say,
     run() {
+      // After a watched game, a game of one's own: the page without the link.
+      if (code !== null) {
+        location.assign(location.pathname + location.search);
+        return;
+      }
       page.runs++;
       page.exitStatus = null;
       page.asking.newRun();
