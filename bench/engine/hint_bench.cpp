@@ -1,6 +1,7 @@
 // A whole game played by following F1 at every move, with the game's own
 // settings (seed 1, a count of playouts): the hint that keeps its plan
-// against the planless one of before, their scores and answer times.
+// against the planless one of before, their scores and answer times; then
+// the same game at seeds 2 to 5, since one seed's score is one draw.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -36,14 +37,19 @@ Followed Follow(
   return {p.Score(), static_cast<int>(ms.size()), ms[ms.size() / 2], ms.back()};
 }
 
+// The hint as the game makes it.
+quinta::engine::PlannedHint GameHint() {
+  return quinta::engine::PlannedHint(
+      {quinta::game::kHintLevel, quinta::game::kHintIterations, quinta::game::kHintPlayouts});
+}
+
 }  // namespace
 
 int main() {
   // The hint as it was: level 2, 200 playouts (14 x 14 played), from scratch each time.
   const Followed before =
       Follow([](const quinta::engine::Position& p) { return quinta::engine::Hint(p, 200, 1); });
-  quinta::engine::PlannedHint plan(
-      {quinta::game::kHintLevel, quinta::game::kHintIterations, quinta::game::kHintPlayouts});
+  quinta::engine::PlannedHint plan = GameHint();
   const Followed now =
       Follow([&plan](const quinta::engine::Position& p) { return plan.Hint(p, 1); });
 
@@ -53,6 +59,22 @@ int main() {
               before.hints, before.medianMs, before.slowestMs);
   std::printf("  %-38s %5d %6d %10.1f %10.1f\n", "with its plan, level 3, 1728 playouts", now.score,
               now.hints, now.medianMs, now.slowestMs);
+  // Seed 1 is the game's own; the others show how far its score is luck.
+  constexpr int kSeeds = 5;
+  int sum = now.score;
+  double fastest = now.medianMs, slowest = now.medianMs;
+  std::printf("  the same at seeds 1 to %d: scores %d", kSeeds, now.score);
+  for (uint64_t seed = 2; seed <= kSeeds; ++seed) {
+    quinta::engine::PlannedHint other = GameHint();
+    const Followed f =
+        Follow([&other, seed](const quinta::engine::Position& p) { return other.Hint(p, seed); });
+    std::printf(" %d", f.score);
+    sum += f.score;
+    fastest = std::min(fastest, f.medianMs);
+    slowest = std::max(slowest, f.medianMs);
+  }
+  std::printf(", mean %.1f; median ms %.1f to %.1f\n", static_cast<double>(sum) / kSeeds, fastest,
+              slowest);
   std::printf(
       "  in the window F1 answers in the search's time plus the %u ms it costs the game's "
       "clock\n",
