@@ -1,5 +1,5 @@
 #!/bin/sh
-# This build's search and replay figures beside those of an older build, in
+# This build's search, replay and window figures beside those of an older build, in
 # one run on one machine, so that the load they share is the same:
 #
 #   bench/side-by-side.sh NEW_TREE OLD_TREE
@@ -49,4 +49,15 @@ newScore=$1 newMs=$2
 set -- $(hint "$old")
 printf '%-44s %12s %12s\n' "F1 followed at every move, seed 1: score" "$newScore" "$1"
 printf '%-44s %12s %12s\n' "the hint's median answer, ms" "$newMs" "$2"
+# The window's start picture: both programs at once, each on a virtual X
+# server of its own, so that the machine's load weighs on both alike.
+if command -v Xvfb >/dev/null; then
+  "$(dirname "$0")/window/start_picture.sh" "$old/quinta" "$new/quinta" 10 3 >"$scratch/window.txt"
+  median() { sed -n "$1s/.*: \([0-9.]*\) % (rounds: \(.*\))/\1/p" "$scratch/window.txt"; }
+  rounds() { sed -n "$1s/.*(rounds: \(.*\))/\1/p" "$scratch/window.txt"; }
+  printf '%-44s %12s %12s   (rounds: %s; %s)\n' "window, start picture, % of a core" \
+    "$(median 3)" "$(median 2)" "$(rounds 3)" "$(rounds 2)"
+else
+  printf '%-44s %s\n' "window, start picture, % of a core" "skipped: no Xvfb"
+fi
 "$new/bench/headless/bench_headless" "$old/quinta" | tail -n 4

@@ -164,13 +164,21 @@ std::string ReplayTitle(const machine::ReplayState& r) {
 
 void WindowHost::OnLook(machine::Machine& m, machine::Look look) {
   machine_ = &m;
-  if (const std::string replay = ReplayTitle(m.replayState());
-      m.WaitingFor() != waitingFor_ || replay != replayTitle_) {
-    waitingFor_ = m.WaitingFor();
-    replayTitle_ = replay;
-    SDL_SetWindowTitle(window_, waitingFor_ != nullptr
-                                    ? (std::string("QUINTA - ") + waitingFor_).c_str()
-                                    : replayTitle_.c_str());
+  // Looked at on every look of a polling loop: the title is made again only
+  // when what it says may have changed.
+  const machine::ReplayState& r = m.replayState();
+  if (m.WaitingFor() != waitingFor_ || r.shown != replaySeen_.shown ||
+      r.total != replaySeen_.total || r.playing != replaySeen_.playing ||
+      r.fault != replaySeen_.fault) {
+    replaySeen_ = r;
+    if (const std::string replay = ReplayTitle(r);
+        m.WaitingFor() != waitingFor_ || replay != replayTitle_) {
+      waitingFor_ = m.WaitingFor();
+      replayTitle_ = replay;
+      SDL_SetWindowTitle(window_, waitingFor_ != nullptr
+                                      ? (std::string("QUINTA - ") + waitingFor_).c_str()
+                                      : replayTitle_.c_str());
+    }
   }
   if (look == machine::Look::Clock) sawClock_ = true;
   if (options_.timeLimitMs && m.Now() >= static_cast<uint64_t>(*options_.timeLimitMs) * 1000) {

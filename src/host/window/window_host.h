@@ -101,6 +101,7 @@ class WindowHost : public machine::Host {
   int64_t titleUntil_ = 0;              // wall time to put the plain title back
   const char* waitingFor_ = nullptr;    // what the title says the program waits for
   std::string replayTitle_ = "QUINTA";  // the title without a wait: the viewer's move
+  machine::ReplayState replaySeen_;     // what replayTitle_ was made from
 
   bool started_ = false;
   // Machine time is paced against a clock that runs as the wall clock, or
