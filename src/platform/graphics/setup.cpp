@@ -398,6 +398,7 @@ void setwritemode(int16_t mode) {
 
 void ResetGraphics() {
   g = State{};
+  ForgetGlyphs();
 }
 
 }  // namespace quinta::graph

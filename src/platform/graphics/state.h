@@ -221,13 +221,11 @@ inline Surface Open() {
   return s;
 }
 
-// DrawLine's common case, inline for the text strokes: a thin solid line
-// copied onto the 16-colour screen, both ends on it. False, and nothing
-// drawn, for any other.
-inline bool ThinLine(Surface& s, long x1, long y1, long x2, long y2, uint8_t c) {
-  if (!s.planes || x1 < 0 || x2 < 0 || y1 < 0 || y2 < 0 || x1 >= s.w || x2 >= s.w || y1 >= s.h ||
-      y2 >= s.h)
-    return false;
+// The walk of a thin line from (x1, y1) to (x2, y2), both ends included, on
+// a screen `w` pixels wide: `put` gets each pixel's offset from the screen's
+// start. Returns the pixels walked.
+template <class Put>
+inline uint32_t WalkThinLine(long x1, long y1, long x2, long y2, ptrdiff_t w, Put&& put) {
   const long ax = std::abs(x2 - x1), ay = std::abs(y2 - y1);
   const bool xMajor = ax >= ay;
   // The same end first as DrawLine takes.
@@ -235,14 +233,13 @@ inline bool ThinLine(Surface& s, long x1, long y1, long x2, long y2, uint8_t c) 
     std::swap(x1, x2);
     std::swap(y1, y2);
   }
-  const ptrdiff_t stepX = x1 < x2 ? 1 : -1, stepY = y1 < y2 ? s.w : -s.w;
+  const ptrdiff_t stepX = x1 < x2 ? 1 : -1, stepY = y1 < y2 ? w : -w;
   const ptrdiff_t major = xMajor ? stepX : stepY, minor = xMajor ? stepY : stepX;
   const long dMajor = xMajor ? ax : ay, dMinor = xMajor ? ay : ax;
-  const uint8_t v = c & 15;
-  ptrdiff_t at = static_cast<ptrdiff_t>(y1) * s.w + x1;
+  ptrdiff_t at = static_cast<ptrdiff_t>(y1) * w + x1;
   long err = dMajor / 2;
   for (long i = 0; i <= dMajor; ++i) {
-    s.planes[at] = v;
+    put(at);
     at += major;
     err -= dMinor;
     if (err < 0) {
@@ -250,9 +247,25 @@ inline bool ThinLine(Surface& s, long x1, long y1, long x2, long y2, uint8_t c) 
       err += dMajor;
     }
   }
-  s.pixels += static_cast<uint32_t>(dMajor + 1);
+  return static_cast<uint32_t>(dMajor + 1);
+}
+
+// DrawLine's common case, inline for the text strokes: a thin solid line
+// copied onto the 16-colour screen, both ends on it. False, and nothing
+// drawn, for any other.
+inline bool ThinLine(Surface& s, long x1, long y1, long x2, long y2, uint8_t c) {
+  if (!s.planes || x1 < 0 || x2 < 0 || y1 < 0 || y2 < 0 || x1 >= s.w || x2 >= s.w || y1 >= s.h ||
+      y2 >= s.h)
+    return false;
+  const uint8_t v = c & 15;
+  uint8_t* planes = s.planes;
+  s.pixels += WalkThinLine(x1, y1, x2, y2, s.w, [planes, v](ptrdiff_t at) { planes[at] = v; });
   return true;
 }
+
+// Forgets the pixels of the stroked glyphs drawn so far (a new program, or
+// a test that draws every glyph by its strokes).
+void ForgetGlyphs();
 
 // Bresenham from (x1, y1) to (x2, y2), both ends included, each pixel once;
 // thick lines add the neighbours across the major axis.
