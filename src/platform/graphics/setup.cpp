@@ -18,10 +18,6 @@ namespace detail {
 
 State g;
 
-void Charge() {
-  if (platform::Bound()) platform::M().Charge(machine::Cost::GraphCall);
-}
-
 }  // namespace detail
 
 namespace {

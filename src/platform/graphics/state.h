@@ -76,8 +76,38 @@ inline uint16_t Rd16(const uint8_t* p) {
   return static_cast<uint16_t>(p[0] | (p[1] << 8));
 }
 
-// Every call of the library costs its fixed part.
-void Charge();
+// Every call of the library costs its fixed part: inline, as most calls are
+// a setting or a small shape.
+inline void Charge() {
+  machine::Machine* bound = g.initialised && g.inGraphics ? g.machine
+                            : platform::Bound()           ? &platform::M()
+                                                          : nullptr;
+  if (bound != nullptr) bound->Charge(machine::Cost::GraphCall);
+}
+
+// n bytes of v from p: a few stores for the short runs of small shapes,
+// where a call of memset costs more than the run.
+inline void FillRow(uint8_t* p, size_t n, uint8_t v) {
+  if (n >= 16) {
+    std::memset(p, v, n);
+    return;
+  }
+  const uint64_t v8 = 0x0101010101010101ull * v;
+  if (n >= 8) {
+    std::memcpy(p, &v8, 8);
+    std::memcpy(p + n - 8, &v8, 8);
+  } else if (n >= 4) {
+    const auto v4 = static_cast<uint32_t>(v8);
+    std::memcpy(p, &v4, 4);
+    std::memcpy(p + n - 4, &v4, 4);
+  } else if (n >= 2) {
+    const auto v2 = static_cast<uint16_t>(v8);
+    std::memcpy(p, &v2, 2);
+    std::memcpy(p + n - 2, &v2, 2);
+  } else if (n == 1) {
+    *p = v;
+  }
+}
 
 // Where drawing goes: the machine's video memory of the open mode. Invalid
 // when graphics is not on or the mode was changed behind the library's back.
@@ -173,8 +203,8 @@ struct Surface {
         return;
       default: {
         const uint8_t put = op == NOT_PUT ? static_cast<uint8_t>(~v & 15) : v;
-        if (step == 1 && n > 8) {
-          std::memset(p, put, static_cast<size_t>(n));
+        if (step == 1) {
+          if (n > 0) FillRow(p, static_cast<size_t>(n), put);
         } else {
           for (int i = 0; i < n; ++i, p += step) *p = put;
         }
