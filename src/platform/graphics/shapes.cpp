@@ -230,25 +230,26 @@ void putpixels(int16_t left, int16_t top, int width, int height, std::span<const
   }
   // The 16-colour screen as putpixel draws it, the charges summed.
   machine::Machine& m = *g.machine;
-  const auto calls = static_cast<uint32_t>(
-      std::count_if(colours.begin(), colours.begin() + static_cast<std::ptrdiff_t>(width) * height,
-                    [](uint8_t v) { return v != kNoPixel; }));
+  const size_t cells = static_cast<size_t>(width) * height;
+  uint32_t calls = 0;
+  for (size_t i = 0; i < cells; ++i) calls += colours[i] != kNoPixel;
   if (calls == 0) return;
   m.Charge(machine::Cost::GraphCall, calls);
   if (m.VideoMode() != g.info.bios) return;
   const std::span<uint8_t> planes = m.WritablePlanes();
   const int w = g.info.width, h = g.info.height;
   if (planes.size() < static_cast<size_t>(w) * h) return;
+  // The columns on the screen, once for every row.
+  const int first = std::max(0, -int{left}), last = std::min(width, w - left);
   uint32_t drawn = 0;
-  for (int r = 0; r < height; ++r) {
+  for (int r = 0; r < height && first < last; ++r) {
     const int y = top + r;
     if (y < 0 || y >= h) continue;
     const uint8_t* src = colours.data() + static_cast<size_t>(r) * width;
-    uint8_t* dst = planes.data() + static_cast<size_t>(y) * w;
-    for (int c = 0; c < width; ++c) {
-      const int x = left + c;
-      if (src[c] == kNoPixel || x < 0 || x >= w) continue;
-      dst[x] = src[c] & 15;
+    uint8_t* row = planes.data() + static_cast<size_t>(y) * w;
+    for (int c = first; c < last; ++c) {
+      if (src[c] == kNoPixel) continue;
+      row[left + c] = src[c] & 15;
       ++drawn;
     }
   }
