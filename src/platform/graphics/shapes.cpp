@@ -393,7 +393,12 @@ void fillellipse(int16_t x, int16_t y, int16_t rx, int16_t ry) {
     for (int dy = -ay; dy <= ay; ++dy, p += s.w) {
       const int a = dy < 0 ? -dy : dy, inner = disc.inner[a], rowHalf = disc.half[a];
       if (inner >= 0) FillRow(p - inner, static_cast<size_t>(2 * inner + 1), in);
-      for (int i = inner + 1; i <= rowHalf; ++i) p[i] = p[-i] = out;
+      // The outline at each end (one run through the middle when unfilled).
+      if (rowHalf > inner) {
+        const auto n = static_cast<size_t>(rowHalf - inner);
+        FillRow(p + inner + 1, n, out);
+        FillRow(p - rowHalf, n, out);
+      }
     }
     s.pixels += disc.pixels;
     return;
