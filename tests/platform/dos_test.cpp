@@ -306,6 +306,23 @@ TEST_F(DosTest, DataFoldersLendTheirFilesForReadingOnly) {
   EXPECT_EQ(Open("SUB\\QUINTA.PFT", kAccessRead, w), 2);
 }
 
+TEST_F(DosTest, ADataFolderLendsTheEntryItsListWouldGive) {
+  // The entry spelt as asked wins, a file or not; else the least spelling.
+  const auto first = drive / "first", second = drive / "second";
+  std::filesystem::create_directories(first / "QUINTA.1FO");
+  std::filesystem::create_directories(second);
+  std::ofstream(first / "quinta.1fo", std::ios::binary) << "first";
+  std::ofstream(second / "QUINTA.1FO", std::ios::binary) << "second";
+  Boot([&](machine::Config& c) { c.dataFolders = {first, second}; });
+  for (const auto& [name, want] :
+       {std::pair{"QUINTA.1FO", "second"}, std::pair{"Quinta.1fo", "second"},
+        std::pair{"quinta.1fo", "first"}}) {
+    const uint16_t h = OpenOk(name, kAccessRead);
+    EXPECT_EQ(ReadAll(h), want) << name;
+    Close(h);
+  }
+}
+
 TEST_F(DosTest, DevicesAndStandardOutput) {
   uint16_t h = 0, put = 0;
   ASSERT_EQ(Open("PRN", kAccessWrite, h), 0);

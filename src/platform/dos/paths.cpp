@@ -236,15 +236,23 @@ Resolved ResolveForReading(std::string_view path, bool& readOnly) {
   Resolved r = Resolve(path);
   readOnly = false;
   if (r.error != 0 || r.exists || r.device != Device::None || r.parts.size() != 1) return r;
+  const std::string& name = r.parts.front();
   for (const auto& folder : M().config().dataFolders) {
-    if (auto found = FindEntry(folder, r.parts.front())) {
-      struct stat st {};
-      if (HostStat(folder / *found, st, true) && S_ISREG(st.st_mode)) {
-        r.host = folder / *found;
-        r.exists = true;
-        readOnly = true;
-        return r;
-      }
+    struct stat st {};
+    // The name as given first: an entry spelt so is the one the folder's
+    // list would give, and one look is far cheaper than that list.
+    std::optional<std::string> found;
+    if (HostStat(folder / name, st, true) && S_ISREG(st.st_mode)) {
+      found = name;
+    } else if (found = FindEntry(folder, name);
+               found && !(HostStat(folder / *found, st, true) && S_ISREG(st.st_mode))) {
+      found.reset();
+    }
+    if (found) {
+      r.host = folder / *found;
+      r.exists = true;
+      readOnly = true;
+      return r;
     }
   }
   return r;
