@@ -246,12 +246,13 @@ void putpixels(int16_t left, int16_t top, int width, int height, std::span<const
     const int y = top + r;
     if (y < 0 || y >= h) continue;
     const uint8_t* src = colours.data() + static_cast<size_t>(r) * width;
-    uint8_t* row = planes.data() + static_cast<size_t>(y) * w;
-    for (int c = first; c < last; ++c) {
-      if (src[c] == kNoPixel) continue;
-      row[left + c] = src[c] & 15;
-      ++drawn;
-    }
+    uint8_t* row = planes.data() + static_cast<size_t>(y) * w + (left + first);
+    // Every pixel of the row written, a hole with what was there: a loop
+    // without branches, that the compiler widens.
+    const int n = last - first;
+    src += first;
+    for (int c = 0; c < n; ++c) row[c] = src[c] == kNoPixel ? row[c] : src[c] & 15;
+    for (int c = 0; c < n; ++c) drawn += src[c] != kNoPixel;
   }
   m.Charge(machine::Cost::Pixel, drawn);
 }
