@@ -73,6 +73,15 @@ uint16_t Clamp16(long v) {
   return static_cast<uint16_t>(std::clamp(v, 0L, 65535L));
 }
 
+// Point i of a glyph's record at `pen`, from the glyph's origin.
+void GlyphPoint(const int8_t* pts, int i, long pen, double sx, double sy, bool vertical, long& x,
+                long& y) {
+  const long u = RoundPx(static_cast<double>(pen + pts[2 * i]) * sx);
+  const long v = RoundPx(pts[2 * i + 1] * sy);
+  x = vertical ? v : u;
+  y = vertical ? -u : v;
+}
+
 // The strokes of a stroked glyph at `pen` font units from the text's start,
 // from its origin (the text's start on the baseline, before justification):
 // `line` for each stroke, `point` for a glyph of one point.
@@ -88,9 +97,8 @@ void WalkGlyph(const uint8_t* glyph, long pen, double sx, double sy, bool vertic
       down = false;
       continue;
     }
-    const long u = RoundPx(static_cast<double>(pen + pts[2 * i]) * sx);
-    const long v = RoundPx(pts[2 * i + 1] * sy);
-    const long qx = vertical ? v : u, qy = vertical ? -u : v;
+    long qx, qy;
+    GlyphPoint(pts, i, pen, sx, sy, vertical, qx, qy);
     if (down) {
       line(px, py, qx, qy);
     } else if (n == 1) {
@@ -150,9 +158,8 @@ void RecordGlyph(const uint8_t* glyph, long pen, double sx, double sy, bool vert
   const int8_t* pts = reinterpret_cast<const int8_t*>(glyph + 2);
   for (int i = 0; i < n; ++i) {
     if (pts[2 * i] == detail::kPenUp) continue;
-    const long u = RoundPx(static_cast<double>(pen + pts[2 * i]) * sx);
-    const long v = RoundPx(pts[2 * i + 1] * sy);
-    const long x = vertical ? v : u, y = vertical ? -u : v;
+    long x, y;
+    GlyphPoint(pts, i, pen, sx, sy, vertical, x, y);
     if (!any) {
       out.minX = out.maxX = x;
       out.minY = out.maxY = y;
