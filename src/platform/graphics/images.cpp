@@ -70,8 +70,7 @@ void getimage(int16_t left, int16_t top, int16_t right, int16_t bottom, std::spa
         row[i / 2] |= static_cast<uint8_t>(src[l + i] & 15);
         ++i;
       }
-      // Pointers stepped, not indices worked out: the loop is then one
-      // the compiler can widen.
+      // Pointers stepped, not indices halved at every pair.
       const uint8_t* p = src + l + i;
       uint8_t* o = row + i / 2;
       for (; i + 1 < last; i += 2, p += 2)
