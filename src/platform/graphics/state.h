@@ -191,11 +191,21 @@ struct Surface {
   // Plot does; the caller has clipped them and counts them.
   static void CombineRun(uint8_t* p, int n, ptrdiff_t step, uint8_t c, int op) {
     const uint8_t v = c & 15;
+    // A row in a loop of its own: one the compiler widens (a frame's
+    // top and bottom, XORed again and again).
     switch (op) {
       case XOR_PUT:
+        if (step == 1) {
+          for (int i = 0; i < n; ++i) p[i] = static_cast<uint8_t>((p[i] ^ v) & 15);
+          return;
+        }
         for (int i = 0; i < n; ++i, p += step) *p = static_cast<uint8_t>((*p ^ v) & 15);
         return;
       case OR_PUT:
+        if (step == 1) {
+          for (int i = 0; i < n; ++i) p[i] = static_cast<uint8_t>((p[i] | v) & 15);
+          return;
+        }
         for (int i = 0; i < n; ++i, p += step) *p = static_cast<uint8_t>((*p | v) & 15);
         return;
       case AND_PUT:
