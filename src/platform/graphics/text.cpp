@@ -142,10 +142,12 @@ struct GlyphPixels {
 
 // Far more than the game's texts hold; past it the memory starts again.
 constexpr size_t kMostGlyphs = 4096;
+constexpr size_t kMostKeptPixels = size_t{1} << 20;  // 4 MB of offsets
 // Glyphs reaching further from their origin are drawn stroke by stroke.
 constexpr long kMostGlyphSpan = 2048;
 
 std::unordered_map<GlyphKey, GlyphPixels, GlyphKeyHash> glyphPixels;
+size_t keptPixels = 0;  // offsets held by all of them
 
 // Works out the pixels of a glyph, unless it is too large to keep.
 void RecordGlyph(const uint8_t* glyph, long pen, double sx, double sy, bool vertical, int width,
@@ -197,12 +199,15 @@ bool PutKeptGlyph(Surface& s, const uint8_t* glyph, long pen, double sx, double 
   key.vertical = vertical;
   auto it = glyphPixels.find(key);
   if (it == glyphPixels.end()) {
-    if (glyphPixels.size() >= kMostGlyphs) glyphPixels.clear();
+    if (glyphPixels.size() >= kMostGlyphs || keptPixels >= kMostKeptPixels) ForgetGlyphs();
     glyphPixels.emplace(key, GlyphPixels{});
     return false;
   }
   GlyphPixels& kept = it->second;
-  if (kept.state == GlyphPixels::State::Seen) RecordGlyph(glyph, pen, sx, sy, vertical, s.w, kept);
+  if (kept.state == GlyphPixels::State::Seen) {
+    RecordGlyph(glyph, pen, sx, sy, vertical, s.w, kept);
+    keptPixels += kept.offsets.size();
+  }
   if (kept.state != GlyphPixels::State::Kept) return false;
   if (kept.maxX < kept.minX) return true;  // no point at all: nothing drawn
   if (ox + kept.minX < 0 || oy + kept.minY < 0 || ox + kept.maxX >= s.w || oy + kept.maxY >= s.h)
@@ -218,6 +223,7 @@ bool PutKeptGlyph(Surface& s, const uint8_t* glyph, long pen, double sx, double 
 
 void detail::ForgetGlyphs() {
   glyphPixels.clear();
+  keptPixels = 0;
 }
 
 // --- text ------------------------------------------------------------------------
