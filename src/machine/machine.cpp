@@ -2,13 +2,21 @@
 // program sets going.
 #include "machine/machine.h"
 
-#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
 
 #include "machine/memory_map.h"
 
 namespace quinta::machine {
 
-Machine::Machine(Config config) : config_(std::move(config)), ram_(kRamSize, 0) {
+void Machine::FreeRam::operator()(uint8_t* p) const {
+  std::free(p);
+}
+
+Machine::Machine(Config config)
+    : config_(std::move(config)), ram_(static_cast<uint8_t*>(std::calloc(kRamSize, 1))) {
+  if (!ram_) throw std::bad_alloc();
   PowerOn();
 }
 
@@ -16,7 +24,7 @@ void Machine::Reset(Config config) {
   config_ = std::move(config);
   replayState_ = {};
   ChooseLedger();
-  std::fill(ram_.begin(), ram_.end(), uint8_t{0});
+  std::memset(ram_.get(), 0, kRamSize);
   now_ = 0;
   subUs_ = 0;
   changes_ = 0;

@@ -470,7 +470,12 @@ class Machine {
   void ChooseLedger() {
     ledger_ = host_ != nullptr && config_.passQuietPolls && host_->TellsQuiet();
   }
-  std::vector<uint8_t> ram_;
+  // calloc's fresh pages are zero already: a page the program never uses is
+  // never written, so a machine costs little to make and to end.
+  struct FreeRam {
+    void operator()(uint8_t* p) const;
+  };
+  std::unique_ptr<uint8_t[], FreeRam> ram_;
   uint8_t mode_ = kModeText;
   bool breakPending_ = false;
   std::array<Vector, 256> vectors_{};

@@ -111,9 +111,11 @@ bool Machine::SetVideoMode(uint8_t mode) {
 
   switch (mode) {
     case kModeText: {
+      // Through a pointer of its own, so that the loop is a block fill.
+      uint8_t* text = &ram_[kTextMem];
       for (uint32_t i = 0; i < 0x8000; i += 2) {
-        ram_[kTextMem + i] = ' ';
-        ram_[kTextMem + i + 1] = 0x07;
+        text[i] = ' ';
+        text[i + 1] = 0x07;
       }
       const bool ega = config_.adapter == Adapter::Ega || config_.adapter == Adapter::Hercules;
       const bool cga = config_.adapter == Adapter::Cga;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -109,6 +110,52 @@ TEST_P(ShapesTest, TokenDiscIsSixByFour) {
                                        "....EEEEEEE....",
                                        "...............",
                                    }));
+}
+
+TEST_P(ShapesTest, WholeDiscsAreTheirRowsOneByOne) {
+  // A disc wholly on the screen is drawn from rows worked out once; one cut
+  // by the top or bottom edge row by row: the rows both show are the same,
+  // and each costs what it draws.
+  const machine::Costs costs = machine::Costs::Period486();
+  const double pixel = costs.us[static_cast<size_t>(machine::Cost::Pixel)];
+  const int16_t cx = 200, bottom = getmaxy();
+  for (int rx : {0, 1, 2, 3, 6, 7, 13, 40}) {
+    for (int ry : {0, 1, 2, 4, 6, 9, 33, 63}) {
+      const std::string what = std::to_string(rx) + " x " + std::to_string(ry);
+      auto draw = [&](int16_t cy) {
+        setgraphmode(GetParam().mode);
+        setcolor(14);
+        setfillstyle(SOLID_FILL, 13);
+        const uint64_t t0 = m_->Now();
+        for (int i = 0; i < 100; ++i) fillellipse(cx, cy, rx, ry);
+        return static_cast<double>(m_->Now() - t0) / 100;
+      };
+      const auto cy = static_cast<int16_t>(ry + 100);
+      const double whole = draw(cy);
+      const Rows rows = Block(cx - rx, cy - ry, cx + rx, cy + ry);
+      long ink = 0;
+      for (const auto& r : rows)
+        ink += static_cast<long>(r.size() - std::count(r.begin(), r.end(), '.'));
+      const int cut = ry / 2 + 1;  // rows lost over the edge
+      const double top = draw(static_cast<int16_t>(ry - cut));
+      EXPECT_EQ(Block(cx - rx, 0, cx + rx, 2 * ry - cut), Rows(rows.begin() + cut, rows.end()))
+          << what;
+      const double low = draw(static_cast<int16_t>(bottom - ry + cut));
+      EXPECT_EQ(Block(cx - rx, bottom - 2 * ry + cut, cx + rx, bottom),
+                Rows(rows.begin(), rows.end() - cut))
+          << what;
+      long lost = 0;
+      for (int k = 0; k < cut; ++k) {
+        lost += static_cast<long>(rows[static_cast<size_t>(k)].size() -
+                                  std::count(rows[static_cast<size_t>(k)].begin(),
+                                             rows[static_cast<size_t>(k)].end(), '.'));
+      }
+      // Symmetric: the rows lost at the bottom hold as much as those at the top.
+      EXPECT_NEAR(whole - top, static_cast<double>(lost) * pixel, 0.01) << what;
+      EXPECT_NEAR(whole - low, static_cast<double>(lost) * pixel, 0.01) << what;
+      EXPECT_GT(ink, 0) << what;
+    }
+  }
 }
 
 TEST_P(ShapesTest, EllipsesAreSymmetricAndSpanTheirRadii) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "graphics_fixture.h"
+#include "platform/graphics/state.h"
 
 namespace quinta::graph::testing {
 namespace {
@@ -217,6 +218,59 @@ TEST_P(TextFixture, HostileTextIsHarmless) {
   EXPECT_EQ(graphresult(), grFontNotFound);
   EXPECT_EQ(textwidth("ab"), 16) << "the default font stays";
   for (uint8_t v : m_->Planes()) ASSERT_LE(v, 15);
+}
+
+TEST_P(TextFixture, KeptGlyphsAreTheirStrokes) {
+  // Glyphs seen before are written from their kept pixels: the same pixels
+  // and the same machine time as their strokes, at every size and direction,
+  // kept at one place and put at another, over each edge of the screen.
+  struct Case {
+    uint16_t font, direction, charSize;
+    Size size;
+    uint16_t h, v;
+    const char* text;
+  };
+  const Case cases[] = {
+      {SANS_SERIF_FONT, HORIZ_DIR, USER_CHAR_SIZE, kSizes[1], CENTER_TEXT, CENTER_TEXT,
+       "  12 points"},
+      {TRIPLEX_FONT, HORIZ_DIR, USER_CHAR_SIZE, kSizes[0], LEFT_TEXT, TOP_TEXT, "Quinta:.,;"},
+      {SANS_SERIF_FONT, HORIZ_DIR, USER_CHAR_SIZE, kSizes[3], RIGHT_TEXT, BOTTOM_TEXT, "Scores"},
+      {SMALL_FONT, HORIZ_DIR, USER_CHAR_SIZE, kSizes[2], CENTER_TEXT, TOP_TEXT, "Une autre ?"},
+      {SCRIPT_FONT, VERT_DIR, USER_CHAR_SIZE, kSizes[4], LEFT_TEXT, CENTER_TEXT, "Vertical gpq"},
+      {SANS_SERIF_FONT, VERT_DIR, 3, kSizes[0], RIGHT_TEXT, TOP_TEXT, "Edge \x82\x85"},
+  };
+  const int16_t right = getmaxx(), bottom = getmaxy();
+  const std::pair<int16_t, int16_t> places[] = {{300, 150},
+                                                {-12, 40},
+                                                {static_cast<int16_t>(right - 20), 60},
+                                                {200, 2},
+                                                {400, static_cast<int16_t>(bottom - 2)},
+                                                {310, 160},
+                                                {5, static_cast<int16_t>(bottom)}};
+  auto run = [&](const Case& c, bool keep) {
+    setgraphmode(GetParam().mode);
+    settextstyle(c.font, c.direction, c.charSize);
+    if (c.charSize == USER_CHAR_SIZE) setusercharsize(c.size.mx, c.size.dx, c.size.my, c.size.dy);
+    settextjustify(c.h, c.v);
+    setcolor(14);
+    detail::ForgetGlyphs();
+    const uint64_t t0 = m_->Now();
+    for (int i = 0; i < 70; ++i) {
+      if (!keep) detail::ForgetGlyphs();
+      const auto [x, y] = places[static_cast<size_t>(i) % std::size(places)];
+      outtextxy(x, y, c.text);
+    }
+    return std::pair{m_->Now() - t0,
+                     std::vector<uint8_t>(m_->Planes().begin(), m_->Planes().end())};
+  };
+  for (const Case& c : cases) {
+    const auto [strokes, strokePixels] = run(c, false);
+    const auto [kept, keptPixels] = run(c, true);
+    EXPECT_EQ(keptPixels, strokePixels) << c.text;
+    EXPECT_NE(InkOf(*m_).count, 0) << c.text;
+    // Exact to well under a pixel a call.
+    EXPECT_NEAR(static_cast<double>(kept), static_cast<double>(strokes), 1.0) << c.text;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, TextFixture, ::testing::ValuesIn(kSixteenColourModes), ModeName);

@@ -86,6 +86,32 @@ TEST_F(DosTest, NamesMatchWithoutRegardToCase) {
   EXPECT_FALSE(std::filesystem::exists(drive / "QUINTA.HSC"));
 }
 
+TEST_F(DosTest, SeveralSpellingsAndLongFolders) {
+  Put("scores.DAT", "lower");
+  Put("SCORES.DAT", "upper");
+  Put("Scores.dat", "mixed");
+  // An exact spelling wins; otherwise the least of them, whatever the
+  // folder's order.
+  struct Case {
+    const char* name;
+    const char* want;
+  };
+  for (const Case& c : {Case{"Scores.dat", "mixed"}, Case{"scores.DAT", "lower"},
+                        Case{"SCORES.dat", "upper"}, Case{"sCoReS.dAt", "upper"}}) {
+    const uint16_t h = OpenOk(c.name, kAccessRead);
+    EXPECT_EQ(ReadAll(h), c.want) << c.name;
+    Close(h);
+  }
+  // A folder longer than one read of its entries is searched to its end.
+  for (int i = 0; i < 1500; ++i) Put("Big/entry-with-a-long-name-" + std::to_string(i), "");
+  Put("Big/last.txt", "found");
+  const uint16_t h = OpenOk("BIG\\LAST.TXT", kAccessRead);
+  EXPECT_EQ(ReadAll(h), "found");
+  Close(h);
+  uint16_t none = 0;
+  EXPECT_EQ(Open("BIG\\MISSING.TXT", kAccessRead, none), 2);
+  EXPECT_EQ(Open("BIG\\LAST.TXT\\X", kAccessRead, none), 3);
+}
 TEST_F(DosTest, ErrorNumbers) {
   Put("SUB/FILE.TXT", "x");
   uint16_t h = 0;
@@ -278,6 +304,23 @@ TEST_F(DosTest, DataFoldersLendTheirFilesForReadingOnly) {
   // Only the root of the drive borrows.
   ASSERT_EQ(MakeDir("SUB"), 0);
   EXPECT_EQ(Open("SUB\\QUINTA.PFT", kAccessRead, w), 2);
+}
+
+TEST_F(DosTest, ADataFolderLendsTheEntryItsListWouldGive) {
+  // The entry spelt as asked wins, a file or not; else the least spelling.
+  const auto first = drive / "first", second = drive / "second";
+  std::filesystem::create_directories(first / "QUINTA.1FO");
+  std::filesystem::create_directories(second);
+  std::ofstream(first / "quinta.1fo", std::ios::binary) << "first";
+  std::ofstream(second / "QUINTA.1FO", std::ios::binary) << "second";
+  Boot([&](machine::Config& c) { c.dataFolders = {first, second}; });
+  for (const auto& [name, want] :
+       {std::pair{"QUINTA.1FO", "second"}, std::pair{"Quinta.1fo", "second"},
+        std::pair{"quinta.1fo", "first"}}) {
+    const uint16_t h = OpenOk(name, kAccessRead);
+    EXPECT_EQ(ReadAll(h), want) << name;
+    Close(h);
+  }
 }
 
 TEST_F(DosTest, DevicesAndStandardOutput) {

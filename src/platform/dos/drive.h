@@ -2,6 +2,8 @@
 // mapping of DOS paths onto the drive folder, and the cost of a call.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -52,6 +54,18 @@ Resolved Resolve(std::string_view path);
 // the machine's data folders too; such a file is never written.
 Resolved ResolveForReading(std::string_view path, bool& readOnly);
 bool IsDir(const std::filesystem::path& p);
+
+// A host path on the held drive as its descriptor and the path from it (for
+// the *at calls: the same file, without a walk through /proc each time);
+// any other path, or the held folder itself when a look does not follow
+// links, as the path from the working folder.
+struct HostAt {
+  int fd = -1;
+  std::string rel;
+};
+HostAt At(const std::filesystem::path& host, bool follow);
+// stat (or lstat) of a host path through At.
+bool HostStat(const std::filesystem::path& host, struct stat& st, bool follow);
 
 void Charge(size_t bytes = 0);
 // Test builds: the kill and slow-down points before each change to the disk.

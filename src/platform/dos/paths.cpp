@@ -1,3 +1,4 @@
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -50,21 +51,6 @@ bool ValidName(std::string_view name) {
   return name.find_first_not_of('.') != std::string_view::npos;
 }
 
-// The entry of `dir` whose name matches `name` without regard to case; an
-// exact match wins.
-std::optional<std::string> FindEntry(const fs::path& dir, std::string_view name) {
-  std::error_code ec;
-  std::optional<std::string> found;
-  // Stepped with an error code: a folder that cannot be listed is no crash.
-  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    std::string n = it->path().filename().string();
-    if (n == name) return n;
-    // Several host spellings of one name: a stable choice.
-    if (SameName(n, name) && (!found || n < *found)) found = std::move(n);
-  }
-  return found;
-}
-
 int driveFd = -1;
 fs::path driveRoot;  // the held folder's path, or the drive's own
 
@@ -73,7 +59,86 @@ const fs::path& DriveRoot() {
   return driveRoot;
 }
 
+// Several host spellings of one name: a stable choice; an exact match wins.
+void Consider(std::string_view entry, std::string_view name, std::optional<std::string>& found,
+              bool& exact) {
+  if (entry == name) {
+    found = std::string(entry);
+    exact = true;
+  } else if (SameName(entry, name) && (!found || entry < *found)) {
+    found = std::string(entry);
+  }
+}
+
+// The entry of `dir` whose name matches `name` without regard to case; an
+// exact match wins. `isDir`, when given, says whether `dir` is a folder.
+std::optional<std::string> FindEntry(const fs::path& dir, std::string_view name,
+                                     bool* isDir = nullptr) {
+  std::optional<std::string> found;
+  bool exact = false;
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+  // The folder read straight from the kernel, through the held drive where
+  // it is on it: each look is a few calls, not a walk through /proc and the
+  // library's checks.
+  const HostAt at = At(dir, true);
+  const int fd = ::openat(at.fd, at.rel.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    if (isDir) *isDir = IsDir(dir);
+    return found;
+  }
+  if (isDir) *isDir = true;
+  alignas(8) char buffer[16384];
+  for (;;) {
+    const ssize_t n = ::getdents64(fd, buffer, sizeof buffer);
+    if (n <= 0) break;
+    for (ssize_t off = 0; off < n;) {
+      const auto* e = reinterpret_cast<const dirent64*>(buffer + off);
+      off += e->d_reclen;
+      const std::string_view entry(e->d_name);
+      if (entry == "." || entry == "..") continue;
+      Consider(entry, name, found, exact);
+      if (exact) break;
+    }
+    if (exact) break;
+  }
+  ::close(fd);
+#else
+  const bool folder = IsDir(dir);
+  if (isDir) *isDir = folder;
+  if (!folder) return found;
+  std::error_code ec;
+  // Stepped with an error code: a folder that cannot be listed is no crash.
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end && !exact; it.increment(ec)) {
+    Consider(it->path().filename().string(), name, found, exact);
+  }
+#endif
+  return found;
+}
+
 }  // namespace
+
+HostAt At(const fs::path& host, bool follow) {
+  const fs::path& root = DriveRoot();
+  if (driveFd < 0) return {AT_FDCWD, host.string()};
+  const std::string& r = root.native();
+  const std::string& h = host.native();
+  if (h.size() < r.size() || h.compare(0, r.size(), r) != 0) return {AT_FDCWD, h};
+  if (h.size() == r.size()) {
+    // The held folder's own /proc entry is a link: only a look that follows
+    // it may take the descriptor.
+    return follow ? HostAt{driveFd, "."} : HostAt{AT_FDCWD, h};
+  }
+  if (h[r.size()] != '/') return {AT_FDCWD, h};
+  size_t from = r.size();
+  while (from < h.size() && h[from] == '/') ++from;
+  if (from == h.size()) return follow ? HostAt{driveFd, "."} : HostAt{AT_FDCWD, h};
+  return {driveFd, h.substr(from)};
+}
+
+bool HostStat(const fs::path& host, struct stat& st, bool follow) {
+  const HostAt at = At(host, follow);
+  return ::fstatat(at.fd, at.rel.c_str(), &st, follow ? 0 : AT_SYMLINK_NOFOLLOW) == 0;
+}
 
 void HoldDrive() {
   if (driveFd >= 0) ::close(driveFd);
@@ -137,12 +202,12 @@ Resolved Resolve(std::string_view path) {
     }
     fs::path dir = root;
     for (const auto& p : parts) dir /= p;
-    std::error_code ec;
-    if (!fs::is_directory(dir, ec)) {
+    bool isDir = false;
+    auto found = FindEntry(dir, n, &isDir);
+    if (!isDir) {
       r.error = 3;
       return r;
     }
-    auto found = FindEntry(dir, n);
     if (!found) {
       if (!last) {
         r.error = 3;
@@ -159,9 +224,9 @@ Resolved Resolve(std::string_view path) {
   r.parts = parts;
   r.host = root;
   for (const auto& p : parts) r.host /= p;
-  std::error_code ec;
-  r.exists = fs::exists(r.host, ec);
-  if (!r.exists && !fs::is_directory(r.host.parent_path(), ec)) r.error = 3;
+  struct stat st {};
+  r.exists = HostStat(r.host, st, true);
+  if (!r.exists && !IsDir(r.host.parent_path())) r.error = 3;
   return r;
 }
 
@@ -169,23 +234,31 @@ Resolved ResolveForReading(std::string_view path, bool& readOnly) {
   Resolved r = Resolve(path);
   readOnly = false;
   if (r.error != 0 || r.exists || r.device != Device::None || r.parts.size() != 1) return r;
+  const std::string& name = r.parts.front();
   for (const auto& folder : M().config().dataFolders) {
-    if (auto found = FindEntry(folder, r.parts.front())) {
-      std::error_code ec;
-      if (fs::is_regular_file(folder / *found, ec)) {
-        r.host = folder / *found;
-        r.exists = true;
-        readOnly = true;
-        return r;
-      }
+    struct stat st {};
+    // The name as given first: an entry spelt so is the one the folder's
+    // list would give, and one look is far cheaper than that list.
+    std::optional<std::string> found;
+    if (HostStat(folder / name, st, true) && S_ISREG(st.st_mode)) {
+      found = name;
+    } else if (found = FindEntry(folder, name);
+               found && !(HostStat(folder / *found, st, true) && S_ISREG(st.st_mode))) {
+      found.reset();
+    }
+    if (found) {
+      r.host = folder / *found;
+      r.exists = true;
+      readOnly = true;
+      return r;
     }
   }
   return r;
 }
 
 bool IsDir(const fs::path& p) {
-  std::error_code ec;
-  return fs::is_directory(p, ec);
+  struct stat st {};
+  return HostStat(p, st, true) && S_ISDIR(st.st_mode);
 }
 
 }  // namespace quinta::dos::detail

@@ -70,9 +70,11 @@ void getimage(int16_t left, int16_t top, int16_t right, int16_t bottom, std::spa
         row[i / 2] |= static_cast<uint8_t>(src[l + i] & 15);
         ++i;
       }
-      for (; i + 1 < last; i += 2) {
-        row[i / 2] = static_cast<uint8_t>((src[l + i] & 15) << 4 | (src[l + i + 1] & 15));
-      }
+      // Pointers stepped, not indices halved at every pair.
+      const uint8_t* p = src + l + i;
+      uint8_t* o = row + i / 2;
+      for (; i + 1 < last; i += 2, p += 2)
+        *o++ = static_cast<uint8_t>((p[0] & 15) << 4 | (p[1] & 15));
       if (i < last) row[i / 2] |= static_cast<uint8_t>((src[l + i] & 15) << 4);
       if (last > first) read += static_cast<uint32_t>(last - first);
       continue;
@@ -117,9 +119,11 @@ void putimage(int16_t left, int16_t top, std::span<const uint8_t> image, int16_t
           dst[left + i] = row[i / 2] & 15;
           ++i;
         }
-        for (; i + 1 < last; i += 2) {
-          dst[left + i] = row[i / 2] >> 4;
-          dst[left + i + 1] = row[i / 2] & 15;
+        uint8_t* d = dst + left + i;
+        const uint8_t* q = row + i / 2;
+        for (; i + 1 < last; i += 2, d += 2, ++q) {
+          d[0] = *q >> 4;
+          d[1] = *q & 15;
         }
       }
       for (; i < last; ++i) {

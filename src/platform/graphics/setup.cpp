@@ -18,10 +18,6 @@ namespace detail {
 
 State g;
 
-void Charge() {
-  if (platform::Bound()) platform::M().Charge(machine::Cost::GraphCall);
-}
-
 }  // namespace detail
 
 namespace {
@@ -398,6 +394,7 @@ void setwritemode(int16_t mode) {
 
 void ResetGraphics() {
   g = State{};
+  ForgetGlyphs();
 }
 
 }  // namespace quinta::graph

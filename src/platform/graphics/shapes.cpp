@@ -66,11 +66,14 @@ struct PlaneLine {
   }
 };
 
-// Half-widths of the rows of the last small ellipse drawn, by |dy|.
+// Half-widths of the rows of the last small ellipse drawn, by |dy|, and
+// of their fill (-1: none); the pixels of the whole ellipse.
 constexpr int kDiscRows = 64;
 struct DiscRows {
   int ax = -1, ay = -1;
   int half[kDiscRows] = {};
+  int inner[kDiscRows] = {};
+  uint32_t pixels = 0;
 };
 DiscRows disc;
 
@@ -227,27 +230,29 @@ void putpixels(int16_t left, int16_t top, int width, int height, std::span<const
   }
   // The 16-colour screen as putpixel draws it, the charges summed.
   machine::Machine& m = *g.machine;
-  const auto calls = static_cast<uint32_t>(
-      std::count_if(colours.begin(), colours.begin() + static_cast<std::ptrdiff_t>(width) * height,
-                    [](uint8_t v) { return v != kNoPixel; }));
+  const size_t cells = static_cast<size_t>(width) * height;
+  uint32_t calls = 0;
+  for (size_t i = 0; i < cells; ++i) calls += colours[i] != kNoPixel;
   if (calls == 0) return;
   m.Charge(machine::Cost::GraphCall, calls);
   if (m.VideoMode() != g.info.bios) return;
   const std::span<uint8_t> planes = m.WritablePlanes();
   const int w = g.info.width, h = g.info.height;
   if (planes.size() < static_cast<size_t>(w) * h) return;
+  // The columns on the screen, once for every row.
+  const int first = std::max(0, -int{left}), last = std::min(width, w - left);
   uint32_t drawn = 0;
-  for (int r = 0; r < height; ++r) {
+  for (int r = 0; r < height && first < last; ++r) {
     const int y = top + r;
     if (y < 0 || y >= h) continue;
     const uint8_t* src = colours.data() + static_cast<size_t>(r) * width;
-    uint8_t* dst = planes.data() + static_cast<size_t>(y) * w;
-    for (int c = 0; c < width; ++c) {
-      const int x = left + c;
-      if (src[c] == kNoPixel || x < 0 || x >= w) continue;
-      dst[x] = src[c] & 15;
-      ++drawn;
-    }
+    uint8_t* row = planes.data() + static_cast<size_t>(y) * w + (left + first);
+    // Every pixel of the row written, a hole with what was there: a loop
+    // without branches, that the compiler widens.
+    const int n = last - first;
+    src += first;
+    for (int c = 0; c < n; ++c) row[c] = src[c] == kNoPixel ? row[c] : src[c] & 15;
+    for (int c = 0; c < n; ++c) drawn += src[c] != kNoPixel;
   }
   m.Charge(machine::Cost::Pixel, drawn);
 }
@@ -332,7 +337,7 @@ void bar(int16_t left, int16_t top, int16_t right, int16_t bottom) {
     if (x0 > x1) return;
     const uint8_t v = pattern == SOLID_FILL ? static_cast<uint8_t>(c & 15) : 0;
     const size_t n = static_cast<size_t>(x1 - x0 + 1);
-    for (int y = t; y <= b; ++y) std::memset(s.planes + static_cast<size_t>(y) * s.w + x0, v, n);
+    for (int y = t; y <= b; ++y) FillRow(s.planes + static_cast<size_t>(y) * s.w + x0, n, v);
     s.pixels += static_cast<uint32_t>(n * static_cast<size_t>(b - t + 1));
     return;
   }
@@ -363,6 +368,13 @@ void fillellipse(int16_t x, int16_t y, int16_t rx, int16_t ry) {
     disc.ax = ax;
     disc.ay = ay;
     for (int dy = 0; dy <= ay; ++dy) disc.half[dy] = half(dy);
+    disc.pixels = 0;
+    for (int dy = 0; dy <= ay; ++dy) {
+      // As the rows below work it out, from the rows either side.
+      const int w = disc.half[dy], above = half(dy - 1), below = half(dy + 1);
+      disc.inner[dy] = std::max(std::min({w - 1, above, below}), -1);
+      disc.pixels += static_cast<uint32_t>((dy == 0 ? 1 : 2) * (2 * w + 1));
+    }
   }
   auto halfOf = [&half, ay](int dy) -> int {
     if (ay >= kDiscRows) return half(dy);
@@ -375,6 +387,23 @@ void fillellipse(int16_t x, int16_t y, int16_t rx, int16_t ry) {
   // A solid or empty ellipse wholly across the 16-colour screen is written
   // straight into the planes, row by row.
   const bool inside = s.planes && g.set.fillPattern <= SOLID_FILL && x - ax >= 0 && x + ax < s.w;
+  if (inside && ay < kDiscRows && dyFirst == -ay && dyLast == ay) {
+    // A whole small disc: its rows as worked out when it was first drawn.
+    const uint8_t in = fill & 15, out = outline & 15;
+    uint8_t* p = s.planes + static_cast<size_t>(y - ay) * s.w + x;
+    for (int dy = -ay; dy <= ay; ++dy, p += s.w) {
+      const int a = dy < 0 ? -dy : dy, inner = disc.inner[a], rowHalf = disc.half[a];
+      if (inner >= 0) FillRow(p - inner, static_cast<size_t>(2 * inner + 1), in);
+      // The outline at each end (one run through the middle when unfilled).
+      if (rowHalf > inner) {
+        const auto n = static_cast<size_t>(rowHalf - inner);
+        FillRow(p + inner + 1, n, out);
+        FillRow(p - rowHalf, n, out);
+      }
+    }
+    s.pixels += disc.pixels;
+    return;
+  }
   // Each row's half-width is needed for three rows: work it out once.
   int above = halfOf(dyFirst - 1), w = halfOf(dyFirst);
   for (int dy = dyFirst; dy <= dyLast; ++dy) {
@@ -388,7 +417,7 @@ void fillellipse(int16_t x, int16_t y, int16_t rx, int16_t ry) {
       // The fill in one run, then the outline's few pixels at each end.
       uint8_t* p = s.planes + static_cast<size_t>(row) * s.w + x;
       const int in = std::max(inner, -1);
-      if (in >= 0) std::memset(p - in, fill & 15, static_cast<size_t>(2 * in + 1));
+      if (in >= 0) FillRow(p - in, static_cast<size_t>(2 * in + 1), fill & 15);
       for (int i = in + 1; i <= rowHalf; ++i) {
         p[i] = static_cast<uint8_t>(outline & 15);
         p[-i] = static_cast<uint8_t>(outline & 15);

@@ -76,8 +76,38 @@ inline uint16_t Rd16(const uint8_t* p) {
   return static_cast<uint16_t>(p[0] | (p[1] << 8));
 }
 
-// Every call of the library costs its fixed part.
-void Charge();
+// Every call of the library costs its fixed part: inline, as most calls are
+// a setting or a small shape.
+inline void Charge() {
+  machine::Machine* bound = g.initialised && g.inGraphics ? g.machine
+                            : platform::Bound()           ? &platform::M()
+                                                          : nullptr;
+  if (bound != nullptr) bound->Charge(machine::Cost::GraphCall);
+}
+
+// n bytes of v from p: a few stores for the short runs of small shapes,
+// where a call of memset costs more than the run.
+inline void FillRow(uint8_t* p, size_t n, uint8_t v) {
+  if (n >= 16) {
+    std::memset(p, v, n);
+    return;
+  }
+  const uint64_t v8 = 0x0101010101010101ull * v;
+  if (n >= 8) {
+    std::memcpy(p, &v8, 8);
+    std::memcpy(p + n - 8, &v8, 8);
+  } else if (n >= 4) {
+    const auto v4 = static_cast<uint32_t>(v8);
+    std::memcpy(p, &v4, 4);
+    std::memcpy(p + n - 4, &v4, 4);
+  } else if (n >= 2) {
+    const auto v2 = static_cast<uint16_t>(v8);
+    std::memcpy(p, &v2, 2);
+    std::memcpy(p + n - 2, &v2, 2);
+  } else if (n == 1) {
+    *p = v;
+  }
+}
 
 // Where drawing goes: the machine's video memory of the open mode. Invalid
 // when graphics is not on or the mode was changed behind the library's back.
@@ -161,11 +191,21 @@ struct Surface {
   // Plot does; the caller has clipped them and counts them.
   static void CombineRun(uint8_t* p, int n, ptrdiff_t step, uint8_t c, int op) {
     const uint8_t v = c & 15;
+    // A row in a loop of its own: one the compiler widens (a frame's
+    // top and bottom, XORed again and again).
     switch (op) {
       case XOR_PUT:
+        if (step == 1) {
+          for (int i = 0; i < n; ++i) p[i] = static_cast<uint8_t>((p[i] ^ v) & 15);
+          return;
+        }
         for (int i = 0; i < n; ++i, p += step) *p = static_cast<uint8_t>((*p ^ v) & 15);
         return;
       case OR_PUT:
+        if (step == 1) {
+          for (int i = 0; i < n; ++i) p[i] = static_cast<uint8_t>((p[i] | v) & 15);
+          return;
+        }
         for (int i = 0; i < n; ++i, p += step) *p = static_cast<uint8_t>((*p | v) & 15);
         return;
       case AND_PUT:
@@ -173,8 +213,8 @@ struct Surface {
         return;
       default: {
         const uint8_t put = op == NOT_PUT ? static_cast<uint8_t>(~v & 15) : v;
-        if (step == 1 && n > 8) {
-          std::memset(p, put, static_cast<size_t>(n));
+        if (step == 1) {
+          if (n > 0) FillRow(p, static_cast<size_t>(n), put);
         } else {
           for (int i = 0; i < n; ++i, p += step) *p = put;
         }
@@ -221,13 +261,11 @@ inline Surface Open() {
   return s;
 }
 
-// DrawLine's common case, inline for the text strokes: a thin solid line
-// copied onto the 16-colour screen, both ends on it. False, and nothing
-// drawn, for any other.
-inline bool ThinLine(Surface& s, long x1, long y1, long x2, long y2, uint8_t c) {
-  if (!s.planes || x1 < 0 || x2 < 0 || y1 < 0 || y2 < 0 || x1 >= s.w || x2 >= s.w || y1 >= s.h ||
-      y2 >= s.h)
-    return false;
+// The walk of a thin line from (x1, y1) to (x2, y2), both ends included, on
+// a screen `w` pixels wide: `put` gets each pixel's offset from the screen's
+// start. Returns the pixels walked.
+template <class Put>
+inline uint32_t WalkThinLine(long x1, long y1, long x2, long y2, ptrdiff_t w, Put&& put) {
   const long ax = std::abs(x2 - x1), ay = std::abs(y2 - y1);
   const bool xMajor = ax >= ay;
   // The same end first as DrawLine takes.
@@ -235,14 +273,13 @@ inline bool ThinLine(Surface& s, long x1, long y1, long x2, long y2, uint8_t c) 
     std::swap(x1, x2);
     std::swap(y1, y2);
   }
-  const ptrdiff_t stepX = x1 < x2 ? 1 : -1, stepY = y1 < y2 ? s.w : -s.w;
+  const ptrdiff_t stepX = x1 < x2 ? 1 : -1, stepY = y1 < y2 ? w : -w;
   const ptrdiff_t major = xMajor ? stepX : stepY, minor = xMajor ? stepY : stepX;
   const long dMajor = xMajor ? ax : ay, dMinor = xMajor ? ay : ax;
-  const uint8_t v = c & 15;
-  ptrdiff_t at = static_cast<ptrdiff_t>(y1) * s.w + x1;
+  ptrdiff_t at = static_cast<ptrdiff_t>(y1) * w + x1;
   long err = dMajor / 2;
   for (long i = 0; i <= dMajor; ++i) {
-    s.planes[at] = v;
+    put(at);
     at += major;
     err -= dMinor;
     if (err < 0) {
@@ -250,9 +287,25 @@ inline bool ThinLine(Surface& s, long x1, long y1, long x2, long y2, uint8_t c) 
       err += dMajor;
     }
   }
-  s.pixels += static_cast<uint32_t>(dMajor + 1);
+  return static_cast<uint32_t>(dMajor + 1);
+}
+
+// DrawLine's common case, inline for the text strokes: a thin solid line
+// copied onto the 16-colour screen, both ends on it. False, and nothing
+// drawn, for any other.
+inline bool ThinLine(Surface& s, long x1, long y1, long x2, long y2, uint8_t c) {
+  if (!s.planes || x1 < 0 || x2 < 0 || y1 < 0 || y2 < 0 || x1 >= s.w || x2 >= s.w || y1 >= s.h ||
+      y2 >= s.h)
+    return false;
+  const uint8_t v = c & 15;
+  uint8_t* planes = s.planes;
+  s.pixels += WalkThinLine(x1, y1, x2, y2, s.w, [planes, v](ptrdiff_t at) { planes[at] = v; });
   return true;
 }
+
+// Forgets the pixels of the stroked glyphs drawn so far (a new program, or
+// a test that draws every glyph by its strokes).
+void ForgetGlyphs();
 
 // Bresenham from (x1, y1) to (x2, y2), both ends included, each pixel once;
 // thick lines add the neighbours across the major axis.

@@ -1,7 +1,10 @@
 // Text in the bitmap font and the stroked fonts.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/graphics/fonts.h"
 #include "platform/graphics/graph.h"
@@ -70,7 +73,158 @@ uint16_t Clamp16(long v) {
   return static_cast<uint16_t>(std::clamp(v, 0L, 65535L));
 }
 
+// Point i of a glyph's record at `pen`, from the glyph's origin.
+void GlyphPoint(const int8_t* pts, int i, long pen, double sx, double sy, bool vertical, long& x,
+                long& y) {
+  const long u = RoundPx(static_cast<double>(pen + pts[2 * i]) * sx);
+  const long v = RoundPx(pts[2 * i + 1] * sy);
+  x = vertical ? v : u;
+  y = vertical ? -u : v;
+}
+
+// The strokes of a stroked glyph at `pen` font units from the text's start,
+// from its origin (the text's start on the baseline, before justification):
+// `line` for each stroke, `point` for a glyph of one point.
+template <class Line, class Point>
+void WalkGlyph(const uint8_t* glyph, long pen, double sx, double sy, bool vertical, Line&& line,
+               Point&& point) {
+  const int n = glyph[1];
+  const int8_t* pts = reinterpret_cast<const int8_t*>(glyph + 2);
+  bool down = false;
+  long px = 0, py = 0;
+  for (int i = 0; i < n; ++i) {
+    if (pts[2 * i] == detail::kPenUp) {
+      down = false;
+      continue;
+    }
+    long qx, qy;
+    GlyphPoint(pts, i, pen, sx, sy, vertical, qx, qy);
+    if (down) {
+      line(px, py, qx, qy);
+    } else if (n == 1) {
+      point(qx, qy);
+    }
+    px = qx, py = qy;
+    down = true;
+  }
+}
+
+// The pixels of glyphs drawn before, by where they stood in their text and
+// at what size: the score and the lines that come again are written from
+// here, the same pixels at the same cost, without their strokes worked out.
+struct GlyphKey {
+  const uint8_t* glyph = nullptr;
+  uint64_t sx = 0, sy = 0;  // bits of the scales
+  long pen = 0;
+  int width = 0;  // of the screen the offsets are for
+  bool vertical = false;
+  bool operator==(const GlyphKey&) const = default;
+};
+
+struct GlyphKeyHash {
+  size_t operator()(const GlyphKey& k) const {
+    uint64_t h = reinterpret_cast<uintptr_t>(k.glyph);
+    for (const uint64_t v : {k.sx, k.sy, static_cast<uint64_t>(k.pen),
+                             static_cast<uint64_t>(k.width) << 1 | k.vertical}) {
+      h = (h ^ v) * 0x9E3779B97F4A7C15ull;
+      h ^= h >> 29;
+    }
+    return static_cast<size_t>(h);
+  }
+};
+
+struct GlyphPixels {
+  enum class State : uint8_t { Seen, Kept, TooLarge } state = State::Seen;
+  std::vector<int32_t> offsets;                   // from the origin, rows of `width`
+  uint32_t charged = 0;                           // pixels the strokes walk, repeats included
+  long minX = 0, minY = 0, maxX = -1, maxY = -1;  // every point, drawn or not
+};
+
+// Far more than the game's texts hold; past it the memory starts again.
+constexpr size_t kMostGlyphs = 4096;
+constexpr size_t kMostKeptPixels = size_t{1} << 20;  // 4 MB of offsets
+// Glyphs reaching further from their origin are drawn stroke by stroke.
+constexpr long kMostGlyphSpan = 2048;
+
+std::unordered_map<GlyphKey, GlyphPixels, GlyphKeyHash> glyphPixels;
+size_t keptPixels = 0;  // offsets held by all of them
+
+// Works out the pixels of a glyph, unless it is too large to keep.
+void RecordGlyph(const uint8_t* glyph, long pen, double sx, double sy, bool vertical, int width,
+                 GlyphPixels& out) {
+  out.offsets.clear();
+  out.charged = 0;
+  out.minX = out.minY = 0, out.maxX = out.maxY = -1;
+  bool any = false;
+  const int n = glyph[1];
+  const int8_t* pts = reinterpret_cast<const int8_t*>(glyph + 2);
+  for (int i = 0; i < n; ++i) {
+    if (pts[2 * i] == detail::kPenUp) continue;
+    long x, y;
+    GlyphPoint(pts, i, pen, sx, sy, vertical, x, y);
+    if (!any) {
+      out.minX = out.maxX = x;
+      out.minY = out.maxY = y;
+      any = true;
+    }
+    out.minX = std::min(out.minX, x), out.maxX = std::max(out.maxX, x);
+    out.minY = std::min(out.minY, y), out.maxY = std::max(out.maxY, y);
+  }
+  if (std::max({std::abs(out.minX), std::abs(out.maxX), std::abs(out.minY), std::abs(out.maxY)}) >
+      kMostGlyphSpan) {
+    out.state = GlyphPixels::State::TooLarge;
+    return;
+  }
+  auto keep = [&out](ptrdiff_t at) { out.offsets.push_back(static_cast<int32_t>(at)); };
+  WalkGlyph(
+      glyph, pen, sx, sy, vertical,
+      [&](long px, long py, long qx, long qy) {
+        out.charged += WalkThinLine(px, py, qx, qy, width, keep);
+      },
+      [&](long qx, long qy) { out.charged += WalkThinLine(qx, qy, qx, qy, width, keep); });
+  out.state = GlyphPixels::State::Kept;
+}
+
+// Draws a glyph from the kept pixels when it is wholly on the 16-colour
+// screen at origin (ox, oy); false, nothing drawn, otherwise.
+bool PutKeptGlyph(Surface& s, const uint8_t* glyph, long pen, double sx, double sy, bool vertical,
+                  long ox, long oy, uint8_t c) {
+  if (!s.planes) return false;
+  GlyphKey key;
+  key.glyph = glyph;
+  std::memcpy(&key.sx, &sx, sizeof sx);
+  std::memcpy(&key.sy, &sy, sizeof sy);
+  key.pen = pen;
+  key.width = s.w;
+  key.vertical = vertical;
+  auto it = glyphPixels.find(key);
+  if (it == glyphPixels.end()) {
+    if (glyphPixels.size() >= kMostGlyphs || keptPixels >= kMostKeptPixels) ForgetGlyphs();
+    glyphPixels.emplace(key, GlyphPixels{});
+    return false;
+  }
+  GlyphPixels& kept = it->second;
+  if (kept.state == GlyphPixels::State::Seen) {
+    RecordGlyph(glyph, pen, sx, sy, vertical, s.w, kept);
+    keptPixels += kept.offsets.size();
+  }
+  if (kept.state != GlyphPixels::State::Kept) return false;
+  if (kept.maxX < kept.minX) return true;  // no point at all: nothing drawn
+  if (ox + kept.minX < 0 || oy + kept.minY < 0 || ox + kept.maxX >= s.w || oy + kept.maxY >= s.h)
+    return false;
+  uint8_t* at = s.planes + static_cast<ptrdiff_t>(oy) * s.w + ox;
+  const uint8_t v = c & 15;
+  for (const int32_t off : kept.offsets) at[off] = v;
+  s.pixels += kept.charged;
+  return true;
+}
+
 }  // namespace
+
+void detail::ForgetGlyphs() {
+  glyphPixels.clear();
+  keptPixels = 0;
+}
 
 // --- text ------------------------------------------------------------------------
 
@@ -142,36 +296,21 @@ void outtextxy(int16_t x, int16_t y, std::string_view text) {
     const long top = g.set.vJustify == TOP_TEXT ? 0 : g.set.vJustify == CENTER_TEXT ? h / 2 : h - 1;
     const long base = -RoundPx(f->capTop * sy) - top;
     long pen = 0;  // font units from the text's start
+    // The glyphs' origin: the text's start on the baseline.
+    const long ox = vertical ? x + base : x - along, oy = vertical ? y + along : y + base;
     for (char ch : text) {
       const uint8_t code = static_cast<uint8_t>(ch);
       const uint8_t* glyph = Glyph(*f, code);
-      if (glyph) {
-        const int n = glyph[1];
-        const int8_t* pts = reinterpret_cast<const int8_t*>(glyph + 2);
-        bool down = false;
-        long px = 0, py = 0;
-        for (int i = 0; i < n; ++i) {
-          if (pts[2 * i] == detail::kPenUp) {
-            down = false;
-            continue;
-          }
-          const long u = RoundPx(static_cast<double>(pen + pts[2 * i]) * sx) - along;
-          const long v = RoundPx(pts[2 * i + 1] * sy) + base;
-          long qx, qy;
-          if (vertical) {
-            qx = x + v, qy = y - u;
-          } else {
-            qx = x + u, qy = y + v;
-          }
-          if (down) {
-            if (!ThinLine(s, px, py, qx, qy, c))
-              DrawLine(s, px, py, qx, qy, c, COPY_PUT, NORM_WIDTH, 0xFFFF);
-          } else if (n == 1) {
-            DrawLine(s, qx, qy, qx, qy, c, COPY_PUT, NORM_WIDTH, 0xFFFF);
-          }
-          px = qx, py = qy;
-          down = true;
-        }
+      if (glyph && !PutKeptGlyph(s, glyph, pen, sx, sy, vertical, ox, oy, c)) {
+        WalkGlyph(
+            glyph, pen, sx, sy, vertical,
+            [&](long px, long py, long qx, long qy) {
+              if (!ThinLine(s, ox + px, oy + py, ox + qx, oy + qy, c))
+                DrawLine(s, ox + px, oy + py, ox + qx, oy + qy, c, COPY_PUT, NORM_WIDTH, 0xFFFF);
+            },
+            [&](long qx, long qy) {
+              DrawLine(s, ox + qx, oy + qy, ox + qx, oy + qy, c, COPY_PUT, NORM_WIDTH, 0xFFFF);
+            });
       }
       pen += Advance(*f, code);
     }
