@@ -35,6 +35,10 @@ pid_t StartGame(const fs::path& drive, int16_t score, const std::string& name, c
   if (::pipe(gate) != 0) return -1;
   const pid_t pid = ::fork();
   if (pid == 0) {
+    // A group of its own, whose parent is this test: it is never orphaned
+    // while the test runs, so a stopped game gets no hangup however the test
+    // was started, and is hung up if the test dies.
+    ::setpgid(0, 0);
     ::close(gate[1]);
     Game(drive, gate[0], score, name, err, delayUs);
   }
