@@ -148,9 +148,19 @@ bool Position::IsLegal(Move m) const {
   return Count(m.line()) == 4 && !Occupied(m.cell());
 }
 
+namespace {
+
 // The free place is what the four taken ones leave of 0 + 1 + 2 + 3 + 4.
+inline Move LineMoveOf(int slot, uint8_t places) {
+  return Move::OfLine(Geo().lineOfSlot[slot], 10 - places);
+}
+
+}  // namespace
+
+// Out of line for the uniform pick, which runs faster so; the list walk
+// takes it inline.
 Move Position::LineMoveAt(int slot) const {
-  return Move::OfLine(Geo().lineOfSlot[slot], 10 - places_[slot]);
+  return LineMoveOf(slot, places_[slot]);
 }
 
 // The five windows through the cell in each direction are one run of slots:
@@ -302,7 +312,10 @@ int Position::NthNearLine(int n) const {
 
 void Position::Moves(MoveList& out) const {
   out.size = 0;
-  legal_.each(legalWords_, [&](int bit) { out.push(LineMoveAt(SlotOfBit(bit))); });
+  legal_.each(legalWords_, [&](int bit) {
+    const int slot = SlotOfBit(bit);
+    out.push(LineMoveOf(slot, places_[slot]));
+  });
   if (out.size == 0 && spares_ > 0) SpareMoves(out);
 }
 
@@ -321,17 +334,21 @@ void Position::WideMoves(MoveList& out) const {
 
 void Position::PushSpareCells(MoveList& out, bool fallback, bool skipPlayable) const {
   const Geometry& g = Geo();
-  // Every cell of the lines marked, by stores that wait for nothing; the
-  // free ones of those are the moves, in the order of the cells.
-  alignas(16) std::array<uint8_t, kMarkCells> mark{};
+  // Every line's cells are or-ed in as words, whatever they overlap; the
+  // free ones of those are the moves, in the order of the cells. Two words
+  // spare, for the last lines' third word.
+  std::array<uint64_t, Bits<kCells>::kWords + 2> marked{};
   auto addLine = [&](int line) {
-    for (uint16_t c : g.lines[line].cells) mark[c] = kOccupied;
+    const LineCellBits& bits = g.cellBits[line];
+    for (int i = 0; i < 3; ++i) marked[bits.word + i] |= bits.bits[i];
   };
   bool near = false;
-  near_.each(near_.NonZero(), [&](int bit) {
-    addLine(g.lineOfSlot[SlotOfBit(bit)]);
-    near = true;
-  });
+  for (int k = 0; k < kSlotWords; ++k) {
+    for (uint64_t x = near_.w[k]; x != 0; x &= x - 1) {
+      addLine(g.lineOfSlot[SlotOfBit(k * 64 + std::countr_zero(x))]);
+      near = true;
+    }
+  }
   if (!near && fallback && spares_ >= 2) {
     const int lowest = std::max(0, 4 - spares_);
     bool found = false;
@@ -345,21 +362,9 @@ void Position::PushSpareCells(MoveList& out, bool fallback, bool skipPlayable) c
       }
     }
   }
-  for (int base = 0; base < kCells; base += 16) {
-    unsigned bits = 0;
-#if defined(__SSE2__) && defined(__x86_64__)
-    const __m128i marked = _mm_load_si128(reinterpret_cast<const __m128i*>(mark.data() + base));
-    const __m128i taken = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cell_.data() + base));
-    const __m128i one = _mm_set1_epi8(kOccupied);
-    bits = static_cast<unsigned>(_mm_movemask_epi8(
-        _mm_cmpeq_epi8(_mm_and_si128(_mm_andnot_si128(taken, marked), one), one)));
-#else
-    for (int i = 0; i < 16; ++i) {
-      bits |= static_cast<unsigned>((mark[base + i] & ~cell_[base + i] & kOccupied) != 0) << i;
-    }
-#endif
-    for (; bits != 0; bits &= bits - 1) {
-      const int cell = base + std::countr_zero(bits);
+  for (int k = 0; k < Bits<kCells>::kWords; ++k) {
+    for (uint64_t x = marked[k] & freeCells_.w[k]; x != 0; x &= x - 1) {
+      const int cell = k * 64 + std::countr_zero(x);
       if (!skipPlayable || !IsPlayable(cell)) out.push(Move::OfSpare(cell));
     }
   }

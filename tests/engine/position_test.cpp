@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -55,6 +56,21 @@ TEST(Position, StartingPosition) {
   EXPECT_EQ(p.Score(), 0);
   EXPECT_EQ(p.SpareTokens(), 0);
   EXPECT_GT(p.LineMoveCount(), 0);
+}
+
+// The cells of a line as bits, which the spare moves are gathered by, are
+// its five cells and no other.
+TEST(Position, LineCellBitsAreTheLinesCells) {
+  for (int l = 0; l < kLines; ++l) {
+    const LineCellBits& bits = Geo().cellBits[l];
+    std::vector<int> cells;
+    for (int i = 0; i < 3; ++i) {
+      for (uint64_t x = bits.bits[i]; x != 0; x &= x - 1)
+        cells.push_back((bits.word + i) * 64 + std::countr_zero(x));
+    }
+    const auto& want = Geo().lines[l].cells;
+    ASSERT_EQ(cells, std::vector<int>(want.begin(), want.end())) << "line " << l;
+  }
 }
 
 TEST(Position, LinesMeetEndToEndButNeverShareALink) {
