@@ -50,6 +50,30 @@ inline void Store8(uint8_t* p, uint64_t x) {
   std::memcpy(p, &x, 8);
 }
 
+// The cells a set of windows side by side covers, counted: by the mask of
+// the windows (bit i: the window i steps on from the first), the number of
+// them on each cell from the first window's start.
+template <int N>
+struct Covers {
+  alignas(16) std::array<std::array<uint8_t, 16>, 1 << N> at;
+};
+template <int N>
+constexpr Covers<N> CoversOf() {
+  Covers<N> c{};
+  for (unsigned m = 0; m < (1u << N); ++m) {
+    for (int i = 0; i < N; ++i) {
+      if ((m >> i) & 1) {
+        for (int k = 0; k < 5; ++k) ++c.at[m][i + k];
+      }
+    }
+  }
+  return c;
+}
+constexpr Covers<5> kThroughCovers = CoversOf<5>();  // the windows through a token
+constexpr Covers<7> kKillCovers = CoversOf<7>();     // the windows a line kills
+// A step in each direction, in cells.
+constexpr int kCellStep[4] = {1, kSize + 1, kSize, kSize - 1};
+
 }  // namespace
 
 Position Position::Start() {
@@ -233,6 +257,37 @@ void Position::Occupy(int cell) {
   legalWords_ = words;
   legalCount_ = legal;
   nearCount_ = near;
+  if (cover_.kept) CoverToken(cell);
+}
+
+// Each direction's nine cells from four steps before the token to four
+// after, by the windows through it that entered or left.
+void Position::CoverToken(int cell) {
+  for (int d = 0; d < 4; ++d) {
+    const uint64_t now = Load8(&count_[Geo().firstThrough[d][cell]]);
+    const auto& enter = kThroughCovers.at[LanesEqual(now, 3) & 0x1F];
+    const auto& leave = kThroughCovers.at[LanesEqual(now, 4) & 0x1F];
+    uint8_t* at = &cover_.lines[kCoverPad + cell - 4 * kCellStep[d]];
+    for (int j = 0; j < 9; ++j)
+      at[j * kCellStep[d]] = static_cast<uint8_t>(at[j * kCellStep[d]] + enter[j] - leave[j]);
+  }
+}
+
+void Position::CoverKill(const Line& l, unsigned leave) {
+  const int step = kCellStep[l.dir];
+  const auto& covers = kKillCovers.at[leave];
+  uint8_t* at = &cover_.lines[kCoverPad + l.cells[0] - 3 * step];
+  for (int j = 0; j < 11; ++j) at[j * step] = static_cast<uint8_t>(at[j * step] - covers[j]);
+}
+
+void Position::KeepSpareCells() {
+  if (cover_.kept) return;
+  cover_.lines.fill(0);
+  const Geometry& g = Geo();
+  near_.each(near_.NonZero(), [&](int bit) {
+    for (uint16_t c : g.lines[g.lineOfSlot[SlotOfBit(bit)]].cells) ++cover_.lines[kCoverPad + c];
+  });
+  cover_.kept = true;
 }
 
 // The line and the six of its direction that share a link with it: their
@@ -251,6 +306,7 @@ void Position::KillAround(const Line& l) {
   near_.w[k] ^= static_cast<uint64_t>(was3) << shift;
   legalCount_ -= kBitsIn[was4];
   nearCount_ -= kBitsIn[was3];
+  if (cover_.kept) CoverKill(l, was3);
 }
 
 void Position::Play(Move m) {
@@ -342,6 +398,28 @@ void Position::PushSpareCells(MoveList& out, bool fallback, bool skipPlayable) c
     const LineCellBits& bits = g.cellBits[line];
     for (int i = 0; i < 3; ++i) marked[bits.word + i] |= bits.bits[i];
   };
+  if (cover_.kept && nearCount_ > 0) {
+    for (int k = 0; k < Bits<kCells>::kWords; ++k) {
+      uint64_t covered = 0;
+      for (int q = 0; q < 4; ++q) {
+        const uint8_t* at = &cover_.lines[kCoverPad + k * 64 + q * 16];
+        unsigned bits = 0;
+#if defined(__SSE2__) && defined(__x86_64__)
+        const __m128i n = _mm_load_si128(reinterpret_cast<const __m128i*>(at));
+        bits = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(n, _mm_setzero_si128()))) &
+               0xFFFF;
+#else
+        for (int i = 0; i < 16; ++i) bits |= static_cast<unsigned>(at[i] != 0) << i;
+#endif
+        covered |= static_cast<uint64_t>(bits) << (q * 16);
+      }
+      for (uint64_t x = covered & freeCells_.w[k]; x != 0; x &= x - 1) {
+        const int cell = k * 64 + std::countr_zero(x);
+        if (!skipPlayable || !IsPlayable(cell)) out.push(Move::OfSpare(cell));
+      }
+    }
+    return;
+  }
   bool near = false;
   for (int k = 0; k < kSlotWords; ++k) {
     for (uint64_t x = near_.w[k]; x != 0; x &= x - 1) {

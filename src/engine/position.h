@@ -133,6 +133,10 @@ class Position {
   // Live lines one token short, one at a time.
   int NearLineCount() const { return nearCount_; }
   int NthNearLine(int n) const;
+  // From now on the position keeps up to date the cells that spare moves are
+  // drawn from, for a playout that lists them again and again: its lists
+  // come quicker, and every move costs a little more. A copy keeps them too.
+  void KeepSpareCells();
   int FreeCells() const { return free_; }
   int NthFreeCell(int n) const;
   // No move the rules allow is left.
@@ -147,6 +151,10 @@ class Position {
   Move LineMoveAt(int slot) const;  // the line move of a slot in the line moves
   void Occupy(int cell);
   void KillAround(const Line& line);
+  // The lines one short through each cell, after a token's windows went from
+  // 2 to 3 (enter) or 3 to 4 (leave), or a line killed those of leave.
+  void CoverToken(int cell);
+  void CoverKill(const Line& line, unsigned leave);
   void SpareMoves(MoveList& out) const;
   // Marks the free cells of near lines (and, when asked and there are none,
   // of the fullest lines the tokens held can fill) and pushes them.
@@ -170,6 +178,24 @@ class Position {
   int16_t score_ = 0;
   int16_t spares_ = 0;
   int16_t free_ = kCells;
+  // While kept: lines one short through each cell (a token's windows reach
+  // four cells of 19 either side of it, the pads), free or not. Copied only
+  // when kept, as a uniform playout copies its position and never keeps it.
+  static constexpr int kCoverPad = 80;
+  struct Cover {
+    bool kept = false;
+    alignas(16) std::array<uint8_t, kCoverPad + kMarkCells + kCoverPad> lines;
+    Cover() = default;
+    Cover(const Cover& o) : kept(o.kept) {
+      if (kept) lines = o.lines;
+    }
+    Cover& operator=(const Cover& o) {
+      kept = o.kept;
+      if (kept) lines = o.lines;
+      return *this;
+    }
+  };
+  Cover cover_;
 };
 
 }  // namespace quinta::engine

@@ -87,11 +87,22 @@ bool Nrpa::Stopped() {
   return stopped_;
 }
 
+namespace {
+
+// From the first list that holds spare moves to the end of a game they are
+// listed again at most steps, so their cells are worth keeping.
+void KeepSpareCellsOnceListed(Position& p, bool wide) {
+  if (p.SpareTokens() > 0 && (wide || p.LineMoveCount() == 0)) p.KeepSpareCells();
+}
+
+}  // namespace
+
 int WeightedPlayout(Position p, const float* expWeight, Rng& rng, std::vector<Move>& moves,
                     bool wide) {
   MoveList list;
   float weights[kLines + kCells];
   for (;;) {
+    KeepSpareCellsOnceListed(p, wide);
     p.Moves(list, wide);
     if (list.size == 0) break;
     double sum = 0;
@@ -136,6 +147,7 @@ void Adaptation::ListsOf(const Position& root, const Game& best, bool wide) {
   Position p = root;
   MoveList list;
   for (Move chosen : best.moves) {
+    KeepSpareCellsOnceListed(p, wide);
     p.Moves(list, wide);
     for (Move m : list) codes_.push_back(m.code);
     ends_.push_back(static_cast<uint32_t>(codes_.size()));

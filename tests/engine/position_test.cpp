@@ -238,6 +238,35 @@ TEST(Position, RebuiltFromTheBoardAlongRandomGames) {
   }
 }
 
+// A position that keeps its spare cells lists what one without them does,
+// kept from the start or from the first spare token on, after every move of
+// games that put spare tokens wherever the wider set lets them.
+TEST(Position, KeptSpareCellsListAsBuiltAgainAlongRandomGames) {
+  Rng rng(11);
+  int spareLists = 0;
+  for (int game = 0; game < 60; ++game) {
+    const bool fromStart = game % 2 == 0;
+    Position plain = Position::Start(), kept = plain;
+    if (fromStart) kept.KeepSpareCells();
+    MoveList a, b;
+    for (;;) {
+      if (kept.SpareTokens() > 0) kept.KeepSpareCells();
+      for (const bool wide : {false, true}) {
+        plain.Moves(a, wide);
+        kept.Moves(b, wide);
+        ASSERT_EQ(std::vector<Move>(a.begin(), a.end()), std::vector<Move>(b.begin(), b.end()))
+            << "game " << game << " score " << plain.Score() << (wide ? " wide" : "");
+        spareLists += a.size > 0 && a[a.size - 1].spare();
+      }
+      if (a.size == 0) break;
+      const Move m = a[static_cast<int>(rng.Below(static_cast<uint32_t>(a.size)))];
+      plain.Play(m);
+      kept.Play(m);
+    }
+  }
+  EXPECT_GT(spareLists, 500);  // the games did list spare tokens
+}
+
 // The kept records, read in their own format: every position of them lists
 // the rules' moves in order, and the record's move among them.
 TEST(Position, KeptRecordsListTheRulesMovesAtEveryMove) {
