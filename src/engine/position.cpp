@@ -172,15 +172,6 @@ bool Position::IsLegal(Move m) const {
   return Count(m.line()) == 4 && !Occupied(m.cell());
 }
 
-namespace {
-
-// The free place is what the four taken ones leave of 0 + 1 + 2 + 3 + 4.
-inline Move LineMoveOf(int slot, uint8_t places) {
-  return Move::OfLine(Geo().lineOfSlot[slot], 10 - places);
-}
-
-}  // namespace
-
 // Out of line for the uniform pick, which runs faster so; the list walk
 // takes it inline.
 Move Position::LineMoveAt(int slot) const {

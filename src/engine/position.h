@@ -127,6 +127,14 @@ class Position {
   // those of lines within reach, so the branching stays that of the lines.
   void WideMoves(MoveList& out) const;
   void Moves(MoveList& out, bool wide) const { wide ? WideMoves(out) : Moves(out); }
+  // The line moves in the order of the lists, to a function.
+  template <class F>
+  void EachLineMove(F&& f) const {
+    legal_.each(legalWords_, [&](int bit) {
+      const int slot = SlotOfBit(bit);
+      f(LineMoveOf(slot, places_[slot]));
+    });
+  }
   // The line moves alone, one at a time, for a uniform pick without a list.
   int LineMoveCount() const { return legalCount_; }
   Move NthLineMove(int n) const;
@@ -149,6 +157,10 @@ class Position {
 
   uint8_t Count(int line) const { return count_[Geo().lines[line].slot]; }
   Move LineMoveAt(int slot) const;  // the line move of a slot in the line moves
+  // The free place is what the four taken ones leave of 0 + 1 + 2 + 3 + 4.
+  static Move LineMoveOf(int slot, uint8_t places) {
+    return Move::OfLine(Geo().lineOfSlot[slot], 10 - places);
+  }
   void Occupy(int cell);
   void KillAround(const Line& line);
   // The lines one short through each cell, after a token's windows went from
