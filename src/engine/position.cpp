@@ -381,14 +381,7 @@ void Position::WideMoves(MoveList& out) const {
 
 void Position::PushSpareCells(MoveList& out, bool fallback, bool skipPlayable) const {
   const Geometry& g = Geo();
-  // Every line's cells are or-ed in as words, whatever they overlap; the
-  // free ones of those are the moves, in the order of the cells. Two words
-  // spare, for the last lines' third word.
-  std::array<uint64_t, Bits<kCells>::kWords + 2> marked{};
-  auto addLine = [&](int line) {
-    const LineCellBits& bits = g.cellBits[line];
-    for (int i = 0; i < 3; ++i) marked[bits.word + i] |= bits.bits[i];
-  };
+  // Kept, the cells with a line one short through them are the moves.
   if (cover_.kept && nearCount_ > 0) {
     for (int k = 0; k < Bits<kCells>::kWords; ++k) {
       uint64_t covered = 0;
@@ -411,6 +404,14 @@ void Position::PushSpareCells(MoveList& out, bool fallback, bool skipPlayable) c
     }
     return;
   }
+  // Every line's cells are or-ed in as words, whatever they overlap; the
+  // free ones of those are the moves, in the order of the cells. Two words
+  // spare, for the last lines' third word.
+  std::array<uint64_t, Bits<kCells>::kWords + 2> marked{};
+  auto addLine = [&](int line) {
+    const LineCellBits& bits = g.cellBits[line];
+    for (int i = 0; i < 3; ++i) marked[bits.word + i] |= bits.bits[i];
+  };
   bool near = false;
   for (int k = 0; k < kSlotWords; ++k) {
     for (uint64_t x = near_.w[k]; x != 0; x &= x - 1) {

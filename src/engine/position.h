@@ -168,8 +168,8 @@ class Position {
   void CoverToken(int cell);
   void CoverKill(const Line& line, unsigned leave);
   void SpareMoves(MoveList& out) const;
-  // Marks the free cells of near lines (and, when asked and there are none,
-  // of the fullest lines the tokens held can fill) and pushes them.
+  // Pushes the free cells of near lines (and, when asked and there are none,
+  // of the fullest lines the tokens held can fill), in the order of the cells.
   void PushSpareCells(MoveList& out, bool fallback, bool skipPlayable) const;
 
   // Cells in whole blocks of 16 for a vector's read; the last few hold nothing.

@@ -89,8 +89,8 @@ bool Nrpa::Stopped() {
 
 namespace {
 
-// From the first list that holds spare moves to the end of a game they are
-// listed again at most steps, so their cells are worth keeping.
+// Once a list holds spare moves, lists that hold them come again and again
+// until the game ends, so from there on their cells are kept.
 void KeepSpareCellsOnceListed(Position& p, bool wide) {
   if (p.SpareTokens() > 0 && (wide || p.LineMoveCount() == 0)) p.KeepSpareCells();
 }
