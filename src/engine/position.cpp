@@ -248,7 +248,7 @@ void Position::Occupy(int cell) {
   legalWords_ = words;
   legalCount_ = legal;
   nearCount_ = near;
-  if (cover_.kept) CoverToken(cell);
+  if (coverKept_) CoverToken(cell);
 }
 
 // Each direction's nine cells from four steps before the token to four
@@ -258,7 +258,7 @@ void Position::CoverToken(int cell) {
     const uint64_t now = Load8(&count_[Geo().firstThrough[d][cell]]);
     const auto& enter = kThroughCovers.at[LanesEqual(now, 3) & 0x1F];
     const auto& leave = kThroughCovers.at[LanesEqual(now, 4) & 0x1F];
-    uint8_t* at = &cover_.lines[kCoverPad + cell - 4 * kCellStep[d]];
+    uint8_t* at = &cover_[kCoverPad + cell - 4 * kCellStep[d]];
     for (int j = 0; j < 9; ++j)
       at[j * kCellStep[d]] = static_cast<uint8_t>(at[j * kCellStep[d]] + enter[j] - leave[j]);
   }
@@ -267,18 +267,18 @@ void Position::CoverToken(int cell) {
 void Position::CoverKill(const Line& l, unsigned leave) {
   const int step = kCellStep[l.dir];
   const auto& covers = kKillCovers.at[leave];
-  uint8_t* at = &cover_.lines[kCoverPad + l.cells[0] - 3 * step];
+  uint8_t* at = &cover_[kCoverPad + l.cells[0] - 3 * step];
   for (int j = 0; j < 11; ++j) at[j * step] = static_cast<uint8_t>(at[j * step] - covers[j]);
 }
 
 void Position::KeepSpareCells() {
-  if (cover_.kept) return;
-  cover_.lines.fill(0);
+  if (coverKept_) return;
+  cover_.fill(0);
   const Geometry& g = Geo();
   near_.each(near_.NonZero(), [&](int bit) {
-    for (uint16_t c : g.lines[g.lineOfSlot[SlotOfBit(bit)]].cells) ++cover_.lines[kCoverPad + c];
+    for (uint16_t c : g.lines[g.lineOfSlot[SlotOfBit(bit)]].cells) ++cover_[kCoverPad + c];
   });
-  cover_.kept = true;
+  coverKept_ = true;
 }
 
 // The line and the six of its direction that share a link with it: their
@@ -297,7 +297,7 @@ void Position::KillAround(const Line& l) {
   near_.w[k] ^= static_cast<uint64_t>(was3) << shift;
   legalCount_ -= kBitsIn[was4];
   nearCount_ -= kBitsIn[was3];
-  if (cover_.kept) CoverKill(l, was3);
+  if (coverKept_) CoverKill(l, was3);
 }
 
 void Position::Play(Move m) {
@@ -382,11 +382,11 @@ void Position::WideMoves(MoveList& out) const {
 void Position::PushSpareCells(MoveList& out, bool fallback, bool skipPlayable) const {
   const Geometry& g = Geo();
   // Kept, the cells with a line one short through them are the moves.
-  if (cover_.kept && nearCount_ > 0) {
+  if (coverKept_ && nearCount_ > 0) {
     for (int k = 0; k < Bits<kCells>::kWords; ++k) {
       uint64_t covered = 0;
       for (int q = 0; q < 4; ++q) {
-        const uint8_t* at = &cover_.lines[kCoverPad + k * 64 + q * 16];
+        const uint8_t* at = &cover_[kCoverPad + k * 64 + q * 16];
         unsigned bits = 0;
 #if defined(__SSE2__) && defined(__x86_64__)
         const __m128i n = _mm_load_si128(reinterpret_cast<const __m128i*>(at));

@@ -83,8 +83,41 @@ struct SlotSet {
   }
 };
 
-class Position {
+// A position's grids and sets, plain values that copy in one go.
+struct PositionGrids {
+  // Cells in whole blocks of 16 for a vector's read; the last few hold nothing.
+  static constexpr int kMarkCells = (kCells + 15) / 16 * 16;
+  // Occupied, pink, links from the cell (bits 4..7).
+  std::array<uint8_t, kMarkCells> cell_{};
+  Bits<kCells> freeCells_;                // not occupied, for sets of cells without a branch
+  std::array<uint8_t, kSlots> count_{};   // occupied cells of the slot's line, | kDead
+  std::array<uint8_t, kSlots> places_{};  // sum of the places (0..4) of those cells
+  // Slots of live lines with 4 of 5 (the line moves), with their number, and
+  // of live lines with 3 of 5. Changed without a branch: the
+  // twenty counts a move changes are more than a predictor can guess.
+  SlotSet legal_;
+  uint64_t legalWords_ = 0;  // bit k: legal_.w[k] is not empty, so the n-th is found fast
+  int32_t legalCount_ = 0;
+  SlotSet near_;
+  int32_t nearCount_ = 0;
+  int16_t score_ = 0;
+  int16_t spares_ = 0;
+  int16_t free_ = kCells;
+  bool coverKept_ = false;  // Position::cover_
+};
+
+class Position : private PositionGrids {
  public:
+  Position() = default;
+  Position(const Position& o) : PositionGrids(o) {
+    if (coverKept_) cover_ = o.cover_;
+  }
+  Position& operator=(const Position& o) {
+    PositionGrids::operator=(o);
+    if (coverKept_) cover_ = o.cover_;
+    return *this;
+  }
+
   // The position every game starts from: the cross and the 24 pink pawns.
   static Position Start();
   // A game in progress; links must be those of committed lines.
@@ -172,42 +205,11 @@ class Position {
   // of the fullest lines the tokens held can fill), in the order of the cells.
   void PushSpareCells(MoveList& out, bool fallback, bool skipPlayable) const;
 
-  // Cells in whole blocks of 16 for a vector's read; the last few hold nothing.
-  static constexpr int kMarkCells = (kCells + 15) / 16 * 16;
-  // Occupied, pink, links from the cell (bits 4..7).
-  std::array<uint8_t, kMarkCells> cell_{};
-  Bits<kCells> freeCells_;                // not occupied, for sets of cells without a branch
-  std::array<uint8_t, kSlots> count_{};   // occupied cells of the slot's line, | kDead
-  std::array<uint8_t, kSlots> places_{};  // sum of the places (0..4) of those cells
-  // Slots of live lines with 4 of 5 (the line moves), with their number, and
-  // of live lines with 3 of 5. Changed without a branch: the
-  // twenty counts a move changes are more than a predictor can guess.
-  SlotSet legal_;
-  uint64_t legalWords_ = 0;  // bit k: legal_.w[k] is not empty, so the n-th is found fast
-  int32_t legalCount_ = 0;
-  SlotSet near_;
-  int32_t nearCount_ = 0;
-  int16_t score_ = 0;
-  int16_t spares_ = 0;
-  int16_t free_ = kCells;
   // While kept: lines one short through each cell (a token's windows reach
   // four cells of 19 either side of it, the pads), free or not. Copied only
   // when kept, as a uniform playout copies its position and never keeps it.
   static constexpr int kCoverPad = 80;
-  struct Cover {
-    bool kept = false;
-    alignas(16) std::array<uint8_t, kCoverPad + kMarkCells + kCoverPad> lines;
-    Cover() = default;
-    Cover(const Cover& o) : kept(o.kept) {
-      if (kept) lines = o.lines;
-    }
-    Cover& operator=(const Cover& o) {
-      kept = o.kept;
-      if (kept) lines = o.lines;
-      return *this;
-    }
-  };
-  Cover cover_;
+  alignas(16) std::array<uint8_t, kCoverPad + kMarkCells + kCoverPad> cover_;
 };
 
 }  // namespace quinta::engine

@@ -239,8 +239,9 @@ TEST(Position, RebuiltFromTheBoardAlongRandomGames) {
 }
 
 // A position that keeps its spare cells lists what one without them does,
-// kept from the start or from the first spare token on, after every move of
-// games that put spare tokens wherever the wider set lets them.
+// kept from the start or from the first spare token on, and copied along the
+// way, after every move of games that put spare tokens wherever the wider
+// set lets them.
 TEST(Position, KeptSpareCellsListAsBuiltAgainAlongRandomGames) {
   Rng rng(11);
   int spareLists = 0;
@@ -262,6 +263,11 @@ TEST(Position, KeptSpareCellsListAsBuiltAgainAlongRandomGames) {
       const Move m = a[static_cast<int>(rng.Below(static_cast<uint32_t>(a.size)))];
       plain.Play(m);
       kept.Play(m);
+      if (game % 3 == 0) {  // copied, and assigned, the cells go along
+        const Position copy = kept;
+        kept = Position::Start();
+        kept = copy;
+      }
     }
   }
   EXPECT_GT(spareLists, 500);  // the games did list spare tokens
