@@ -248,7 +248,6 @@ void Position::Occupy(int cell) {
   legalWords_ = words;
   legalCount_ = legal;
   nearCount_ = near;
-  if (coverKept_) CoverToken(cell);
 }
 
 // Each direction's nine cells from four steps before the token to four
@@ -264,9 +263,10 @@ void Position::CoverToken(int cell) {
   }
 }
 
-void Position::CoverKill(const Line& l, unsigned leave) {
+// Before the kill: the lines one short among those it kills leave.
+void Position::CoverKill(const Line& l) {
   const int step = kCellStep[l.dir];
-  const auto& covers = kKillCovers.at[leave];
+  const auto& covers = kKillCovers.at[LanesEqual(Load8(&count_[l.slot - 3]), 3) & 0x7F];
   uint8_t* at = &cover_[kCoverPad + l.cells[0] - 3 * step];
   for (int j = 0; j < 11; ++j) at[j * step] = static_cast<uint8_t>(at[j * step] - covers[j]);
 }
@@ -297,17 +297,22 @@ void Position::KillAround(const Line& l) {
   near_.w[k] ^= static_cast<uint64_t>(was3) << shift;
   legalCount_ -= kBitsIn[was4];
   nearCount_ -= kBitsIn[was3];
-  if (coverKept_) CoverKill(l, was3);
 }
 
 void Position::Play(Move m) {
   if (m.spare()) {
     Occupy(m.code - kLineCodes);
+    if (coverKept_) [[unlikely]]
+      CoverToken(m.code - kLineCodes);
     --spares_;
     return;
   }
   const Line& line = Geo().lines[m.line()];
   Occupy(line.cells[m.code % 5]);
+  if (coverKept_) [[unlikely]] {
+    CoverToken(line.cells[m.code % 5]);
+    CoverKill(line);
+  }
   KillAround(line);
   // Links of the first four cells; pink pawns on any of the five are taken.
   const auto link = static_cast<uint8_t>(0x10 << line.dir);

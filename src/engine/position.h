@@ -197,9 +197,9 @@ class Position : private PositionGrids {
   void Occupy(int cell);
   void KillAround(const Line& line);
   // The lines one short through each cell, after a token's windows went from
-  // 2 to 3 (enter) or 3 to 4 (leave), or a line killed those of leave.
+  // 2 to 3 (enter) or 3 to 4 (leave), and before a line kills those of 3.
   void CoverToken(int cell);
-  void CoverKill(const Line& line, unsigned leave);
+  void CoverKill(const Line& line);
   void SpareMoves(MoveList& out) const;
   // Pushes the free cells of near lines (and, when asked and there are none,
   // of the fullest lines the tokens held can fill), in the order of the cells.
