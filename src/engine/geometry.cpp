@@ -44,6 +44,10 @@ constexpr Geometry Build() {
           line.cells[k] =
               static_cast<uint16_t>(CellIndex(c + k * kStepCol[d], r + k * kStepRow[d]));
         }
+        LineCellBits& bits = g.cellBits[n];
+        bits.word = static_cast<uint16_t>(line.cells[0] / 64);
+        for (uint16_t cell : line.cells)
+          bits.bits[cell / 64 - bits.word] |= uint64_t{1} << (cell % 64);
         g.lineOfSlot[line.slot] = static_cast<int16_t>(n);
         g.lineAt[d][CellIndex(c, r)] = static_cast<int16_t>(n);
         ++n;

@@ -61,6 +61,13 @@ struct Line {
   uint16_t bit;  // BitOfSlot(slot)
 };
 
+// A line's five cells as bits of a set of cells (bit = cell), in the three
+// words from `word` on that they fall into.
+struct LineCellBits {
+  uint16_t word;
+  std::array<uint64_t, 3> bits;
+};
+
 struct Geometry {
   std::array<Line, kLines> lines;
   std::array<int16_t, kSlots> lineOfSlot;  // -1: no line
@@ -70,6 +77,7 @@ struct Geometry {
   std::array<std::array<uint16_t, kCells>, 4> firstBitThrough;  // BitOfSlot of the same
   // Line starting at cell in dir, or -1.
   std::array<std::array<int16_t, kCells>, 4> lineAt;
+  std::array<LineCellBits, kLines> cellBits;
 };
 
 extern const Geometry kGeometry;

@@ -50,6 +50,30 @@ inline void Store8(uint8_t* p, uint64_t x) {
   std::memcpy(p, &x, 8);
 }
 
+// The cells a set of windows side by side covers, counted: by the mask of
+// the windows (bit i: the window i steps on from the first), the number of
+// them on each cell from the first window's start.
+template <int N>
+struct Covers {
+  alignas(16) std::array<std::array<uint8_t, 16>, 1 << N> at;
+};
+template <int N>
+constexpr Covers<N> CoversOf() {
+  Covers<N> c{};
+  for (unsigned m = 0; m < (1u << N); ++m) {
+    for (int i = 0; i < N; ++i) {
+      if ((m >> i) & 1) {
+        for (int k = 0; k < 5; ++k) ++c.at[m][i + k];
+      }
+    }
+  }
+  return c;
+}
+constexpr Covers<5> kThroughCovers = CoversOf<5>();  // the windows through a token
+constexpr Covers<7> kKillCovers = CoversOf<7>();     // the windows a line kills
+// A step in each direction, in cells.
+constexpr int kCellStep[4] = {1, kSize + 1, kSize, kSize - 1};
+
 }  // namespace
 
 Position Position::Start() {
@@ -148,9 +172,10 @@ bool Position::IsLegal(Move m) const {
   return Count(m.line()) == 4 && !Occupied(m.cell());
 }
 
-// The free place is what the four taken ones leave of 0 + 1 + 2 + 3 + 4.
+// Out of line for the uniform pick, which runs faster so; the list walk
+// takes it inline.
 Move Position::LineMoveAt(int slot) const {
-  return Move::OfLine(Geo().lineOfSlot[slot], 10 - places_[slot]);
+  return LineMoveOf(slot, places_[slot]);
 }
 
 // The five windows through the cell in each direction are one run of slots:
@@ -225,6 +250,37 @@ void Position::Occupy(int cell) {
   nearCount_ = near;
 }
 
+// Each direction's nine cells from four steps before the token to four
+// after, by the windows through it that entered or left.
+void Position::CoverToken(int cell) {
+  for (int d = 0; d < 4; ++d) {
+    const uint64_t now = Load8(&count_[Geo().firstThrough[d][cell]]);
+    const auto& enter = kThroughCovers.at[LanesEqual(now, 3) & 0x1F];
+    const auto& leave = kThroughCovers.at[LanesEqual(now, 4) & 0x1F];
+    uint8_t* at = &cover_[kCoverPad + cell - 4 * kCellStep[d]];
+    for (int j = 0; j < 9; ++j)
+      at[j * kCellStep[d]] = static_cast<uint8_t>(at[j * kCellStep[d]] + enter[j] - leave[j]);
+  }
+}
+
+// Before the kill: the lines one short among those it kills leave.
+void Position::CoverKill(const Line& l) {
+  const int step = kCellStep[l.dir];
+  const auto& covers = kKillCovers.at[LanesEqual(Load8(&count_[l.slot - 3]), 3) & 0x7F];
+  uint8_t* at = &cover_[kCoverPad + l.cells[0] - 3 * step];
+  for (int j = 0; j < 11; ++j) at[j * step] = static_cast<uint8_t>(at[j * step] - covers[j]);
+}
+
+void Position::KeepSpareCells() {
+  if (coverKept_) return;
+  cover_.fill(0);
+  const Geometry& g = Geo();
+  near_.each(near_.NonZero(), [&](int bit) {
+    for (uint16_t c : g.lines[g.lineOfSlot[SlotOfBit(bit)]].cells) ++cover_[kCoverPad + c];
+  });
+  coverKept_ = true;
+}
+
 // The line and the six of its direction that share a link with it: their
 // slots run from three before its own to three after.
 void Position::KillAround(const Line& l) {
@@ -246,11 +302,17 @@ void Position::KillAround(const Line& l) {
 void Position::Play(Move m) {
   if (m.spare()) {
     Occupy(m.code - kLineCodes);
+    if (coverKept_) [[unlikely]]
+      CoverToken(m.code - kLineCodes);
     --spares_;
     return;
   }
   const Line& line = Geo().lines[m.line()];
   Occupy(line.cells[m.code % 5]);
+  if (coverKept_) [[unlikely]] {
+    CoverToken(line.cells[m.code % 5]);
+    CoverKill(line);
+  }
   KillAround(line);
   // Links of the first four cells; pink pawns on any of the five are taken.
   const auto link = static_cast<uint8_t>(0x10 << line.dir);
@@ -302,7 +364,10 @@ int Position::NthNearLine(int n) const {
 
 void Position::Moves(MoveList& out) const {
   out.size = 0;
-  legal_.each(legalWords_, [&](int bit) { out.push(LineMoveAt(SlotOfBit(bit))); });
+  legal_.each(legalWords_, [&](int bit) {
+    const int slot = SlotOfBit(bit);
+    out.push(LineMoveOf(slot, places_[slot]));
+  });
   if (out.size == 0 && spares_ > 0) SpareMoves(out);
 }
 
@@ -321,17 +386,44 @@ void Position::WideMoves(MoveList& out) const {
 
 void Position::PushSpareCells(MoveList& out, bool fallback, bool skipPlayable) const {
   const Geometry& g = Geo();
-  // Every cell of the lines marked, by stores that wait for nothing; the
-  // free ones of those are the moves, in the order of the cells.
-  alignas(16) std::array<uint8_t, kMarkCells> mark{};
+  // Kept, the cells with a line one short through them are the moves.
+  if (coverKept_ && nearCount_ > 0) {
+    for (int k = 0; k < Bits<kCells>::kWords; ++k) {
+      uint64_t covered = 0;
+      for (int q = 0; q < 4; ++q) {
+        const uint8_t* at = &cover_[kCoverPad + k * 64 + q * 16];
+        unsigned bits = 0;
+#if defined(__SSE2__) && defined(__x86_64__)
+        const __m128i n = _mm_load_si128(reinterpret_cast<const __m128i*>(at));
+        bits = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(n, _mm_setzero_si128()))) &
+               0xFFFF;
+#else
+        for (int i = 0; i < 16; ++i) bits |= static_cast<unsigned>(at[i] != 0) << i;
+#endif
+        covered |= static_cast<uint64_t>(bits) << (q * 16);
+      }
+      for (uint64_t x = covered & freeCells_.w[k]; x != 0; x &= x - 1) {
+        const int cell = k * 64 + std::countr_zero(x);
+        if (!skipPlayable || !IsPlayable(cell)) out.push(Move::OfSpare(cell));
+      }
+    }
+    return;
+  }
+  // Every line's cells are or-ed in as words, whatever they overlap; the
+  // free ones of those are the moves, in the order of the cells. Two words
+  // spare, for the last lines' third word.
+  std::array<uint64_t, Bits<kCells>::kWords + 2> marked{};
   auto addLine = [&](int line) {
-    for (uint16_t c : g.lines[line].cells) mark[c] = kOccupied;
+    const LineCellBits& bits = g.cellBits[line];
+    for (int i = 0; i < 3; ++i) marked[bits.word + i] |= bits.bits[i];
   };
   bool near = false;
-  near_.each(near_.NonZero(), [&](int bit) {
-    addLine(g.lineOfSlot[SlotOfBit(bit)]);
-    near = true;
-  });
+  for (int k = 0; k < kSlotWords; ++k) {
+    for (uint64_t x = near_.w[k]; x != 0; x &= x - 1) {
+      addLine(g.lineOfSlot[SlotOfBit(k * 64 + std::countr_zero(x))]);
+      near = true;
+    }
+  }
   if (!near && fallback && spares_ >= 2) {
     const int lowest = std::max(0, 4 - spares_);
     bool found = false;
@@ -345,21 +437,9 @@ void Position::PushSpareCells(MoveList& out, bool fallback, bool skipPlayable) c
       }
     }
   }
-  for (int base = 0; base < kCells; base += 16) {
-    unsigned bits = 0;
-#if defined(__SSE2__) && defined(__x86_64__)
-    const __m128i marked = _mm_load_si128(reinterpret_cast<const __m128i*>(mark.data() + base));
-    const __m128i taken = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cell_.data() + base));
-    const __m128i one = _mm_set1_epi8(kOccupied);
-    bits = static_cast<unsigned>(_mm_movemask_epi8(
-        _mm_cmpeq_epi8(_mm_and_si128(_mm_andnot_si128(taken, marked), one), one)));
-#else
-    for (int i = 0; i < 16; ++i) {
-      bits |= static_cast<unsigned>((mark[base + i] & ~cell_[base + i] & kOccupied) != 0) << i;
-    }
-#endif
-    for (; bits != 0; bits &= bits - 1) {
-      const int cell = base + std::countr_zero(bits);
+  for (int k = 0; k < Bits<kCells>::kWords; ++k) {
+    for (uint64_t x = marked[k] & freeCells_.w[k]; x != 0; x &= x - 1) {
+      const int cell = k * 64 + std::countr_zero(x);
       if (!skipPlayable || !IsPlayable(cell)) out.push(Move::OfSpare(cell));
     }
   }

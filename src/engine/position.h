@@ -83,8 +83,41 @@ struct SlotSet {
   }
 };
 
-class Position {
+// A position's grids and sets, plain values that copy in one go.
+struct PositionGrids {
+  // Cells in whole blocks of 16 for a vector's read; the last few hold nothing.
+  static constexpr int kMarkCells = (kCells + 15) / 16 * 16;
+  // Occupied, pink, links from the cell (bits 4..7).
+  std::array<uint8_t, kMarkCells> cell_{};
+  Bits<kCells> freeCells_;                // not occupied, for sets of cells without a branch
+  std::array<uint8_t, kSlots> count_{};   // occupied cells of the slot's line, | kDead
+  std::array<uint8_t, kSlots> places_{};  // sum of the places (0..4) of those cells
+  // Slots of live lines with 4 of 5 (the line moves), with their number, and
+  // of live lines with 3 of 5. Changed without a branch: the
+  // twenty counts a move changes are more than a predictor can guess.
+  SlotSet legal_;
+  uint64_t legalWords_ = 0;  // bit k: legal_.w[k] is not empty, so the n-th is found fast
+  int32_t legalCount_ = 0;
+  SlotSet near_;
+  int32_t nearCount_ = 0;
+  int16_t score_ = 0;
+  int16_t spares_ = 0;
+  int16_t free_ = kCells;
+  bool coverKept_ = false;  // Position::cover_
+};
+
+class Position : private PositionGrids {
  public:
+  Position() = default;
+  Position(const Position& o) : PositionGrids(o) {
+    if (coverKept_) cover_ = o.cover_;
+  }
+  Position& operator=(const Position& o) {
+    PositionGrids::operator=(o);
+    if (coverKept_) cover_ = o.cover_;
+    return *this;
+  }
+
   // The position every game starts from: the cross and the 24 pink pawns.
   static Position Start();
   // A game in progress; links must be those of committed lines.
@@ -127,12 +160,24 @@ class Position {
   // those of lines within reach, so the branching stays that of the lines.
   void WideMoves(MoveList& out) const;
   void Moves(MoveList& out, bool wide) const { wide ? WideMoves(out) : Moves(out); }
+  // The line moves in the order of the lists, to a function.
+  template <class F>
+  void EachLineMove(F&& f) const {
+    legal_.each(legalWords_, [&](int bit) {
+      const int slot = SlotOfBit(bit);
+      f(LineMoveOf(slot, places_[slot]));
+    });
+  }
   // The line moves alone, one at a time, for a uniform pick without a list.
   int LineMoveCount() const { return legalCount_; }
   Move NthLineMove(int n) const;
   // Live lines one token short, one at a time.
   int NearLineCount() const { return nearCount_; }
   int NthNearLine(int n) const;
+  // From now on the position keeps up to date the cells that spare moves are
+  // drawn from, for a playout that lists them again and again: its lists
+  // come quicker, and every move costs a little more. A copy keeps them too.
+  void KeepSpareCells();
   int FreeCells() const { return free_; }
   int NthFreeCell(int n) const;
   // No move the rules allow is left.
@@ -145,31 +190,26 @@ class Position {
 
   uint8_t Count(int line) const { return count_[Geo().lines[line].slot]; }
   Move LineMoveAt(int slot) const;  // the line move of a slot in the line moves
+  // The free place is what the four taken ones leave of 0 + 1 + 2 + 3 + 4.
+  static Move LineMoveOf(int slot, uint8_t places) {
+    return Move::OfLine(Geo().lineOfSlot[slot], 10 - places);
+  }
   void Occupy(int cell);
   void KillAround(const Line& line);
+  // The lines one short through each cell, after a token's windows went from
+  // 2 to 3 (enter) or 3 to 4 (leave), and before a line kills those of 3.
+  void CoverToken(int cell);
+  void CoverKill(const Line& line);
   void SpareMoves(MoveList& out) const;
-  // Marks the free cells of near lines (and, when asked and there are none,
-  // of the fullest lines the tokens held can fill) and pushes them.
+  // Pushes the free cells of near lines (and, when asked and there are none,
+  // of the fullest lines the tokens held can fill), in the order of the cells.
   void PushSpareCells(MoveList& out, bool fallback, bool skipPlayable) const;
 
-  // Cells in whole blocks of 16 for a vector's read; the last few hold nothing.
-  static constexpr int kMarkCells = (kCells + 15) / 16 * 16;
-  // Occupied, pink, links from the cell (bits 4..7).
-  std::array<uint8_t, kMarkCells> cell_{};
-  Bits<kCells> freeCells_;                // not occupied, for sets of cells without a branch
-  std::array<uint8_t, kSlots> count_{};   // occupied cells of the slot's line, | kDead
-  std::array<uint8_t, kSlots> places_{};  // sum of the places (0..4) of those cells
-  // Slots of live lines with 4 of 5 (the line moves), with their number, and
-  // of live lines with 3 of 5. Changed without a branch: the
-  // twenty counts a move changes are more than a predictor can guess.
-  SlotSet legal_;
-  uint64_t legalWords_ = 0;  // bit k: legal_.w[k] is not empty, so the n-th is found fast
-  int32_t legalCount_ = 0;
-  SlotSet near_;
-  int32_t nearCount_ = 0;
-  int16_t score_ = 0;
-  int16_t spares_ = 0;
-  int16_t free_ = kCells;
+  // While kept: lines one short through each cell (a token's windows reach
+  // four cells of 19 either side of it, the pads), free or not. Copied only
+  // when kept, as a uniform playout copies its position and never keeps it.
+  static constexpr int kCoverPad = 80;
+  alignas(16) std::array<uint8_t, kCoverPad + kMarkCells + kCoverPad> cover_;
 };
 
 }  // namespace quinta::engine

@@ -87,17 +87,42 @@ bool Nrpa::Stopped() {
   return stopped_;
 }
 
-int WeightedPlayout(Position p, const float* expWeight, Rng& rng, std::vector<Move>& moves,
-                    bool wide) {
+namespace {
+
+// Once a list holds spare moves, lists that hold them come again and again
+// until the game ends, so from there on their cells are kept.
+void KeepSpareCellsOnceListed(Position& p, bool wide) {
+  if (p.SpareTokens() > 0 && (wide || p.LineMoveCount() == 0)) p.KeepSpareCells();
+}
+
+// A weighted playout that also keeps every step's list, when asked.
+int PlayWeighted(Position p, const float* expWeight, Rng& rng, std::vector<Move>& moves, bool wide,
+                 Adaptation::Lists* lists) {
   MoveList list;
   float weights[kLines + kCells];
   for (;;) {
-    p.Moves(list, wide);
-    if (list.size == 0) break;
     double sum = 0;
-    for (int i = 0; i < list.size; ++i) {
-      weights[i] = expWeight[list[i].code];
-      sum += weights[i];
+    if (p.LineMoveCount() > 0 && (!wide || p.SpareTokens() == 0)) {
+      // The list is the line moves alone: weighed as they are listed.
+      list.size = 0;
+      p.EachLineMove([&](Move m) {
+        const float w = expWeight[m.code];
+        weights[list.size] = w;
+        list.push(m);
+        sum += w;
+      });
+    } else {
+      KeepSpareCellsOnceListed(p, wide);
+      p.Moves(list, wide);
+      if (list.size == 0) break;
+      for (int i = 0; i < list.size; ++i) {
+        weights[i] = expWeight[list[i].code];
+        sum += weights[i];
+      }
+    }
+    if (lists != nullptr) {
+      for (Move m : list) lists->codes.push_back(m.code);
+      lists->ends.push_back(static_cast<uint32_t>(lists->codes.size()));
     }
     double r = rng.Unit() * sum;
     int pick = 0;
@@ -108,9 +133,18 @@ int WeightedPlayout(Position p, const float* expWeight, Rng& rng, std::vector<Mo
   return p.Score();
 }
 
+}  // namespace
+
+int WeightedPlayout(Position p, const float* expWeight, Rng& rng, std::vector<Move>& moves,
+                    bool wide) {
+  return PlayWeighted(p, expWeight, rng, moves, wide, nullptr);
+}
+
 Game Nrpa::Playout(const Policy& policy) {
   Game g;
-  g.score = WeightedPlayout(root_, policy.expWeight.data(), rng_, g.moves);
+  lists_.codes.clear();
+  lists_.ends.clear();
+  g.score = PlayWeighted(root_, policy.expWeight.data(), rng_, g.moves, false, &lists_);
   ++playouts_;
   if (options_.onPlayout) options_.onPlayout();
   if (g.score > bestSeen_) {
@@ -136,12 +170,27 @@ void Adaptation::ListsOf(const Position& root, const Game& best, bool wide) {
   Position p = root;
   MoveList list;
   for (Move chosen : best.moves) {
+    KeepSpareCellsOnceListed(p, wide);
     p.Moves(list, wide);
     for (Move m : list) codes_.push_back(m.code);
     ends_.push_back(static_cast<uint32_t>(codes_.size()));
     p.Play(chosen);
   }
-  // The codes an adaptation changes, each once, in the order first met.
+  ChangedBy(best);
+}
+
+void Adaptation::Take(const Position& root, const Game& best, Lists& lists) {
+  root_ = root;
+  game_ = best.moves;
+  known_ = true;
+  wide_ = false;
+  codes_.swap(lists.codes);
+  ends_.swap(lists.ends);
+  ChangedBy(best);
+}
+
+// The codes an adaptation changes, each once, in the order first met.
+void Adaptation::ChangedBy(const Game& best) {
   changed_.clear();
   if (++round_ == 0) {
     std::fill(seen_.begin(), seen_.end(), 0);
@@ -203,6 +252,7 @@ Game Nrpa::Level(int level, Policy& policy, const Game* start) {
     Game g;
     if (level == 1) {
       g = Playout(policy);
+      if (g.score >= best.score) adaptation_.Take(root_, g, lists_);
     } else {
       Policy child = policy;
       g = Level(level - 1, child, nullptr);

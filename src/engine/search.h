@@ -66,12 +66,24 @@ class Adaptation {
   static constexpr float kHighest = 64.0f;  // exp(88.7) overflows a float
   static constexpr float kLowest = -80.0f;
 
+  // Every step's moves, as a playout lists them.
+  struct Lists {
+    std::vector<uint16_t> codes;
+    std::vector<uint32_t> ends;
+  };
+
   // Wide: the lists are of the wider set of moves.
   void Adapt(const Position& root, const Game& best, float alpha, float* weight, float* expWeight,
              bool wide = false);
 
  private:
+  friend class Nrpa;
+
   void ListsOf(const Position& root, const Game& best, bool wide);
+  // The lists of a game, taken from the playout that played it (which are
+  // left with the lists held before).
+  void Take(const Position& root, const Game& best, Lists& lists);
+  void ChangedBy(const Game& best);
 
   Position root_;
   std::vector<Move> game_;
@@ -121,6 +133,7 @@ class Nrpa {
 
   Position root_;
   NrpaOptions options_;
+  Adaptation::Lists lists_;  // of the last playout
   Rng rng_;
   uint64_t playouts_ = 0;
   int bestSeen_ = -1;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -55,6 +56,21 @@ TEST(Position, StartingPosition) {
   EXPECT_EQ(p.Score(), 0);
   EXPECT_EQ(p.SpareTokens(), 0);
   EXPECT_GT(p.LineMoveCount(), 0);
+}
+
+// The cells of a line as bits, which the spare moves are gathered by, are
+// its five cells and no other.
+TEST(Position, LineCellBitsAreTheLinesCells) {
+  for (int l = 0; l < kLines; ++l) {
+    const LineCellBits& bits = Geo().cellBits[l];
+    std::vector<int> cells;
+    for (int i = 0; i < 3; ++i) {
+      for (uint64_t x = bits.bits[i]; x != 0; x &= x - 1)
+        cells.push_back((bits.word + i) * 64 + std::countr_zero(x));
+    }
+    const auto& want = Geo().lines[l].cells;
+    ASSERT_EQ(cells, std::vector<int>(want.begin(), want.end())) << "line " << l;
+  }
 }
 
 TEST(Position, LinesMeetEndToEndButNeverShareALink) {
@@ -220,6 +236,41 @@ TEST(Position, RebuiltFromTheBoardAlongRandomGames) {
       p.Play(moves[static_cast<int>(rng.Below(static_cast<uint32_t>(moves.size)))]);
     }
   }
+}
+
+// A position that keeps its spare cells lists what one without them does,
+// kept from the start or from the first spare token on, and copied along the
+// way, after every move of games that put spare tokens wherever the wider
+// set lets them.
+TEST(Position, KeptSpareCellsListAsBuiltAgainAlongRandomGames) {
+  Rng rng(11);
+  int spareLists = 0;
+  for (int game = 0; game < 60; ++game) {
+    const bool fromStart = game % 2 == 0;
+    Position plain = Position::Start(), kept = plain;
+    if (fromStart) kept.KeepSpareCells();
+    MoveList a, b;
+    for (;;) {
+      if (kept.SpareTokens() > 0) kept.KeepSpareCells();
+      for (const bool wide : {false, true}) {
+        plain.Moves(a, wide);
+        kept.Moves(b, wide);
+        ASSERT_EQ(std::vector<Move>(a.begin(), a.end()), std::vector<Move>(b.begin(), b.end()))
+            << "game " << game << " score " << plain.Score() << (wide ? " wide" : "");
+        spareLists += a.size > 0 && a[a.size - 1].spare();
+      }
+      if (a.size == 0) break;
+      const Move m = a[static_cast<int>(rng.Below(static_cast<uint32_t>(a.size)))];
+      plain.Play(m);
+      kept.Play(m);
+      if (game % 3 == 0) {  // copied, and assigned, the cells go along
+        const Position copy = kept;
+        kept = Position::Start();
+        kept = copy;
+      }
+    }
+  }
+  EXPECT_GT(spareLists, 500);  // the games did list spare tokens
 }
 
 // The kept records, read in their own format: every position of them lists

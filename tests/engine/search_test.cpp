@@ -136,6 +136,40 @@ TEST(Adaptation, KeptListsGiveTheWeightsOfListsBuiltAgain) {
   }
 }
 
+// The nested search from its parts, each adaptation building its lists
+// again: the search, which takes them from its playouts, finds the same game.
+Game NestedFromParts(int level, int iterations, std::vector<float> w, std::vector<float> e,
+                     Rng& rng) {
+  Adaptation adaptation;
+  Game best;
+  for (int i = 0; i < iterations; ++i) {
+    Game g;
+    if (level == 1) {
+      g.score = WeightedPlayout(Position::Start(), e.data(), rng, g.moves);
+    } else {
+      g = NestedFromParts(level - 1, iterations, w, e, rng);
+    }
+    if (g.score >= best.score) best = g;
+    adaptation.Adapt(Position::Start(), best, 1.0f, w.data(), e.data());
+  }
+  return best;
+}
+
+TEST(Adaptation, TheSearchAdaptsAsToListsBuiltAgain) {
+  for (const int level : {1, 2}) {
+    NrpaOptions o;
+    o.level = level;
+    o.iterations = 20;
+    Nrpa search(Position::Start(), o, 17);
+    const Game g = search.Run();
+    Rng rng(17);
+    const Game want = NestedFromParts(level, 20, std::vector<float>(kCodes, 0.0f),
+                                      std::vector<float>(kCodes, 1.0f), rng);
+    EXPECT_EQ(g.moves, want.moves) << "level " << level;
+    EXPECT_EQ(g.score, want.score) << "level " << level;
+  }
+}
+
 TEST(Adaptation, WeightsNearTheLimitOfExpStayFinite) {
   Rng rng(4);
   Game best;
