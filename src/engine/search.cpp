@@ -140,11 +140,16 @@ int WeightedPlayout(Position p, const float* expWeight, Rng& rng, std::vector<Mo
   return PlayWeighted(p, expWeight, rng, moves, wide, nullptr);
 }
 
+int WeightedPlayout(Position p, const float* expWeight, Rng& rng, std::vector<Move>& moves,
+                    bool wide, Adaptation::Lists& lists) {
+  lists.codes.clear();
+  lists.ends.clear();
+  return PlayWeighted(p, expWeight, rng, moves, wide, &lists);
+}
+
 Game Nrpa::Playout(const Policy& policy) {
   Game g;
-  lists_.codes.clear();
-  lists_.ends.clear();
-  g.score = PlayWeighted(root_, policy.expWeight.data(), rng_, g.moves, false, &lists_);
+  g.score = WeightedPlayout(root_, policy.expWeight.data(), rng_, g.moves, false, lists_);
   ++playouts_;
   if (options_.onPlayout) options_.onPlayout();
   if (g.score > bestSeen_) {
@@ -179,11 +184,11 @@ void Adaptation::ListsOf(const Position& root, const Game& best, bool wide) {
   ChangedBy(best);
 }
 
-void Adaptation::Take(const Position& root, const Game& best, Lists& lists) {
+void Adaptation::Take(const Position& root, const Game& best, Lists& lists, bool wide) {
   root_ = root;
   game_ = best.moves;
   known_ = true;
-  wide_ = false;
+  wide_ = wide;
   codes_.swap(lists.codes);
   ends_.swap(lists.ends);
   ChangedBy(best);

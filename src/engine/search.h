@@ -75,14 +75,13 @@ class Adaptation {
   // Wide: the lists are of the wider set of moves.
   void Adapt(const Position& root, const Game& best, float alpha, float* weight, float* expWeight,
              bool wide = false);
+  // The lists of a game, taken from the playout that played it (which are
+  // left with the lists held before), so that adapting to it lists nothing
+  // again.
+  void Take(const Position& root, const Game& best, Lists& lists, bool wide = false);
 
  private:
-  friend class Nrpa;
-
   void ListsOf(const Position& root, const Game& best, bool wide);
-  // The lists of a game, taken from the playout that played it (which are
-  // left with the lists held before).
-  void Take(const Position& root, const Game& best, Lists& lists);
   void ChangedBy(const Game& best);
 
   Position root_;
@@ -94,6 +93,11 @@ class Adaptation {
   std::vector<uint32_t> seen_ = std::vector<uint32_t>(kCodes, 0);
   uint32_t round_ = 0;
 };
+
+// WeightedPlayout that also gives every step's list, as Adaptation::Take
+// wants them.
+int WeightedPlayout(Position p, const float* expWeight, Rng& rng, std::vector<Move>& moves,
+                    bool wide, Adaptation::Lists& lists);
 
 struct NrpaOptions {
   int level = 3;

@@ -10,10 +10,28 @@ using engine::Move;
 using engine::MoveList;
 using engine::Position;
 
-void Policy::Adapt(const Game& best, double alpha) {
+namespace {
+
+// One per thread: it keeps the lists of the game it last adapted to.
+engine::Adaptation& ThreadAdaptation() {
   thread_local engine::Adaptation adaptation;
+  return adaptation;
+}
+
+const Position& Start() {
   thread_local const Position start = Position::Start();
-  adaptation.Adapt(start, best, static_cast<float>(alpha), weight.data(), expWeight.data(), wide);
+  return start;
+}
+
+}  // namespace
+
+void Policy::Adapt(const Game& best, double alpha) {
+  ThreadAdaptation().Adapt(Start(), best, static_cast<float>(alpha), weight.data(),
+                           expWeight.data(), wide);
+}
+
+void Policy::Take(const Game& best, engine::Adaptation::Lists& lists) const {
+  ThreadAdaptation().Take(Start(), best, lists, wide);
 }
 
 Policy Policy::Wide(float spareWeight) {
@@ -45,9 +63,13 @@ bool Searcher::Stopped() {
 }
 
 Game Searcher::Playout(const Policy& policy) {
+  return Played(policy, other_);
+}
+
+Game Searcher::Played(const Policy& policy, engine::Adaptation::Lists& lists) {
   Game g;
-  g.score = engine::WeightedPlayout(Position::Start(), policy.expWeight.data(), rng_, g.moves,
-                                    policy.wide);
+  g.score =
+      engine::WeightedPlayout(Start(), policy.expWeight.data(), rng_, g.moves, policy.wide, lists);
   ++since_;
   if (limits_.bestScore != nullptr && g.score > limits_.bestScore->load(std::memory_order_relaxed))
     limits_.better(g);
@@ -64,11 +86,15 @@ Game Searcher::Nested(int level, int iterations, Policy& policy, const Game* sta
   for (int i = 0; i < iterations && !Stopped(); ++i) {
     Game g;
     if (level == 1) {
-      g = Playout(policy);
+      g = Played(policy, lists_);
       for (int k = 1; k < limits_.stabilize && !Stopped(); ++k) {
-        Game h = Playout(policy);
-        if (h.score > g.score) g = std::move(h);
+        Game h = Played(policy, other_);
+        if (h.score > g.score) {
+          g = std::move(h);
+          std::swap(lists_, other_);
+        }
       }
+      if (g.score >= best.score) policy.Take(g, lists_);
     } else {
       Policy child = policy;
       g = Nested(level - 1, iterations, child, nullptr);

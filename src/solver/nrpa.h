@@ -31,6 +31,8 @@ struct Policy {
   // alpha at each step, and every move of that step loses alpha times its
   // share under the weights as they were before.
   void Adapt(const engine::Game& best, double alpha = 1.0);
+  // Hands the lists a playout of `best` made to the next Adapt to it.
+  void Take(const engine::Game& best, engine::Adaptation::Lists& lists) const;
 };
 
 // What ends a search early, and who hears of its playouts. Shared by every
@@ -68,12 +70,15 @@ class Searcher {
 
  private:
   engine::Game Nested(int level, int iterations, Policy& policy, const engine::Game* start);
+  engine::Game Played(const Policy& policy, engine::Adaptation::Lists& lists);
 
   const Limits& limits_;
   engine::Rng rng_;
   uint64_t pending_ = 0;  // playouts not yet added to the shared count
   uint64_t since_ = 0;
   bool stopped_ = false;
+  // The lists of level 1's best playout so far, and of the one being played.
+  engine::Adaptation::Lists lists_, other_;
 };
 
 }  // namespace quinta::solver

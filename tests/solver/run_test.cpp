@@ -6,7 +6,58 @@
 #include <atomic>
 #include <vector>
 
+#include "solver/nrpa.h"
+
 namespace {
+
+using quinta::engine::Adaptation;
+using quinta::engine::Game;
+using quinta::engine::Position;
+using quinta::engine::Rng;
+
+// The levels below the top from their parts, each adaptation listing the
+// game's moves again: the searcher, which takes the lists from its
+// playouts, plays the same games.
+Game NestedFromParts(int level, int stabilize, quinta::solver::Policy policy, Rng& rng) {
+  Adaptation adaptation;
+  Game best;
+  for (int i = 0; i < 12; ++i) {
+    Game g;
+    if (level == 1) {
+      for (int k = 0; k < stabilize; ++k) {
+        Game h;
+        h.score =
+            WeightedPlayout(Position::Start(), policy.expWeight.data(), rng, h.moves, policy.wide);
+        if (k == 0 || h.score > g.score) g = h;
+      }
+    } else {
+      g = NestedFromParts(level - 1, stabilize, policy, rng);
+    }
+    if (g.score >= best.score) best = g;
+    adaptation.Adapt(Position::Start(), best, 1.0f, policy.weight.data(), policy.expWeight.data(),
+                     policy.wide);
+  }
+  return best;
+}
+
+TEST(Searcher, AdaptsAsToListsBuiltAgainNarrowWideAndStabilized) {
+  const struct {
+    bool wide;
+    int stabilize;
+  } cases[] = {{false, 1}, {true, 1}, {false, 3}, {true, 2}};
+  for (const auto& c : cases) {
+    const quinta::solver::Policy policy =
+        c.wide ? quinta::solver::Policy::Wide(-4.0f) : quinta::solver::Policy{};
+    quinta::solver::Limits limits;
+    limits.stabilize = c.stabilize;
+    quinta::solver::Searcher searcher(limits, 29);
+    const Game got = searcher.Level(2, 12, policy);
+    Rng rng(29);
+    const Game want = NestedFromParts(2, c.stabilize, policy, rng);
+    EXPECT_EQ(got.moves, want.moves) << "wide " << c.wide << ", stabilize " << c.stabilize;
+    EXPECT_EQ(got.score, want.score) << "wide " << c.wide << ", stabilize " << c.stabilize;
+  }
+}
 
 TEST(SolverRun, TheRunReturnsTheBestGameAnyThreadPlayed) {
   for (const quinta::solver::Mode mode :
