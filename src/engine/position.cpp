@@ -364,10 +364,7 @@ int Position::NthNearLine(int n) const {
 
 void Position::Moves(MoveList& out) const {
   out.size = 0;
-  legal_.each(legalWords_, [&](int bit) {
-    const int slot = SlotOfBit(bit);
-    out.push(LineMoveOf(slot, places_[slot]));
-  });
+  EachLineMove([&](Move m) { out.push(m); });
   if (out.size == 0 && spares_ > 0) SpareMoves(out);
 }
 
