@@ -123,14 +123,11 @@ HostAt At(const fs::path& host, bool follow) {
   const std::string& r = root.native();
   const std::string& h = host.native();
   if (h.size() < r.size() || h.compare(0, r.size(), r) != 0) return {AT_FDCWD, h};
-  if (h.size() == r.size()) {
-    // The held folder's own /proc entry is a link: only a look that follows
-    // it may take the descriptor.
-    return follow ? HostAt{driveFd, "."} : HostAt{AT_FDCWD, h};
-  }
-  if (h[r.size()] != '/') return {AT_FDCWD, h};
+  if (h.size() > r.size() && h[r.size()] != '/') return {AT_FDCWD, h};
   size_t from = r.size();
   while (from < h.size() && h[from] == '/') ++from;
+  // The held folder itself: its own /proc entry is a link, so only a look
+  // that follows it may take the descriptor.
   if (from == h.size()) return follow ? HostAt{driveFd, "."} : HostAt{AT_FDCWD, h};
   return {driveFd, h.substr(from)};
 }
