@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "engine/start.h"
 #include "solver/record.h"
 
 namespace quinta::bound {
@@ -133,6 +134,20 @@ TEST(Bound, AMoveTheEngineRefusesIsNamed) {
   const GameCheck g = FollowGame({engine::Move::OfLine(0, 0)}, nullptr);
   ASSERT_TRUE(g.broken);
   EXPECT_EQ(*g.broken, "move 1: not a move of the game");
+}
+
+// An engine whose start lacks a token of the cross would let a line take a
+// cell the model counts as filled.
+TEST(Bound, AnEngineStartingOtherwiseBreaksTheModel) {
+  engine::Board board;
+  for (const engine::StartCell& c : engine::kStartCells) {
+    board.occupied[c.col][c.row] = true;
+    board.pinkPawn[c.col][c.row] = c.pinkPawn;
+  }
+  board.occupied[7][4] = false;
+  const GameCheck g = FollowGame({}, nullptr, engine::Position::FromBoard(board));
+  ASSERT_TRUE(g.broken);
+  EXPECT_EQ(*g.broken, "move 1: the engine starts otherwise at (7,4)");
 }
 
 }  // namespace

@@ -160,13 +160,14 @@ Proof Check(const Certificate& c) {
   return p;
 }
 
-GameCheck FollowGame(const std::vector<Move>& moves, const Certificate* certificate) {
+GameCheck FollowGame(const std::vector<Move>& moves, const Certificate* certificate,
+                     const engine::Position& from) {
   GameCheck g;
   // The model's own account of the game, kept apart from the engine's.
   std::array<bool, kCells> filled = Start().occupied, pawn = Start().pawn;
   std::array<std::array<bool, 4>, kCells> used{};
   int earned = 0, spent = 0;
-  engine::Position p = engine::Position::Start();
+  engine::Position p = from;
   auto broken = [&](const std::string& why) {
     g.broken = "move " + std::to_string(spent + g.score + 1) + ": " + why;
     return g;

@@ -62,8 +62,10 @@ struct GameCheck {
 // every move it allows there: a line move must put its token on a cell free
 // at the start and not yet filled, with none of its links used by an earlier
 // line; a spare token needs one earned by a pink pawn taken and not yet spent.
-// With a certificate, each line made must weigh at least its scale.
-GameCheck FollowGame(const std::vector<engine::Move>& moves, const Certificate* certificate);
+// With a certificate, each line made must weigh at least its scale. The
+// engine's position must be the starting one the model counts from.
+GameCheck FollowGame(const std::vector<engine::Move>& moves, const Certificate* certificate,
+                     const engine::Position& from = engine::Position::Start());
 
 // Random games of the engine (half of them with spare tokens put anywhere)
 // through FollowGame; the first broken condition, or nullopt.
