@@ -31,8 +31,8 @@ TEST(Bound, CommittedCertificateProves256) {
   EXPECT_TRUE(p.holds) << p.failure;
   EXPECT_EQ(p.total, 256);
   EXPECT_EQ(p.bound, 256);
-  // Every line with each of its free cells: 896 lines, none without one.
-  EXPECT_GT(p.pairs, 896 * 2);
+  // The 896 lines' 4480 places, less the 1000 that hold a start token.
+  EXPECT_EQ(p.pairs, 3480);
 }
 
 // The fixture is the certificate less one link: the checker names a line

@@ -1,7 +1,6 @@
 #include "bound.h"
 
 #include <charconv>
-#include <sstream>
 
 #include "engine/search.h"
 #include "engine/start.h"
