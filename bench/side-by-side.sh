@@ -42,7 +42,8 @@ for run in "1 shared:--threads 1" "8 shared:--threads 8" "8 independent:--thread
     "$(solver "$new" $flags)" "$(solver "$old" $flags)"
 done
 hint() {
-  "$1/bench/engine/bench_engine_hint" | sed -n 's/.*with its plan.*playouts *\([0-9]*\) *[0-9]* *\([0-9.]*\).*/\1 \2/p'
+  # The game's row: score, hints, median and slowest ms are its last fields.
+  "$1/bench/engine/bench_engine_hint" | awk '/with its plan/ { print $(NF - 3), $(NF - 1) }'
 }
 set -- $(hint "$new")
 newScore=$1 newMs=$2

@@ -253,7 +253,10 @@ Game Nrpa::Level(int level, Policy& policy, const Game* start) {
     best = *start;
     Adapt(policy, best);
   }
-  for (int i = 0; i < options_.iterations && !Stopped(); ++i) {
+  const int iterations = level == options_.level && options_.topIterations != 0
+                             ? options_.topIterations
+                             : options_.iterations;
+  for (int i = 0; i < iterations && !Stopped(); ++i) {
     Game g;
     if (level == 1) {
       g = Playout(policy);
@@ -320,8 +323,17 @@ std::optional<Move> PlannedHint::Hint(const Position& p, uint64_t seed,
   NrpaOptions o;
   o.level = budget_.level;
   o.iterations = budget_.iterations;
+  o.topIterations = budget_.iterations;
   o.maxPlayouts = budget_.playouts;
+  if (rest && budget_.growth > 0) {
+    // Every iteration of the top level plays the same count of games.
+    o.topIterations += static_cast<int>(rest->moves.size()) / budget_.growth;
+    o.maxPlayouts = budget_.playouts * static_cast<uint64_t>(o.topIterations) /
+                    static_cast<uint64_t>(budget_.iterations);
+  }
   o.outOfTime = outOfTime;
+  topIterations_ = o.topIterations;
+  playoutBound_ = o.maxPlayouts;
   Nrpa search(p, o, seed);
   Game best = search.Run(rest ? &*rest : nullptr);
   if (best.moves.empty()) best.moves.push_back(list[0]);  // cut before its first game

@@ -102,6 +102,7 @@ int WeightedPlayout(Position p, const float* expWeight, Rng& rng, std::vector<Mo
 struct NrpaOptions {
   int level = 3;
   int iterations = 100;
+  int topIterations = 0;  // the top level's, when not 0
   double alpha = 1.0;
   // Any of these ends the search early with its best game.
   const std::atomic<bool>* stop = nullptr;
@@ -159,6 +160,10 @@ struct HintBudget {
   int level = 2;
   int iterations = 25;
   uint64_t playouts = 625;
+  // A search that goes on from a plan adds one iteration at its top level
+  // for every `growth` moves left in the plan, and their games to the count
+  // (0: none): the early moves are the ones that a larger search mends.
+  int growth = 0;
 };
 
 class PlannedHint {
@@ -173,6 +178,9 @@ class PlannedHint {
   // hint; and whether that hint continued the plan before it.
   const std::optional<Game>& plan() const { return plan_; }
   bool continued() const { return continued_; }
+  // The last search's top-level iterations and its bound on games.
+  int topIterations() const { return topIterations_; }
+  uint64_t playoutBound() const { return playoutBound_; }
 
  private:
   // The rest of the plan from p, when p lies on it.
@@ -182,6 +190,8 @@ class PlannedHint {
   Position from_;
   std::optional<Game> plan_;
   bool continued_ = false;
+  int topIterations_ = 0;
+  uint64_t playoutBound_ = 0;
 };
 
 }  // namespace quinta::engine

@@ -19,7 +19,7 @@ bool hintShown = false;
 
 namespace {
 
-engine::PlannedHint hintPlan({kHintLevel, kHintIterations, kHintPlayouts});
+engine::PlannedHint hintPlan(kHintBudget);
 
 struct SavedBlock {
   int16_t left, top;

@@ -5,14 +5,16 @@
 
 #include <cstdint>
 
+#include "engine/search.h"
+
 namespace quinta::game {
 
 inline constexpr uint16_t kHintColour = 6;  // brown: nothing else on the game screen
 // Three levels of twelve: the plan kept between hints makes a whole game of
 // them score about as well as a solver's minute, in tens of milliseconds each.
-inline constexpr int kHintLevel = 3;
-inline constexpr int kHintIterations = 12;
-inline constexpr uint64_t kHintPlayouts = 1728;
+// A hint that goes on from the plan also plays one more top-level iteration
+// for every 8 moves the plan has left: some 45 at the opening, 12 at the end.
+inline constexpr engine::HintBudget kHintBudget{3, 12, 1728, 8};
 inline constexpr int64_t kHintWallUs = 300'000;  // a real-time host's cut
 inline constexpr uint16_t kHintCostMs = 20;
 

@@ -2,12 +2,16 @@
 // searched afresh once the board has left it.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <vector>
+
 #include "engine/search.h"
 
 namespace quinta::engine {
 namespace {
 
 constexpr HintBudget kSmall{2, 5, 25};
+constexpr HintBudget kGrowing{2, 5, 25, 10};  // +1 top iteration per 10 moves planned
 
 // The plan's moves are legal from p one after the other and reach its score.
 void ExpectPlanReplays(Position p, const Game& plan) {
@@ -61,8 +65,38 @@ TEST(PlannedHint, ABoardOffThePlanOrAForgottenPlanIsSearchedAfresh) {
   EXPECT_FALSE(hint.continued());
 }
 
+// The search afresh keeps the budget; one that goes on from the plan grows
+// with the moves left in it, its bound on games with it, down to the budget
+// at the plan's end.
+TEST(PlannedHint, AContinuedSearchGrowsWithThePlansRest) {
+  Rng rng(5);
+  std::vector<Move> game;
+  Position p = Position::Start();
+  RandomPlayout(p, rng, &game);
+  ASSERT_GT(game.size(), 30u);
+  for (size_t i = 0; i + 30 < game.size(); ++i) p.Play(game[i]);  // some 30 moves left
+  PlannedHint hint(kGrowing);
+  std::optional<Move> move = hint.Hint(p, 1);
+  EXPECT_EQ(hint.topIterations(), 5);
+  EXPECT_EQ(hint.playoutBound(), 25u);
+  std::vector<int> tops;
+  while (move) {
+    const int left = static_cast<int>(hint.plan()->moves.size()) - 1;
+    p.Play(*move);
+    move = hint.Hint(p, 1);
+    if (!move) break;
+    ASSERT_TRUE(hint.continued());
+    EXPECT_EQ(hint.topIterations(), 5 + left / 10) << left << " moves left";
+    EXPECT_EQ(hint.playoutBound(), 5u * static_cast<uint64_t>(hint.topIterations()));
+    tops.push_back(hint.topIterations());
+  }
+  ASSERT_FALSE(tops.empty());
+  EXPECT_GT(tops.front(), 6);
+  EXPECT_EQ(tops.back(), 5);
+}
+
 TEST(PlannedHint, TheSameBoardsGetTheSameHintsAndTheLastMoveNone) {
-  PlannedHint a(kSmall), b(kSmall);
+  PlannedHint a(kGrowing), b(kGrowing);
   Position p = Position::Start();
   for (int turn = 0; turn < 6; ++turn) {
     const auto move = a.Hint(p, 7);

@@ -55,6 +55,13 @@ TEST(Search, NrpaRepeatsForASeedReplaysAndBeatsRandomPlay) {
   o.iterations = 3;
   Nrpa third(Position::Start(), o, 1);
   EXPECT_GE(third.Run(&g).score, g.score);
+
+  // The top level's own count of iterations; the levels below keep theirs.
+  o.level = 2;
+  o.topIterations = 5;
+  Nrpa wider(Position::Start(), o, 1);
+  wider.Run();
+  EXPECT_EQ(wider.playouts(), 15u);
 }
 
 TEST(Search, StopsAtThePlayoutBoundAndHintsALegalMove) {

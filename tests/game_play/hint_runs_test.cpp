@@ -48,17 +48,22 @@ class HintRuns : public WholeGame {
 };
 
 TEST_F(HintRuns, SecondHintsLeaveNothingOfTheFirstAndFollowThePlan) {
-  const engine::HintBudget budget{game::kHintLevel, game::kHintIterations, game::kHintPlayouts};
-  engine::PlannedHint plan(budget);
+  engine::PlannedHint plan(game::kHintBudget);
   engine::Position p = engine::Position::Start();
   const engine::Move first = *plan.Hint(p, 1);
   const std::string clicks = Clicks(p, first);
   p.Play(first);
   const engine::Move next = *plan.Hint(p, 1);
   const engine::Move again = *plan.Hint(p, 1);  // on from the same plan
-  engine::PlannedHint fresh(budget);
-  // Without its plan the game would mark another cell here.
+  engine::PlannedHint fresh(game::kHintBudget);
+  // Without its plan the game would mark another cell here, and so it would
+  // with its plan but no more search than the first hint's.
   ASSERT_NE(fresh.Hint(p, 1)->cell(), next.cell());
+  engine::HintBudget flat = game::kHintBudget;
+  flat.growth = 0;
+  engine::PlannedHint flatPlan(flat);
+  flatPlan.Hint(engine::Position::Start(), 1);
+  ASSERT_NE(flatPlan.Hint(p, 1)->cell(), next.cell());
 
   // A first game that ends after F1 at the opening, then the game that follows it.
   const std::string script = Shot("board") + "key f1\n" + Shot("h1") + kFinish + "key o\n" +
