@@ -43,7 +43,7 @@ std::vector<std::string> RecordNames(const util::Folder& folder) {
 // Whether the kept record `name` is a game that the table holds.
 bool InTable(const util::Folder& folder, const std::string& name,
              const std::vector<std::pair<std::string, int>>& table) {
-  const util::ReadResult file = util::ReadFileSafely(folder.path() / name, kMostRecordBytes);
+  const util::ReadResult file = util::ReadFileIn(folder, name, kMostRecordBytes);
   if (!file.ok()) return false;
   const util::ParsedRecord r = util::ParseRecord(file.bytes);
   if (!r.info.score || r.info.name.empty()) return false;
@@ -93,8 +93,11 @@ bool KeepGame(const std::filesystem::path& drive, const machine::GameReport& gam
     if (error) *error = "no free name for the game in " + games.path().string();
     return false;
   }
+  // Up to kKeptGames records, none can go: none is read.
+  const std::vector<std::string> names = RecordNames(games);
+  if (names.size() <= kKeptGames) return true;
   std::vector<std::string> others;
-  for (const std::string& name : RecordNames(games)) {
+  for (const std::string& name : names) {
     if (!InTable(games, name, game.table)) others.push_back(name);
   }
   const size_t extra = others.size() > kKeptGames ? others.size() - kKeptGames : 0;

@@ -19,7 +19,9 @@ std::string GameRecordText(const machine::GameReport& game, const std::string& d
 // Writes the game into `drive`/games/ by the safe write, named after the
 // time so that the names sort by date, then removes the oldest records that
 // neither an entry of the table names (its name and score) nor the last
-// kKeptGames others hold. False, with `error` set, when it is not kept.
+// kKeptGames others hold: the records are read through the folder as it was
+// opened, and only when there are more than kKeptGames. False, with `error`
+// set, when it is not kept.
 bool KeepGame(const std::filesystem::path& drive, const machine::GameReport& game,
               std::string* error = nullptr);
 

@@ -273,7 +273,10 @@ bool CheckFolder(const fs::path& folder, std::string* error) {
   return true;
 }
 
-ReadResult ReadFileSafely(const fs::path& path, size_t limit, Links links) {
+namespace {
+
+// ReadFileSafely of `name` relative to the folder `at`, said as `path`.
+ReadResult ReadAt(int at, const char* name, const fs::path& path, size_t limit, Links links) {
   ReadResult r;
   auto fail = [&](ReadStatus status, const std::string& why) {
     r.status = status;
@@ -283,7 +286,7 @@ ReadResult ReadFileSafely(const fs::path& path, size_t limit, Links links) {
   };
   int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
   if (links == Links::Refuse) flags |= O_NOFOLLOW;
-  const int fd = ::open(path.c_str(), flags);
+  const int fd = ::openat(at, name, flags);
   if (fd < 0) {
     const int e = errno;
     if (e == ENOENT) return fail(ReadStatus::Missing, std::strerror(e));
@@ -321,6 +324,16 @@ ReadResult ReadFileSafely(const fs::path& path, size_t limit, Links links) {
   ::close(fd);
   r.status = ReadStatus::Ok;
   return r;
+}
+
+}  // namespace
+
+ReadResult ReadFileSafely(const fs::path& path, size_t limit, Links links) {
+  return ReadAt(AT_FDCWD, path.c_str(), path, limit, links);
+}
+
+ReadResult ReadFileIn(const Folder& folder, const std::string& name, size_t limit) {
+  return ReadAt(folder.fd(), name.c_str(), folder.path() / name, limit, Links::Refuse);
 }
 
 }  // namespace quinta::util

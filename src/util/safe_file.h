@@ -83,5 +83,7 @@ enum class Links { Refuse, Follow };
 // O_NOFOLLOW unless links are expected), checked with fstat, read to its end.
 ReadResult ReadFileSafely(const std::filesystem::path& path, size_t limit,
                           Links links = Links::Refuse);
+// The same of the file `name` in a folder held open, never through a link.
+ReadResult ReadFileIn(const Folder& folder, const std::string& name, size_t limit);
 
 }  // namespace quinta::util

@@ -62,11 +62,13 @@ TEST(KeptGames, AFolderSwappedForALinkLosesNothingOutside) {
   const fs::path drive = dir / "drive", outside = dir / "outside";
   fs::create_directories(drive / "games");
   fs::create_directories(outside);
-  // The same names on both sides: the oldest, due to go, are outside too.
+  // The same names on both sides: the oldest, due to go, are outside too,
+  // each a game of the table there, so that one read through the link
+  // would keep its namesake inside.
   for (int k = 0; k < quinta::host::kKeptGames; ++k) {
     const std::string name = "20000101-0000" + std::to_string(10 + k) + "-00.game";
     quinta::testing::Spit(drive / "games" / name, "# score 1\n");
-    quinta::testing::Spit(outside / name, "# score 1\n");
+    quinta::testing::Spit(outside / name, "# score 1\n# name OUT\n");
   }
   fs::create_directory_symlink(outside, drive / "swap");
   std::atomic<bool> done{false};
@@ -77,6 +79,7 @@ TEST(KeptGames, AFolderSwappedForALinkLosesNothingOutside) {
     }
   });
   quinta::machine::GameReport game;
+  game.table = {{"OUT", 1}};
   for (int i = 0; i < 40; ++i) quinta::host::KeepGame(drive, game);
   done.store(true);
   swapper.join();

@@ -182,5 +182,34 @@ TEST(ReadFileSafely, NeverWaitsOnAFifoNorReadsADevice) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
 }
 
+// A folder held open is read as it was opened, whatever takes its name
+// afterwards, and its own entries are read as ReadFileSafely reads them.
+TEST(ReadFileIn, ReadsTheHeldFolderNeverWhatTakesItsName) {
+  const fs::path dir = FreshTestFolder("util.");
+  const fs::path held = dir / "held", outside = dir / "outside";
+  fs::create_directories(held);
+  fs::create_directories(outside);
+  Spit(held / "r.game", "inside");
+  Spit(outside / "r.game", "outside");
+  fs::create_symlink(outside / "r.game", held / "link.game");
+  ASSERT_EQ(::mkfifo((held / "fifo.game").c_str(), 0600), 0);
+  Folder folder;
+  std::string error;
+  ASSERT_TRUE(folder.Open(held, &error, false, true)) << error;
+  fs::rename(held, dir / "moved");
+  fs::create_directory_symlink(outside, held);
+  const ReadResult r = ReadFileIn(folder, "r.game", 64);
+  ASSERT_TRUE(r.ok()) << r.error;
+  EXPECT_EQ(r.bytes, "inside");
+  EXPECT_EQ(ReadFileIn(folder, "r.game", 5).status, ReadStatus::TooLarge);
+  EXPECT_EQ(ReadFileIn(folder, "none.game", 64).status, ReadStatus::Missing);
+  for (const char* name : {"link.game", "fifo.game"}) {
+    const ReadResult planted = ReadFileIn(folder, name, 64);
+    EXPECT_EQ(planted.status, ReadStatus::NotRegular) << name;
+    EXPECT_NE(planted.error.find(name), std::string::npos) << planted.error;
+  }
+  EXPECT_EQ(Slurp(outside / "r.game"), "outside");
+}
+
 }  // namespace
 }  // namespace quinta::util

@@ -70,49 +70,83 @@ void Consider(std::string_view entry, std::string_view name, std::optional<std::
   }
 }
 
-// The entry of `dir` whose name matches `name` without regard to case; an
-// exact match wins. `isDir`, when given, says whether `dir` is a folder.
-std::optional<std::string> FindEntry(const fs::path& dir, std::string_view name,
-                                     bool* isDir = nullptr) {
-  std::optional<std::string> found;
-  bool exact = false;
+// Every entry of `dir` to `each`, until it returns true; false when `dir` is
+// no folder that can be listed.
+template <class Each>
+bool ForEachEntry(const fs::path& dir, Each&& each) {
 #if defined(__linux__) && !defined(__EMSCRIPTEN__)
   // The folder read straight from the kernel, through the held drive where
   // it is on it: each look is a few calls, not a walk through /proc and the
   // library's checks.
   const HostAt at = At(dir, true);
   const int fd = ::openat(at.fd, at.rel.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) {
-    if (isDir) *isDir = IsDir(dir);
-    return found;
-  }
-  if (isDir) *isDir = true;
+  if (fd < 0) return false;
   alignas(8) char buffer[16384];
-  for (;;) {
+  bool done = false;
+  while (!done) {
     const ssize_t n = ::getdents64(fd, buffer, sizeof buffer);
     if (n <= 0) break;
-    for (ssize_t off = 0; off < n;) {
+    for (ssize_t off = 0; off < n && !done;) {
       const auto* e = reinterpret_cast<const dirent64*>(buffer + off);
       off += e->d_reclen;
       const std::string_view entry(e->d_name);
-      if (entry == "." || entry == "..") continue;
-      Consider(entry, name, found, exact);
-      if (exact) break;
+      if (entry != "." && entry != "..") done = each(entry);
     }
-    if (exact) break;
   }
   ::close(fd);
+  return true;
 #else
-  const bool folder = IsDir(dir);
-  if (isDir) *isDir = folder;
-  if (!folder) return found;
+  if (!IsDir(dir)) return false;
   std::error_code ec;
   // Stepped with an error code: a folder that cannot be listed is no crash.
-  for (fs::directory_iterator it(dir, ec), end; !ec && it != end && !exact; it.increment(ec)) {
-    Consider(it->path().filename().string(), name, found, exact);
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    if (each(it->path().filename().string())) break;
   }
+  return true;
 #endif
+}
+
+// The entry of `dir` whose name matches `name` without regard to case; an
+// exact match wins. `isDir`, when given, says whether `dir` is a folder.
+std::optional<std::string> FindEntry(const fs::path& dir, std::string_view name,
+                                     bool* isDir = nullptr) {
+  std::optional<std::string> found;
+  bool exact = false;
+  const bool listed = ForEachEntry(dir, [&](std::string_view entry) {
+    Consider(entry, name, found, exact);
+    return exact;
+  });
+  if (isDir) *isDir = listed || IsDir(dir);
   return found;
+}
+
+// The data folders' entries, listed once a run: they are the installed
+// pictures, read only, so that a file the drive lacks is looked for in them
+// without a call for each folder (a missing folder lists nothing). One that
+// may be searched but not listed is looked into by the name as given.
+struct DataFolder {
+  fs::path path;
+  bool listed = false;
+  std::vector<std::string> entries;
+};
+std::vector<DataFolder> dataFolders;
+bool dataFoldersListed = false;
+
+const std::vector<DataFolder>& DataFolders() {
+  if (!dataFoldersListed) {
+    dataFolders.clear();
+    for (const fs::path& folder : M().config().dataFolders) {
+      DataFolder& d = dataFolders.emplace_back();
+      d.path = folder;
+      d.listed = ForEachEntry(folder, [&d](std::string_view entry) {
+        d.entries.emplace_back(entry);
+        return false;
+      });
+      d.listed = d.listed || !IsDir(folder);
+    }
+    dataFoldersListed = true;
+  }
+  return dataFolders;
 }
 
 }  // namespace
@@ -140,6 +174,7 @@ bool HostStat(const fs::path& host, struct stat& st, bool follow) {
 void HoldDrive() {
   if (driveFd >= 0) ::close(driveFd);
   driveFd = -1;
+  dataFoldersListed = false;
   driveRoot = M().config().drive;
 #if defined(__linux__) && !defined(__EMSCRIPTEN__)
   driveFd = ::open(driveRoot.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -232,19 +267,17 @@ Resolved ResolveForReading(std::string_view path, bool& readOnly) {
   readOnly = false;
   if (r.error != 0 || r.exists || r.device != Device::None || r.parts.size() != 1) return r;
   const std::string& name = r.parts.front();
-  for (const auto& folder : M().config().dataFolders) {
-    struct stat st {};
-    // The name as given first: an entry spelt so is the one the folder's
-    // list would give, and one look is far cheaper than that list.
+  for (const DataFolder& folder : DataFolders()) {
     std::optional<std::string> found;
-    if (HostStat(folder / name, st, true) && S_ISREG(st.st_mode)) {
-      found = name;
-    } else if (found = FindEntry(folder, name);
-               found && !(HostStat(folder / *found, st, true) && S_ISREG(st.st_mode))) {
-      found.reset();
+    bool exact = !folder.listed;
+    if (exact) found = name;
+    for (const std::string& entry : folder.entries) {
+      if (exact) break;
+      Consider(entry, name, found, exact);
     }
-    if (found) {
-      r.host = folder / *found;
+    struct stat st {};
+    if (found && HostStat(folder.path / *found, st, true) && S_ISREG(st.st_mode)) {
+      r.host = folder.path / *found;
       r.exists = true;
       readOnly = true;
       return r;
