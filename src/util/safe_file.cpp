@@ -184,7 +184,11 @@ bool Folder::Has(const std::string& name) const {
 bool Folder::OpenSub(const std::string& name, Folder& sub, std::string* error) const {
   sub = Folder();
   const fs::path path = path_ / name;
-  if (::mkdirat(fd_, name.c_str(), 0777) != 0 && errno != EEXIST) {
+  if (::mkdirat(fd_, name.c_str(), 0777) == 0) {
+    // A new folder's name is on disk only once its parent is: else a power
+    // cut could take the folder, and every file synced into it, away.
+    if (::fsync(fd_) != 0) return FailErrno(error, path_, errno);
+  } else if (errno != EEXIST) {
     return FailErrno(error, path, errno);
   }
   const int fd = OpenFolderAt(fd_, name.c_str(), false);

@@ -36,8 +36,8 @@ class Folder {
   const std::filesystem::path& path() const { return path_; }
   // Whether an entry of any kind has `name` in the folder.
   bool Has(const std::string& name) const;
-  // Makes the folder `name` in this one (an existing one will do) and opens
-  // it as Open does.
+  // Makes the folder `name` in this one (an existing one will do; a new one
+  // is synced into this one) and opens it as Open does.
   bool OpenSub(const std::string& name, Folder& sub, std::string* error) const;
 
  private:
