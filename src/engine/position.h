@@ -17,6 +17,12 @@ namespace quinta::engine {
 inline constexpr int kLineCodes = kLines * 5;
 inline constexpr int kCodes = kLineCodes + kCells;
 
+// No game scores more: every line's new token fills a cell free at the
+// start and uses four links no other line uses, and weights on 60 cells and
+// 196 links that every line meets add up to this (docs/bound.md; the test
+// of tools/bound checks the proof).
+inline constexpr int kBestScore = 256;
+
 struct Move {
   uint16_t code = 0;
 

@@ -252,6 +252,10 @@ int main(int argc, char** argv) {
               r.best.score, quinta::solver::Duration(r.seconds).c_str(), r.seconds,
               static_cast<unsigned long long>(r.playouts), rate, searches.c_str(),
               quinta::solver::Duration(r.bestAt).c_str(), interrupted.load() ? ", stopped" : "");
+  if (r.atBound) {
+    std::printf("no game scores more than %d: the search ended there\n",
+                quinta::engine::kBestScore);
+  }
   const std::string base = Named(c.output);
   if (r.best.score < 0) {
     std::printf("no game was found: nothing written\n");

@@ -262,7 +262,8 @@ std::string HelpText(int defaultThreads) {
          "                      plays 100^N games (--iterations to the power N)\n"
          "  -n, --iterations N  searches of the level below at every level, 1 to 100000\n"
          "                      (default 100)\n"
-         "  -t, --time SECONDS  search until then, search after search, 0.1 to 1000000\n"
+         "  -t, --time SECONDS  search until then, search after search, 0.1 to 1000000,\n"
+         "                      or until a game of 256, the best score there is\n"
          "  -j, --threads N     threads, 1 to 1024 (default: every core, " +
          std::to_string(defaultThreads) +
          " here)\n"

@@ -336,12 +336,16 @@ std::string Duration(double s) {
 
 RunResult Solve(const RunOptions& o, const std::atomic<bool>& stop) {
   Shared shared;
-  Context c{o, stop, std::nullopt, shared, {}};
+  // The searches stop on this: the signal's stop, or a timed run's game
+  // that nothing can better, both seen by the watch below.
+  std::atomic<bool> halt{false};
+  bool atBound = false;
+  Context c{o, halt, std::nullopt, shared, {}};
   if (o.seconds) {
     c.deadline = shared.begin + std::chrono::duration_cast<Clock::duration>(
                                     std::chrono::duration<double>(*o.seconds));
   }
-  c.limits.stop = &stop;
+  c.limits.stop = &halt;
   c.limits.deadline = c.deadline;
   c.limits.stabilize = o.stabilize;
   c.limits.playouts = &shared.playouts;
@@ -380,8 +384,17 @@ RunResult Solve(const RunOptions& o, const std::atomic<bool>& stop) {
   uint64_t kept = 0;
   bool shown = false;
   size_t shownLength = 0;
+  auto watch = [&] {
+    if (stop.load()) halt = true;
+    if (o.seconds && !atBound && shared.bestScore.load() >= engine::kBestScore) {
+      atBound = true;
+      halt = true;
+    }
+  };
+  watch();
   while (!shared.finished.load()) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    watch();
     const auto now = Clock::now();
     if (o.keep && (!lastKeep || now - *lastKeep >= std::chrono::duration<double>(o.keepEvery))) {
       Game g;
@@ -423,6 +436,8 @@ RunResult Solve(const RunOptions& o, const std::atomic<bool>& stop) {
   r.bestAt = shared.bestAt;
   r.bestSeen = shared.bestScore.load();
   r.best = std::move(best);
+  r.atBound = atBound;
+  if (atBound && shared.best.score > r.best.score) r.best = shared.best;  // never less than seen
   if (o.keep && r.best.score >= 0) o.keep(r.best, true);
   return r;
 }

@@ -55,9 +55,13 @@ struct RunResult {
   double seconds = 0;
   double bestAt = 0;  // seconds into the run when the best was found
   int bestSeen = -1;  // the best score of any game the threads played
+  // A timed run ended early: it found a game of engine::kBestScore.
+  bool atBound = false;
 };
 
-// stop ends the run early with its best game (a signal).
+// stop ends the run early with its best game (a signal). A timed run also
+// ends once it holds a game of engine::kBestScore, as no better one exists;
+// a run without a time makes its whole search, so that a seed repeats.
 RunResult Solve(const RunOptions& options, const std::atomic<bool>& stop);
 
 // "12 s", "4 min 05 s", "3 h 20 min", "41 days".

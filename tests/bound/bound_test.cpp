@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "engine/position.h"
 #include "engine/start.h"
 #include "solver/record.h"
 
@@ -31,6 +32,8 @@ TEST(Bound, CommittedCertificateProves256) {
   EXPECT_TRUE(p.holds) << p.failure;
   EXPECT_EQ(p.total, 256);
   EXPECT_EQ(p.bound, 256);
+  // The bound a timed search stops at is the one proved here.
+  EXPECT_EQ(p.bound, engine::kBestScore);
   // The 896 lines' 4480 places, less the 1000 that hold a start token.
   EXPECT_EQ(p.pairs, 3480);
 }

@@ -523,6 +523,27 @@ TEST_F(SolverTest, AStoppedSearchKeepsItsBestGame) {
   }
 }
 
+// No game scores more than 256, so a timed run that holds one ends there,
+// in either mode; a run without a time makes its whole search, so that its
+// seed still names one game.
+TEST_F(SolverTest, ATimedRunEndsOnceItHoldsTheBestScoreThereIs) {
+  const std::string from = " --from " + kRecord256.string();
+  for (const char* mode : {"", "--independent"}) {
+    const Outcome r = Solve(dir, std::string("-q --time 1000 --threads 2 ") + mode + from + " -o " +
+                                     (dir / "top").string());
+    EXPECT_EQ(r.status, 0) << mode << r.err;  // not the 60 s watchdog's 124
+    EXPECT_EQ(ScoreOf(r.out), 256) << r.out;
+    EXPECT_NE(r.out.find("no game scores more than 256: the search ended there"), std::string::npos)
+        << r.out;
+    const Outcome v = Solve(dir, "--verify " + (dir / "top.game").string());
+    EXPECT_EQ(ScoreOf(v.out), 256) << v.out << v.err;
+  }
+  const Outcome whole = Small("whole", from);
+  EXPECT_EQ(whole.status, 0) << whole.err;
+  EXPECT_EQ(ScoreOf(whole.out), 256) << whole.out;
+  EXPECT_EQ(whole.out.find("no game scores more"), std::string::npos) << whole.out;
+}
+
 TEST_F(SolverTest, TheScriptMakesTheChoiceClickAGameNeeds) {
   // In this game the new token of some moves ends both the line played and
   // a line the turn lists before it, as the played line's first point and as
