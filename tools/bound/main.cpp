@@ -5,23 +5,28 @@
 // keeps to the conditions the bound rests on. Exit status 0 only when all holds.
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "bound.h"
 #include "solver/record.h"
+#include "util/safe_file.h"
 
 namespace {
 
+// Certificates and records are small text files; either may be a link.
+constexpr size_t kMostBytes = 1 << 20;
+
 std::optional<std::string> ReadFile(const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
+  quinta::util::ReadResult file =
+      quinta::util::ReadFileSafely(path, kMostBytes, quinta::util::Links::Follow);
+  if (!file.ok()) {
+    std::fprintf(stderr, "quinta-bound: %s\n", file.error.c_str());
+    return std::nullopt;
+  }
+  return std::move(file.bytes);
 }
 
 int Usage() {
@@ -62,10 +67,7 @@ int main(int argc, char** argv) {
   if (!certPath) return Usage();
 
   const auto text = ReadFile(certPath);
-  if (!text) {
-    std::fprintf(stderr, "quinta-bound: cannot read %s\n", certPath);
-    return 1;
-  }
+  if (!text) return 1;
   const bound::ParseResult parsed = bound::ParseCertificate(*text);
   if (parsed.error) {
     std::fprintf(stderr, "quinta-bound: %s: %s\n", certPath, parsed.error->c_str());
@@ -91,10 +93,7 @@ int main(int argc, char** argv) {
 
   if (recordPath) {
     const auto record = ReadFile(recordPath);
-    if (!record) {
-      std::fprintf(stderr, "quinta-bound: cannot read %s\n", recordPath);
-      return 1;
-    }
+    if (!record) return 1;
     const solver::ReadResult read = solver::ReadRecord(*record);
     if (read.error) {
       std::fprintf(stderr, "quinta-bound: %s:%d: %s\n", recordPath, read.error->line,
