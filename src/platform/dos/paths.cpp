@@ -269,11 +269,14 @@ Resolved ResolveForReading(std::string_view path, bool& readOnly) {
   const std::string& name = r.parts.front();
   for (const DataFolder& folder : DataFolders()) {
     std::optional<std::string> found;
-    bool exact = !folder.listed;
-    if (exact) found = name;
-    for (const std::string& entry : folder.entries) {
-      if (exact) break;
-      Consider(entry, name, found, exact);
+    if (!folder.listed) {
+      found = name;  // looked into by the name as given
+    } else {
+      bool exact = false;
+      for (const std::string& entry : folder.entries) {
+        Consider(entry, name, found, exact);
+        if (exact) break;
+      }
     }
     struct stat st {};
     if (found && HostStat(folder.path / *found, st, true) && S_ISREG(st.st_mode)) {
